@@ -1,0 +1,25 @@
+// The gauge table: every gauge header at its fixed index. An index whose gauge
+// is not built yet holds a null pointer; the entry after the last is null.
+#pragma once
+
+#include "gauge_abi.h"
+
+extern GAUGEHDR attitude_gauge;
+
+inline constexpr GAUGE_TABLE gauge_table = {.entry = {
+    /*  0 */ &attitude_gauge,
+    /*  1 "Control_Surfaces" */ nullptr,
+    /*  2 "Fuel" */ nullptr,
+    /*  3 "Fuel_Selector" */ nullptr,
+    /*  4 "Temperature" */ nullptr,
+    /*  5 "Whiskey" */ nullptr,
+    /*  6 "FlightMap" */ nullptr,
+    /*  7 "Altimetro" */ nullptr,
+    /*  8 "VSI" */ nullptr,
+    /*  9 "turn" */ nullptr,
+    /* 10 "vor1" */ nullptr,
+    /* 11 "vor2" */ nullptr,
+    /* 12 "Adf" */ nullptr,
+    /* 13 "RadioAP2" */ nullptr,
+    /* end */ nullptr,
+}};

@@ -1,0 +1,10 @@
+// The two records the module exports: the import table, through which the
+// host hands over its service table, and the linkage with the gauge table.
+#pragma once
+
+#include "gauge_abi.h"
+
+extern "C" {
+extern IMPORT_TABLE ImportTable;
+extern const LINKAGE Linkage;
+}

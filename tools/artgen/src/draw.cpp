@@ -1,0 +1,220 @@
+#include "draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace artgen {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+double rad(double deg) { return deg * kPi / 180.0; }
+double unit(int v) { return v / 255.0; }
+}  // namespace
+
+void set_colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, unit(c.r), unit(c.g), unit(c.b)); }
+
+Pt polar(double cx, double cy, double r, double clock_deg) {
+  const double a = rad(clock_deg);
+  return {cx + r * std::sin(a), cy - r * std::cos(a)};
+}
+
+double clock_of(double cx, double cy, double x, double y) {
+  double d = std::atan2(x - cx, cy - y) * 180.0 / kPi;
+  if (d < 0) d += 360.0;
+  return d;
+}
+
+double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+
+void fill_rect(cairo_t* cr, double x, double y, double w, double h, Rgb c) {
+  set_colour(cr, c);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_fill(cr);
+}
+
+void fill_circle(cairo_t* cr, double cx, double cy, double r, Rgb c) {
+  set_colour(cr, c);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+  cairo_fill(cr);
+}
+
+void stroke_circle(cairo_t* cr, double cx, double cy, double r, double width, Rgb c) {
+  set_colour(cr, c);
+  cairo_set_line_width(cr, width);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+  cairo_stroke(cr);
+}
+
+void fill_ring(cairo_t* cr, double cx, double cy, double r_in, double r_out, Rgb c) {
+  set_colour(cr, c);
+  cairo_save(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx, cy, r_out, 0, 2 * kPi);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx, cy, r_in, 0, 2 * kPi);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void fill_polygon(cairo_t* cr, const std::vector<Pt>& pts, Rgb c) {
+  if (pts.empty()) return;
+  set_colour(cr, c);
+  cairo_move_to(cr, pts[0].x, pts[0].y);
+  for (std::size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr, pts[i].x, pts[i].y);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+void rounded_rect_path(cairo_t* cr, double x, double y, double w, double h, double radius) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - radius, y + radius, radius, rad(-90), 0);
+  cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, rad(90));
+  cairo_arc(cr, x + radius, y + h - radius, radius, rad(90), rad(180));
+  cairo_arc(cr, x + radius, y + radius, radius, rad(180), rad(270));
+  cairo_close_path(cr);
+}
+
+void fill_rounded_rect(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb c) {
+  set_colour(cr, c);
+  rounded_rect_path(cr, x, y, w, h, radius);
+  cairo_fill(cr);
+}
+
+void line(cairo_t* cr, Pt a, Pt b, double width, Rgb c) {
+  set_colour(cr, c);
+  cairo_set_line_width(cr, width);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_move_to(cr, a.x, a.y);
+  cairo_line_to(cr, b.x, b.y);
+  cairo_stroke(cr);
+}
+
+void radial_mark(cairo_t* cr, double cx, double cy, double clock_deg, double r0, double r1,
+                 double width, Rgb c) {
+  line(cr, polar(cx, cy, r0, clock_deg), polar(cx, cy, r1, clock_deg), width, c);
+}
+
+void mark_through(cairo_t* cr, double cx, double cy, int px, int py, double r0, double overshoot,
+                  double width, Rgb c) {
+  const double x = px + 0.5, y = py + 0.5;
+  const double a = clock_of(cx, cy, x, y);
+  radial_mark(cr, cx, cy, a, r0, distance(cx, cy, x, y) + overshoot, width, c);
+}
+
+namespace {
+void select_font(cairo_t* cr, const Font& f) {
+  cairo_select_font_face(cr, f.family, CAIRO_FONT_SLANT_NORMAL,
+                         f.weight == Weight::bold ? CAIRO_FONT_WEIGHT_BOLD
+                                                  : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, f.size);
+}
+}  // namespace
+
+void text_turned(cairo_t* cr, std::string_view s, double x, double y, double screen_deg, Font f,
+                 Rgb c) {
+  const std::string str(s);
+  cairo_save(cr);
+  select_font(cr, f);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, str.c_str(), &ext);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, rad(screen_deg));
+  set_colour(cr, c);
+  cairo_move_to(cr, -ext.x_bearing - ext.width / 2, -ext.y_bearing - ext.height / 2);
+  cairo_show_text(cr, str.c_str());
+  cairo_restore(cr);
+}
+
+void text_centred(cairo_t* cr, std::string_view s, double x, double y, Font f, Rgb c) {
+  text_turned(cr, s, x, y, 0, f, c);
+}
+
+void bezel_ring(cairo_t* cr, double cx, double cy, double r_in, double r_out) {
+  cairo_save(cr);
+  cairo_pattern_t* p = cairo_pattern_create_linear(cx - r_out, cy - r_out, cx + r_out, cy + r_out);
+  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.62, 0.63, 0.65);
+  cairo_pattern_add_color_stop_rgb(p, 0.5, 0.30, 0.31, 0.33);
+  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.12, 0.12, 0.13);
+  cairo_set_source(cr, p);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx, cy, r_out, 0, 2 * kPi);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx, cy, r_in, 0, 2 * kPi);
+  cairo_fill(cr);
+  cairo_pattern_destroy(p);
+  // A dark lip where the glass meets the ring.
+  stroke_circle(cr, cx, cy, r_in + 0.75, 1.5, {16, 16, 18});
+  cairo_restore(cr);
+}
+
+void square_case(cairo_t* cr, double x, double y, double w, double h, double radius) {
+  cairo_save(cr);
+  cairo_pattern_t* p = cairo_pattern_create_linear(x, y, x + w, y + h);
+  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.26, 0.27, 0.29);
+  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.10, 0.10, 0.11);
+  cairo_set_source(cr, p);
+  rounded_rect_path(cr, x, y, w, h, radius);
+  cairo_fill(cr);
+  cairo_pattern_destroy(p);
+  cairo_restore(cr);
+}
+
+void screw(cairo_t* cr, double cx, double cy, double r, double slot_clock_deg) {
+  cairo_save(cr);
+  cairo_pattern_t* p = cairo_pattern_create_radial(cx - r * 0.4, cy - r * 0.4, r * 0.1, cx, cy, r);
+  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.80, 0.80, 0.80);
+  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.32, 0.32, 0.34);
+  cairo_set_source(cr, p);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+  cairo_fill(cr);
+  cairo_pattern_destroy(p);
+  cairo_restore(cr);
+  radial_mark(cr, cx, cy, slot_clock_deg, -r * 0.8, r * 0.8, std::max(1.0, r * 0.3), {30, 30, 32});
+}
+
+void knob(cairo_t* cr, double cx, double cy, double r, std::string_view legend, Rgb legend_colour) {
+  // Ridged rim.
+  const int ridges = 28;
+  std::vector<Pt> rim;
+  for (int i = 0; i < ridges * 2; ++i) {
+    const double rr = (i % 2 == 0) ? r : r - 2.5;
+    rim.push_back(polar(cx, cy, rr, i * 180.0 / ridges));
+  }
+  fill_polygon(cr, rim, {70, 71, 74});
+  cairo_save(cr);
+  cairo_pattern_t* p =
+      cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.35, r * 0.1, cx, cy, r * 0.9);
+  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.42, 0.43, 0.45);
+  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.13, 0.13, 0.14);
+  cairo_set_source(cr, p);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx, cy, r - 3.5, 0, 2 * kPi);
+  cairo_fill(cr);
+  cairo_pattern_destroy(p);
+  cairo_restore(cr);
+  if (!legend.empty())
+    text_centred(cr, legend, cx, cy, {kSans, r * 0.42, Weight::bold}, legend_colour);
+}
+
+void face_disc(cairo_t* cr, double cx, double cy, double r, Rgb base) {
+  cairo_save(cr);
+  cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy - r * 0.3, r * 0.1, cx, cy, r);
+  cairo_pattern_add_color_stop_rgb(p, 0.0, unit(base.r) * 1.25, unit(base.g) * 1.25,
+                                   unit(base.b) * 1.25);
+  cairo_pattern_add_color_stop_rgb(p, 1.0, unit(base.r) * 0.8, unit(base.g) * 0.8,
+                                   unit(base.b) * 0.8);
+  cairo_set_source(cr, p);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+  cairo_fill(cr);
+  cairo_pattern_destroy(p);
+  cairo_restore(cr);
+}
+
+}  // namespace artgen

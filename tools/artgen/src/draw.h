@@ -1,0 +1,97 @@
+// Drawing helpers shared by every picture: colours, polar geometry on dials,
+// text, and the stock parts of an instrument (bezels, screws, knobs).
+//
+// Angles called `clock` are degrees clockwise from twelve o'clock, the way a
+// dial is read; angles called `screen` are degrees clockwise from three
+// o'clock (cairo's own sense with y growing downward).
+#pragma once
+
+#include <cairo.h>
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace artgen {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// Pure black is the field that the panel does not paint; near-black is the
+// colour of artwork that is meant to look black.
+inline constexpr Rgb kClear{0, 0, 0};
+inline constexpr Rgb kNearBlack{1, 1, 1};
+inline constexpr Rgb kWhite{242, 242, 238};
+inline constexpr Rgb kFaceDark{24, 25, 28};
+inline constexpr Rgb kCaseDark{44, 45, 48};
+inline constexpr Rgb kYellow{236, 196, 40};
+inline constexpr Rgb kOrange{240, 140, 30};
+inline constexpr Rgb kRed{214, 36, 30};
+inline constexpr Rgb kSkyBlue{60, 140, 215};
+inline constexpr Rgb kLightGrey{196, 198, 200};
+inline constexpr Rgb kMidGrey{120, 122, 126};
+
+struct Pt {
+  double x, y;
+};
+
+void set_colour(cairo_t* cr, Rgb c);
+
+// Point at distance r from (cx, cy) in the given dial direction.
+Pt polar(double cx, double cy, double r, double clock_deg);
+// Dial direction of (x, y) seen from (cx, cy).
+double clock_of(double cx, double cy, double x, double y);
+double distance(double x0, double y0, double x1, double y1);
+
+void fill_rect(cairo_t* cr, double x, double y, double w, double h, Rgb c);
+void fill_circle(cairo_t* cr, double cx, double cy, double r, Rgb c);
+void stroke_circle(cairo_t* cr, double cx, double cy, double r, double width, Rgb c);
+void fill_ring(cairo_t* cr, double cx, double cy, double r_in, double r_out, Rgb c);
+void fill_polygon(cairo_t* cr, const std::vector<Pt>& pts, Rgb c);
+void fill_rounded_rect(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb c);
+void rounded_rect_path(cairo_t* cr, double x, double y, double w, double h, double radius);
+void line(cairo_t* cr, Pt a, Pt b, double width, Rgb c);
+
+// A straight mark along the ray from (cx, cy) in direction clock_deg,
+// between radii r0 and r1.
+void radial_mark(cairo_t* cr, double cx, double cy, double clock_deg, double r0, double r1,
+                 double width, Rgb c);
+
+// A mark along the ray from (cx, cy) through the centre of pixel (px, py),
+// from radius r0 to `overshoot` beyond that pixel, so the pixel is covered.
+void mark_through(cairo_t* cr, double cx, double cy, int px, int py, double r0, double overshoot,
+                  double width, Rgb c);
+
+enum class Weight { normal, bold };
+
+struct Font {
+  const char* family = "DejaVu Sans";
+  double size = 12;
+  Weight weight = Weight::bold;
+};
+
+inline constexpr const char* kSans = "DejaVu Sans";
+inline constexpr const char* kCondensed = "DejaVu Sans Condensed";
+inline constexpr const char* kNarrow = "Liberation Sans Narrow";
+inline constexpr const char* kMono = "DejaVu Sans Mono";
+
+// Text centred on (x, y) by its ink box.
+void text_centred(cairo_t* cr, std::string_view s, double x, double y, Font f, Rgb c);
+// Text centred on (x, y), turned by `screen_deg` about that point.
+void text_turned(cairo_t* cr, std::string_view s, double x, double y, double screen_deg, Font f,
+                 Rgb c);
+
+// Round metal bezel ring between r_in and r_out, lit from the upper left.
+void bezel_ring(cairo_t* cr, double cx, double cy, double r_in, double r_out);
+// Square instrument case with rounded corners; the corners stay clear.
+void square_case(cairo_t* cr, double x, double y, double w, double h, double radius);
+// A slotted screw head.
+void screw(cairo_t* cr, double cx, double cy, double r, double slot_clock_deg);
+// A ridged round knob with an optional legend across it.
+void knob(cairo_t* cr, double cx, double cy, double r, std::string_view legend, Rgb legend_colour);
+
+// The dark face disc of a dial with a soft vignette.
+void face_disc(cairo_t* cr, double cx, double cy, double r, Rgb base);
+
+}  // namespace artgen

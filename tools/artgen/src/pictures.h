@@ -1,0 +1,23 @@
+// The pictures of every gauge, each a function that draws one bitmap on a
+// surface of its catalogued size that starts out pure black.
+#pragma once
+
+#include <cairo.h>
+
+#include <span>
+
+namespace artgen {
+
+using DrawFn = void (*)(cairo_t* cr);
+
+struct Picture {
+  int id;
+  DrawFn draw;
+};
+
+std::span<const Picture> flight_pictures();   // attitude, altimeter, VSI, turn, compass
+std::span<const Picture> systems_pictures();  // fuel, selector, temperature, control surfaces
+std::span<const Picture> nav_pictures();      // the two nav indicators, the ADF
+std::span<const Picture> panel_pictures();    // flight map, autopilot panel
+
+}  // namespace artgen
