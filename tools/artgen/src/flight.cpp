@@ -263,27 +263,23 @@ void turn_face(cairo_t* cr) {
   bezel_ring(cr, 151, 151, 138, 150);
   face_disc(cr, 151, 151, 138, kFaceDark);
 
-  // Wing-tip marks: level and standard-rate turn on each side, with small
-  // range marks at the ends of the symbol's travel.
-  for (const TablePoint& p : kTurnTable) {
-    const double a = clock_of(cx, cy, p.x + 0.5, p.y + 0.5);
-    const double r = distance(cx, cy, p.x + 0.5, p.y + 0.5);
-    const bool main_mark = p.value == 0 || p.value == 546;
-    for (double dir : {a, a + 180.0}) {
-      if (main_mark || p.value == -546)
-        ;  // the opposite of a main mark is drawn with it below
-      if (main_mark)
-        radial_mark(cr, cx, cy, dir, r - 5, r + 27, 6, kWhite);
-      else
-        radial_mark(cr, cx, cy, dir, r - 3, r + 6, 3, kLightGrey);
-    }
-  }
-  // The left wing's turn mark sits opposite the right wing at -546.
-  {
-    const TablePoint p = kTurnTable[1];
-    const double a = clock_of(cx, cy, p.x + 0.5, p.y + 0.5) + 180.0;
-    const double r = distance(cx, cy, p.x + 0.5, p.y + 0.5);
-    radial_mark(cr, cx, cy, a, r - 5, r + 27, 6, kWhite);
+  // Wing-tip marks: level and standard-rate turn on each side, and small
+  // range marks where the symbol's travel is calibrated beyond them.
+  auto dir_of = [&](const TablePoint& p) { return clock_of(cx, cy, p.x + 0.5, p.y + 0.5); };
+  auto radius_of = [&](const TablePoint& p) { return distance(cx, cy, p.x + 0.5, p.y + 0.5); };
+  const TablePoint& level = kTurnTable[2];
+  const TablePoint& right_turn = kTurnTable[3];
+  const TablePoint& left_turn = kTurnTable[1];  // the right wing's end of a left turn
+  radial_mark(cr, cx, cy, dir_of(level), radius_of(level) - 5, radius_of(level) + 27, 6, kWhite);
+  radial_mark(cr, cx, cy, dir_of(level) + 180, radius_of(level) - 5, radius_of(level) + 27, 6,
+              kWhite);
+  radial_mark(cr, cx, cy, dir_of(right_turn), radius_of(right_turn) - 5,
+              radius_of(right_turn) + 27, 6, kWhite);
+  radial_mark(cr, cx, cy, dir_of(left_turn) + 180, radius_of(left_turn) - 5,
+              radius_of(left_turn) + 27, 6, kWhite);
+  for (const TablePoint& p : {kTurnTable[0], kTurnTable[1], kTurnTable[4]}) {
+    for (double dir : {dir_of(p), 360.0 - dir_of(p)})
+      radial_mark(cr, cx, cy, dir, radius_of(p) - 3, radius_of(p) + 6, 3, kLightGrey);
   }
   text_centred(cr, "L", 62, 214, {kSans, 16, Weight::bold}, kWhite);
   text_centred(cr, "R", 240, 214, {kSans, 16, Weight::bold}, kWhite);

@@ -34,7 +34,7 @@ std::vector<Colour> read_pixels(cairo_surface_t* surface, int& w, int& h) {
   return out;
 }
 
-std::vector<Colour> liq_palette(const std::vector<Colour>& px, int w, int h, int colours,
+std::vector<Colour> quantized_palette(const std::vector<Colour>& px, int w, int h, int colours,
                                 bool has_black, bool has_near_black) {
   std::vector<unsigned char> rgba(px.size() * 4);
   for (std::size_t i = 0; i < px.size(); ++i) {
@@ -53,7 +53,7 @@ std::vector<Colour> liq_palette(const std::vector<Colour>& px, int w, int h, int
   liq_result* res = nullptr;
   if (liq_image_quantize(img, attr, &res) != LIQ_OK)
     throw std::runtime_error("libimagequant: quantization failed");
-  const liq_palette* pal = liq_get_palette(res);
+  const ::liq_palette* pal = liq_get_palette(res);
   std::vector<Colour> out;
   for (unsigned i = 0; i < pal->count; ++i)
     out.push_back({pal->entries[i].r, pal->entries[i].g, pal->entries[i].b});
@@ -83,7 +83,7 @@ IndexedImage quantize(cairo_surface_t* surface, int colours) {
   if (unique.size() <= std::size_t(colours)) {
     for (const auto& [k, c] : unique) palette.push_back(c);
   } else {
-    palette = liq_palette(px, out.width, out.height, colours, has_black, has_near_black);
+    palette = quantized_palette(px, out.width, out.height, colours, has_black, has_near_black);
     std::sort(palette.begin(), palette.end(), [](Colour a, Colour b) { return key(a) < key(b); });
     palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
     // A picture without clear pixels must not gain any through quantization.

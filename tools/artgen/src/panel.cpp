@@ -1,0 +1,131 @@
+// The flight map's bezel and drawing surface, and the autopilot panel with its
+// buttons, rocker switches and roll knob.
+#include <cmath>
+
+#include "draw.h"
+#include "pictures.h"
+
+namespace artgen {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// ---------------------------------------------------------------- flight map
+void map_bezel(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 276, 312);
+  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.28, 0.29, 0.31);
+  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.12, 0.12, 0.13);
+  cairo_set_source(cr, p);
+  cairo_paint(cr);
+  cairo_pattern_destroy(p);
+  cairo_restore(cr);
+  for (Pt s : {Pt{9, 9}, Pt{267, 9}, Pt{9, 303}, Pt{267, 303}}) screw(cr, s.x, s.y, 5, 30);
+  text_centred(cr, "GPS MAP", 138, 18, {kSans, 11, Weight::bold}, kLightGrey);
+  // The screen, with a lip around it; the module draws inside x 25..254, y 35..293.
+  fill_rect(cr, 22, 32, 236, 265, {70, 72, 76});
+  fill_rect(cr, 24, 34, 232, 261, {12, 14, 16});
+  for (int k = 0; k < 4; ++k) fill_rounded_rect(cr, 52 + 46 * k, 299, 34, 9, 2.5, {96, 98, 102});
+}
+
+void map_surface(cairo_t*) {}  // stays pure black: the module draws on it
+
+// ---------------------------------------------------------------- autopilot panel
+constexpr double kButtonX[] = {99, 133, 167, 201, 234};
+constexpr const char* kButtonLegend[] = {"HDG SEL", "NAV INT", "NAV TRK", "HI SENS", "BACK CRS"};
+constexpr Pt kKnobCentre{185, 111};
+
+void push_button(cairo_t* cr, double x, double y, bool pressed) {
+  const Rgb rim = pressed ? Rgb{40, 41, 44} : Rgb{210, 212, 216};
+  const Rgb shade = pressed ? Rgb{190, 192, 196} : Rgb{60, 61, 64};
+  fill_rounded_rect(cr, x, y, 32, 25, 3, shade);
+  fill_rounded_rect(cr, x, y, 31, 24, 3, rim);
+  fill_rounded_rect(cr, x + 1.5, y + 1.5, 29, 22, 2.5, pressed ? Rgb{112, 114, 118} : Rgb{160, 162, 166});
+  fill_rounded_rect(cr, x + 8, y + 5, 16, 4, 1.5, pressed ? Rgb{90, 230, 100} : Rgb{40, 60, 42});
+}
+
+void rocker(cairo_t* cr, double x, double y, bool upper_pressed) {
+  fill_rounded_rect(cr, x, y, 22, 33, 3, {18, 18, 20});
+  const Rgb raised{176, 178, 182}, sunk{92, 94, 98};
+  fill_rounded_rect(cr, x + 3, y + 3, 16, 14, 2, upper_pressed ? sunk : raised);
+  fill_rounded_rect(cr, x + 3, y + 16, 16, 14, 2, upper_pressed ? raised : sunk);
+  line(cr, {x + 3, y + 16.5}, {x + 19, y + 16.5}, 1, {30, 30, 32});
+  // Ridges on the raised end.
+  const double ry = upper_pressed ? y + 21 : y + 7;
+  for (int k = 0; k < 3; ++k) line(cr, {x + 6, ry + 2.5 * k}, {x + 16, ry + 2.5 * k}, 0.8, {120, 122, 126});
+}
+
+void autopilot_face(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 163);
+  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.24, 0.25, 0.27);
+  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.15, 0.15, 0.16);
+  cairo_set_source(cr, p);
+  cairo_paint(cr);
+  cairo_pattern_destroy(p);
+  cairo_restore(cr);
+  for (Pt s : {Pt{8, 8}, Pt{360, 8}, Pt{8, 155}, Pt{360, 155}}) screw(cr, s.x, s.y, 4.5, 30);
+  text_centred(cr, "AUTOPILOT", 184, 11, {kSans, 9, Weight::bold}, kLightGrey);
+
+  for (int i = 0; i < 5; ++i) {
+    text_centred(cr, kButtonLegend[i], kButtonX[i] + 16, 28, {kCondensed, 6.5, Weight::bold},
+                 kWhite);
+    push_button(cr, kButtonX[i], 35, false);
+  }
+
+  rocker(cr, 83, 94, false);
+  text_centred(cr, "ON", 94, 87, {kSans, 7, Weight::bold}, kWhite);
+  text_centred(cr, "OFF", 94, 134, {kSans, 7, Weight::bold}, kWhite);
+  text_centred(cr, "A/P", 66, 110, {kSans, 8, Weight::bold}, kWhite);
+
+  rocker(cr, 267, 94, true);
+  text_centred(cr, "1", 278, 87, {kSans, 7, Weight::bold}, kWhite);
+  text_centred(cr, "2", 278, 134, {kSans, 7, Weight::bold}, kWhite);
+  text_centred(cr, "NAV", 304, 110, {kSans, 8, Weight::bold}, kWhite);
+
+  // Recess of the roll knob.
+  fill_circle(cr, kKnobCentre.x, kKnobCentre.y, 47.5, {70, 72, 76});
+  fill_circle(cr, kKnobCentre.x, kKnobCentre.y, 46, {20, 20, 22});
+  text_centred(cr, "L", 141, 70, {kSans, 10, Weight::bold}, kWhite);
+  text_centred(cr, "R", 229, 70, {kSans, 10, Weight::bold}, kWhite);
+}
+
+void button_pressed(cairo_t* cr) { push_button(cr, 0, 0, true); }
+void ap_rocker_on(cairo_t* cr) { rocker(cr, 0, 0, true); }
+void nav_rocker_two(cairo_t* cr) { rocker(cr, 0, 0, false); }
+
+void roll_knob(cairo_t* cr, double turn_deg) {
+  const double c = 48;
+  knob(cr, c, c, 44, "", kWhite);
+  cairo_save(cr);
+  cairo_translate(cr, c, c);
+  cairo_rotate(cr, turn_deg * kPi / 180);
+  cairo_pattern_t* p = cairo_pattern_create_linear(-13, 0, 13, 0);
+  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.82, 0.83, 0.85);
+  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.52, 0.53, 0.55);
+  cairo_set_source(cr, p);
+  rounded_rect_path(cr, -13, -40, 26, 80, 9);
+  cairo_fill(cr);
+  cairo_pattern_destroy(p);
+  line(cr, {0, -38}, {0, -20}, 3, kWhite);
+  fill_polygon(cr, {{0, -41}, {-4, -34}, {4, -34}}, kWhite);
+  text_centred(cr, "PULL", 0, 16, {kSans, 7, Weight::bold}, {30, 30, 32});
+  text_centred(cr, "TURN", 0, 26, {kSans, 7, Weight::bold}, {30, 30, 32});
+  cairo_restore(cr);
+}
+
+void roll_knob_left(cairo_t* cr) { roll_knob(cr, -40); }
+void roll_knob_centre(cairo_t* cr) { roll_knob(cr, 0); }
+void roll_knob_right(cairo_t* cr) { roll_knob(cr, 40); }
+
+constexpr Picture kPictures[] = {
+    {9728, map_bezel},      {9729, map_surface},      {384, autopilot_face},
+    {386, button_pressed},  {387, ap_rocker_on},      {388, nav_rocker_two},
+    {401, roll_knob_left},  {402, roll_knob_centre},  {403, roll_knob_right},
+};
+
+}  // namespace
+
+std::span<const Picture> panel_pictures() { return kPictures; }
+
+}  // namespace artgen
