@@ -1,0 +1,65 @@
+# The module's pictures: build the native artwork generator, run it into the
+# build tree, and compile its resource script and the version resource into
+# the module.
+#
+#   <build>/artgen/artgen        the generator, built with the host compiler
+#   <build>/art/<id>.bmp         one 8-bit palette bitmap per catalogued id
+#   <build>/art/bitmaps.rc       the resource script listing them
+#   <build>/art/contact_sheet.png all pictures on one sheet, for review
+#
+# Editing the generator or the catalogue rebuilds the generator, redraws the
+# pictures and relinks the module.
+include(ExternalProject)
+
+set(VELDAN_ART_DIR ${CMAKE_BINARY_DIR}/art)
+set(VELDAN_ARTGEN_DIR ${CMAKE_BINARY_DIR}/artgen)
+set(VELDAN_ARTGEN ${VELDAN_ARTGEN_DIR}/artgen)
+set(VELDAN_CATALOGUE ${PROJECT_SOURCE_DIR}/resources/bitmap_catalogue.h)
+
+ExternalProject_Add(artgen
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/artgen
+  BINARY_DIR ${VELDAN_ARTGEN_DIR}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=
+    -DCMAKE_CXX_COMPILER=g++
+    -DCMAKE_BUILD_TYPE=Release
+  # The sub-build checks its own sources every time; it is a no-op when
+  # nothing changed, and then the generator's time stamp stays.
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${VELDAN_ARTGEN}
+  INSTALL_COMMAND ""
+  USES_TERMINAL_BUILD ON)
+
+# The ids come from the catalogue, so that the outputs are known at configure
+# time; a changed catalogue reconfigures.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELDAN_CATALOGUE})
+file(STRINGS ${VELDAN_CATALOGUE} catalogue_rows
+  REGEX "^ *\\{[0-9]+, [0-9]+, [0-9]+, [0-9]+, \"")
+set(VELDAN_ART_BITMAPS "")
+foreach(row IN LISTS catalogue_rows)
+  string(REGEX MATCH "[0-9]+" id "${row}")
+  list(APPEND VELDAN_ART_BITMAPS ${VELDAN_ART_DIR}/${id}.bmp)
+endforeach()
+list(LENGTH VELDAN_ART_BITMAPS bitmap_count)
+if(NOT bitmap_count EQUAL 66)
+  message(FATAL_ERROR "read ${bitmap_count} bitmaps from ${VELDAN_CATALOGUE}, expected 66")
+endif()
+
+add_custom_command(
+  OUTPUT ${VELDAN_ART_DIR}/bitmaps.rc ${VELDAN_ART_BITMAPS} ${VELDAN_ART_DIR}/contact_sheet.png
+  COMMAND ${VELDAN_ARTGEN} ${VELDAN_ART_DIR}
+  DEPENDS artgen ${VELDAN_ARTGEN} ${VELDAN_CATALOGUE}
+  COMMENT "Drawing the module's bitmaps into ${VELDAN_ART_DIR}"
+  VERBATIM)
+add_custom_target(veldan_artwork
+  DEPENDS ${VELDAN_ART_DIR}/bitmaps.rc ${VELDAN_ART_BITMAPS})
+
+target_sources(veldan_gauge PRIVATE
+  ${VELDAN_ART_DIR}/bitmaps.rc
+  ${PROJECT_SOURCE_DIR}/resources/version.rc)
+# The script names the bitmaps by file; windres finds them beside it but
+# records no dependency on them, so list them here.
+set_source_files_properties(${VELDAN_ART_DIR}/bitmaps.rc
+  TARGET_DIRECTORY veldan_gauge
+  PROPERTIES GENERATED TRUE OBJECT_DEPENDS "${VELDAN_ART_BITMAPS}")
+add_dependencies(veldan_gauge veldan_artwork)
