@@ -5,6 +5,7 @@
 #include "gauge_abi.h"
 
 extern GAUGEHDR attitude_gauge;
+extern GAUGEHDR altimeter_gauge;
 
 inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /*  0 */ &attitude_gauge,
@@ -14,7 +15,7 @@ inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /*  4 "Temperature" */ nullptr,
     /*  5 "Whiskey" */ nullptr,
     /*  6 "FlightMap" */ nullptr,
-    /*  7 "Altimetro" */ nullptr,
+    /*  7 */ &altimeter_gauge,
     /*  8 "VSI" */ nullptr,
     /*  9 "turn" */ nullptr,
     /* 10 "vor1" */ nullptr,

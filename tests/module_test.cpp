@@ -9,7 +9,7 @@
 namespace {
 
 // The gauges built so far, by gauge table index.
-const size_t built_gauges[] = {0};
+const size_t built_gauges[] = {0, 7};
 
 TEST_F(ModuleTest, GaugeTableHoldsEachGaugeAtItsIndexAndEndsWithNull) {
   const LINKAGE* linkage = host.linkage();

@@ -1,0 +1,195 @@
+// "Altimetro": the three-pointer altimeter. Hundreds, thousands and
+// ten-thousands pointers split the altitude (token 74); a ring seen in a
+// window right of centre shows the pressure setting (token 76). The knob at
+// the lower left steps the setting; a click above it toggles panel window 1003.
+#include "gauge_abi.h"
+#include "gauge_table.h"
+#include "host_services.h"
+#include "numeric.h"
+#include "standard_routines.h"
+
+namespace {
+
+// Called by the host each update with the pressure scale; turns the setting
+// into hundredths above 28.1, the arc in degrees from the ring's 28.1 mark.
+double GAUGE_CALL altimeter_pressure_cb(ELEMENT_SPRITE* scale) {
+  double a = scale->rotation_source.value.d;
+  if (28.1 > a) a = 28.1;
+  if (a > 31.5) a = 31.5;
+  return (a - 28.1) * 100.0;
+}
+
+// Called by the host each update with the hundreds pointer: one turn per 1000.
+double GAUGE_CALL altimeter_hundreds_cb(ELEMENT_NEEDLE* pointer) {
+  const int32_t i = to_int32(pointer->source.value.d);
+  return static_cast<double>(i % 1000);
+}
+
+// Called by the host each update with the thousands pointer: one turn per 10,000.
+double GAUGE_CALL altimeter_thousands_cb(ELEMENT_NEEDLE* pointer) {
+  const int32_t i = to_int32(pointer->source.value.d);
+  return static_cast<double>((i % 10000) / 10);
+}
+
+// Called by the host each update with the ten-thousands pointer: one turn per 100,000.
+double GAUGE_CALL altimeter_ten_thousands_cb(ELEMENT_NEEDLE* pointer) {
+  const int32_t i = to_int32(pointer->source.value.d);
+  return static_cast<double>(i / 100);
+}
+
+// Called by the host on a left click over the upper part of the instrument.
+int32_t GAUGE_CALL altimeter_click(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
+  return host::panel_window_toggle(1003);
+}
+
+// Shared by the three pointers: 0 to 999 make one full turn of the dial.
+constinit NONLINEARITY altimeter_needle_table[] = {
+    {.x = 156, .y = 41, .value = 0.0, .host_angle = 0.0},
+    {.x = 155, .y = 41, .value = 999.0, .host_angle = 0.0},
+};
+
+constinit const FAILURE_RECORD altimeter_failures[] = {
+    {.key = 7, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
+    {.key = 3, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
+    {.key = 0, .action = 0, .reserved = 0},
+};
+
+constinit ELEMENT_NEEDLE altimeter_hundreds = {
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .bitmap_id = 307,
+               .position_x = 149,
+               .position_y = 150,
+               .offset_x = 50,
+               .offset_y = 7,
+               .gauge = &altimeter_gauge,
+               .children = nullptr,
+               .failures = altimeter_failures,
+               .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
+    .source = {.token = 74},
+    .table = altimeter_needle_table,
+    .table_count = 2,
+    .max_degrees_per_tick = 0,
+    .callback = altimeter_hundreds_cb,
+};
+
+constinit ELEMENT_HEADER* const altimeter_thousands_children[] = {&altimeter_hundreds.header, nullptr};
+
+constinit ELEMENT_NEEDLE altimeter_thousands = {
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .bitmap_id = 306,
+               .position_x = 149,
+               .position_y = 150,
+               .offset_x = 15,
+               .offset_y = 12,
+               .gauge = &altimeter_gauge,
+               .children = altimeter_thousands_children,
+               .failures = altimeter_failures,
+               .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
+    .source = {.token = 74},
+    .table = altimeter_needle_table,
+    .table_count = 2,
+    .max_degrees_per_tick = 0,
+    .callback = altimeter_thousands_cb,
+};
+
+constinit ELEMENT_HEADER* const altimeter_ten_thousands_children[] = {&altimeter_thousands.header,
+                                                                      nullptr};
+
+constinit ELEMENT_NEEDLE altimeter_ten_thousands = {
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .bitmap_id = 305,
+               .position_x = 149,
+               .position_y = 150,
+               .offset_x = 17,
+               .offset_y = 16,
+               .gauge = &altimeter_gauge,
+               .children = altimeter_ten_thousands_children,
+               .failures = altimeter_failures,
+               .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
+    .source = {.token = 74},
+    .table = altimeter_needle_table,
+    .table_count = 2,
+    .max_degrees_per_tick = 0,
+    .callback = altimeter_ten_thousands_cb,
+};
+
+constinit ELEMENT_HEADER* const altimeter_scale_children[] = {&altimeter_ten_thousands.header, nullptr};
+
+constinit ELEMENT_SPRITE altimeter_pressure_scale = {
+    .header = {.element_type = ELEMENT_TYPE_SPRITE,
+               .bitmap_id = 309,
+               .position_x = 229,
+               .position_y = 130,
+               .offset_x = 154,
+               .offset_y = 156,
+               .gauge = &altimeter_gauge,
+               .children = altimeter_scale_children,
+               .failures = altimeter_failures,
+               .image_flags = IMAGE_SMOOTH | IMAGE_KEYED},
+    .x_source = {.token = 0},
+    .x_scale = 0.0,
+    .y_source = {.token = 0},
+    .y_scale = 0.0,
+    .rotation_source = {.token = 76},
+    .rotation_scale = 1.0,
+    .texture_scale_x = 1.1f,
+    .texture_scale_y = 1.1f,
+    .x_callback = nullptr,
+    .y_callback = nullptr,
+    .rotation_callback = altimeter_pressure_cb,
+};
+
+constinit ELEMENT_HEADER* const altimeter_face_children[] = {&altimeter_pressure_scale.header, nullptr};
+
+constinit ELEMENT_STATIC_IMAGE altimeter_face = {
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .bitmap_id = 304,
+               .position_x = 0,
+               .position_y = 0,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &altimeter_gauge,
+               .children = altimeter_face_children,
+               .failures = nullptr,
+               .image_flags = IMAGE_SMOOTH | IMAGE_KEYED},
+};
+
+constinit ELEMENT_HEADER* const altimeter_elements[] = {&altimeter_face.header};
+
+constinit const MOUSERECT altimeter_mouse_rects[] = {
+    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab07},
+    {.type = MOUSE_RECT_CHILD,
+     .x = 0,
+     .y = 0,
+     .width = 300,
+     .height = 230,
+     .cursor = CURSOR_HAND,
+     .mouse_flags = MOUSE_LEFT_SINGLE,
+     .action = {.function = altimeter_click}},
+    {.type = MOUSE_RECT_PARENT, .x = 6, .y = 241, .width = 64, .height = 64, .cursor = CURSOR_NONE,
+     .help_id = 0xab08},
+    {.type = MOUSE_RECT_CHILD,
+     .x = 0,
+     .y = 0,
+     .width = 32,
+     .height = 64,
+     .cursor = CURSOR_DOWN_ARROW,
+     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
+     .event_id = 65884},
+    {.type = MOUSE_RECT_CHILD,
+     .x = 32,
+     .y = 0,
+     .width = 32,
+     .height = 64,
+     .cursor = CURSOR_UP_ARROW,
+     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
+     .event_id = 65883},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+};
+
+}  // namespace
+
+constinit GAUGEHDR altimeter_gauge =
+    gauge_header("Altimetro", altimeter_elements, 302, altimeter_mouse_rects, nullptr);
