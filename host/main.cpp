@@ -1,5 +1,6 @@
 // panelhost: loads a gauge module the way the simulator does, validates it,
 // and runs its gauges.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "panel_host.h"
+#include "render.h"
 #include "validator.h"
 
 namespace {
@@ -17,7 +19,12 @@ int usage() {
                "  panelhost validate MODULE.dll\n"
                "      check the module against its contract; exit status 1 on any failure\n"
                "  panelhost frame MODULE.dll GAUGE [--var TOKEN=VALUE]... [--failure KEY]... [--frames N]\n"
-               "      install a gauge, run frames and print what each element shows\n");
+               "      install a gauge, run frames and print what each element shows\n"
+               "  panelhost render MODULE.dll GAUGE OUT.png [--scale S] [--mouse] [--var ...] [--failure ...] [--frames N]\n"
+               "      draw a gauge into a PNG (scale: displayed pixels per design pixel; --mouse outlines\n"
+               "      the mouse rectangles)\n"
+               "  panelhost render-all MODULE.dll OUTDIR [--var ...] [--frames N]\n"
+               "      draw every gauge, its mouse rectangles and the whole panel into OUTDIR\n");
   return 2;
 }
 
@@ -57,41 +64,152 @@ void print_element(ELEMENT_HEADER* e) {
   if (e->host_state & HOST_ELEMENT_HIDDEN) std::printf("               (not drawn: failure)\n");
 }
 
-int run_frames(int argc, char** argv) {
-  if (argc < 4) return usage();
-  panel::PanelHost host;
-  std::string error;
-  if (!host.load(argv[2], &error)) {
-    std::fprintf(stderr, "panelhost: %s: %s\n", argv[2], error.c_str());
-    return 1;
-  }
-  GAUGEHDR* gauge = host.find_gauge(argv[3]);
-  if (!gauge) {
-    std::fprintf(stderr, "panelhost: the module has no gauge \"%s\"\n", argv[3]);
-    return 1;
-  }
+// The options every running command takes: variables, failures, frames, scale.
+struct RunOptions {
   int frames = 1;
-  for (int i = 4; i < argc; ++i) {
+  double scale = 0.0;  // 0: the gauge's design width
+  bool mouse = false;
+};
+
+bool parse_run_options(int argc, char** argv, int first, panel::PanelHost& host, RunOptions* options) {
+  for (int i = first; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--var") && i + 1 < argc) {
       const char* spec = argv[++i];
       const char* eq = std::strchr(spec, '=');
-      if (!eq) return usage();
+      if (!eq) return false;
       host.vars().set(static_cast<uint32_t>(std::strtoul(spec, nullptr, 0)), std::strtod(eq + 1, nullptr));
     } else if (!std::strcmp(argv[i], "--failure") && i + 1 < argc) {
       host.failures().insert(static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0)));
     } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
-      frames = std::atoi(argv[++i]);
+      options->frames = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) {
+      options->scale = std::strtod(argv[++i], nullptr);
+    } else if (!std::strcmp(argv[i], "--mouse")) {
+      options->mouse = true;
     } else {
-      return usage();
+      return false;
     }
   }
+  return true;
+}
+
+bool load_module(panel::PanelHost& host, const char* path) {
+  std::string error;
+  if (host.load(path, &error)) return true;
+  std::fprintf(stderr, "panelhost: %s: %s\n", path, error.c_str());
+  return false;
+}
+
+GAUGEHDR* find_gauge(panel::PanelHost& host, const char* name) {
+  GAUGEHDR* gauge = host.find_gauge(name);
+  if (!gauge) std::fprintf(stderr, "panelhost: the module has no gauge \"%s\"\n", name);
+  return gauge;
+}
+
+int run_frames(int argc, char** argv) {
+  if (argc < 4) return usage();
+  panel::PanelHost host;
+  if (!load_module(host, argv[2])) return 1;
+  GAUGEHDR* gauge = find_gauge(host, argv[3]);
+  RunOptions options;
+  if (!gauge) return 1;
+  if (!parse_run_options(argc, argv, 4, host, &options)) return usage();
   host.install(gauge);
-  for (int f = 0; f < frames; ++f) host.frame();
+  for (int f = 0; f < options.frames; ++f) host.frame();
+  const int frames = options.frames;
   std::printf("\"%s\" after %d frame(s):\n", gauge->name, frames);
   panel::for_each_element(gauge->element_list[0], print_element);
   for (const panel::KeyEvent& e : host.events) std::printf("  event %u value %d\n", e.event, e.value);
   for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
   return host.violations.empty() ? 0 : 1;
+}
+
+// Writes one gauge's picture after the given frames.
+int render_one(int argc, char** argv) {
+  if (argc < 5) return usage();
+  panel::PanelHost host;
+  if (!load_module(host, argv[2])) return 1;
+  GAUGEHDR* gauge = find_gauge(host, argv[3]);
+  RunOptions options;
+  if (!gauge) return 1;
+  if (!parse_run_options(argc, argv, 5, host, &options)) return usage();
+  panel::Renderer renderer(host);
+  const double scale = options.scale > 0 ? options.scale : renderer.default_scale(gauge);
+  host.install(gauge, static_cast<float>(scale));
+  for (int f = 0; f < options.frames; ++f) host.frame();
+  panel::Canvas canvas = renderer.render(gauge, scale);
+  if (options.mouse) {
+    int w = 0, h = 0;
+    renderer.design_size(gauge, &w, &h);
+    canvas = panel::outline_mouse_rects(canvas, gauge, scale, w, h);
+  }
+  for (int id : renderer.missing_bitmaps()) std::fprintf(stderr, "panelhost: bitmap %d is missing\n", id);
+  if (!canvas.write_png(argv[4])) {
+    std::fprintf(stderr, "panelhost: cannot write %s\n", argv[4]);
+    return 1;
+  }
+  std::printf("%s: \"%s\" at scale %g, %d x %d pixels\n", argv[4], gauge->name, scale, canvas.width(),
+              canvas.height());
+  return 0;
+}
+
+// Writes every gauge the module has, at design scale and with its mouse
+// rectangles outlined, and the whole panel at the gauges' design widths.
+int render_all(int argc, char** argv) {
+  if (argc < 4) return usage();
+  panel::PanelHost host;
+  if (!load_module(host, argv[2])) return 1;
+  const std::string dir = argv[3];
+  CreateDirectoryA(dir.c_str(), nullptr);
+  RunOptions options;
+  if (!parse_run_options(argc, argv, 4, host, &options)) return usage();
+  panel::Renderer renderer(host);
+  std::vector<GAUGEHDR*> gauges;
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    if (GAUGEHDR* g = host.gauge(i)) gauges.push_back(g);
+  }
+  for (GAUGEHDR* g : gauges) host.install(g, static_cast<float>(renderer.default_scale(g)));
+  for (int f = 0; f < options.frames; ++f) host.frame();
+  int status = 0;
+  std::vector<std::pair<panel::Canvas, GAUGEHDR*>> panel_parts;
+  for (GAUGEHDR* g : gauges) {
+    int w = 0, h = 0;
+    renderer.design_size(g, &w, &h);
+    const panel::Canvas design = renderer.render(g, 1.0);
+    const std::string base = dir + "/" + g->name;
+    if (!design.write_png(base + ".png") ||
+        !panel::outline_mouse_rects(design, g, 1.0, w, h).write_png(base + "_mouse.png")) {
+      status = 1;
+    }
+    panel_parts.emplace_back(renderer.render(g, renderer.default_scale(g)), g);
+    std::printf("%s.png, %s_mouse.png\n", base.c_str(), base.c_str());
+  }
+  // The panel: the gauges side by side in rows of at most 1200 pixels.
+  int width = 0, height = 0, x = 0, y = 0, row = 0;
+  std::vector<std::pair<int, int>> places;
+  for (auto& [canvas, g] : panel_parts) {
+    if (x > 0 && x + canvas.width() > 1200) x = 0, y += row + 8, row = 0;
+    places.emplace_back(x, y);
+    x += canvas.width() + 8;
+    row = std::max(row, canvas.height());
+    width = std::max(width, x);
+    height = std::max(height, y + row);
+  }
+  panel::Canvas panel_canvas(std::max(1, width), std::max(1, height), panel::Rgba{40, 40, 44, 255});
+  for (size_t i = 0; i < panel_parts.size(); ++i) {
+    panel::Canvas part(panel_parts[i].first.width(), panel_parts[i].first.height(), panel::Rgba{40, 40, 44, 255});
+    for (int py = 0; py < part.height(); ++py) {
+      for (int px = 0; px < part.width(); ++px) {
+        const panel::Rgba& c = panel_parts[i].first.at(px, py);
+        part.blend(px, py, {c.r * (c.a / 255.0f), c.g * (c.a / 255.0f), c.b * (c.a / 255.0f), c.a / 255.0f});
+      }
+    }
+    panel_canvas.paste(part, places[i].first, places[i].second);
+  }
+  if (!panel_canvas.write_png(dir + "/panel.png")) status = 1;
+  std::printf("%s/panel.png: %u gauges\n", dir.c_str(), static_cast<unsigned>(gauges.size()));
+  for (int id : renderer.missing_bitmaps()) std::fprintf(stderr, "panelhost: bitmap %d is missing\n", id);
+  return status;
 }
 
 }  // namespace
@@ -103,5 +221,7 @@ int main(int argc, char** argv) {
     return report.passed() ? 0 : 1;
   }
   if (argc >= 2 && !std::strcmp(argv[1], "frame")) return run_frames(argc, argv);
+  if (argc >= 2 && !std::strcmp(argv[1], "render")) return render_one(argc, argv);
+  if (argc >= 2 && !std::strcmp(argv[1], "render-all")) return render_all(argc, argv);
   return usage();
 }
