@@ -1,0 +1,198 @@
+// The pictures against the gauges' geometry: the calibration points, pivots,
+// mouse boxes and windows that the gauge records name are measured in these
+// pixels, so a drawing in the wrong place shows here.
+#include <cmath>
+#include <vector>
+
+#include "module_resources.h"
+
+namespace {
+
+struct Point {
+  int x, y;
+};
+
+// A printed mark: white, red, yellow or orange, well above the dark faces.
+bool mark(Rgb8 c) { return c.brightest() >= 150; }
+
+Point polar(double cx, double cy, double r, double clock_deg) {
+  const double a = clock_deg * 3.14159265358979 / 180;
+  return {int(std::floor(cx + r * std::sin(a))), int(std::floor(cy - r * std::cos(a)))};
+}
+
+TEST(Artwork, NeedleCalibrationPointsLieOnPrintedMarks) {
+  struct Dial {
+    int face;
+    std::vector<Point> points;
+  };
+  const std::vector<Dial> dials = {
+      {256,  // vertical speed, -2000 .. 2000
+       {{296, 168}, {244, 263}, {125, 294}, {30, 234}, {18, 150}, {28, 65}, {122, 4}, {242, 35},
+        {295, 131}}},
+      {6144, {{30, 182}, {119, 47}, {246, 93}, {241, 221}}},                 // fuel E, 25, 50, 75
+      {337, {{205, 76}, {237, 110}, {250, 147}, {240, 178}, {213, 220}}},   // turn symbol
+      {9984, {{232, 190}, {147, 200}, {57, 190}, {215, 93}, {220, 151}, {213, 205}}},  // course, GS
+      {352, {{210, 192}, {149, 200}, {78, 192}}},                            // course
+  };
+  for (const Dial& d : dials) {
+    const Picture p = load_picture(d.face);
+    for (Point pt : d.points) {
+      ASSERT_TRUE(p.inside(pt.x, pt.y));
+      EXPECT_TRUE(mark(p.at(pt.x, pt.y)))
+          << "bitmap " << d.face << " at (" << pt.x << ", " << pt.y << ") is " << p.at(pt.x, pt.y);
+    }
+  }
+}
+
+TEST(Artwork, NeedlesRunAlongPlusXFromTheHubAtTheirPivot) {
+  struct Needle {
+    int id;
+    Point pivot;
+  };
+  for (Needle n : {Needle{305, {17, 16}}, Needle{306, {15, 12}}, Needle{307, {50, 7}},
+                   Needle{257, {62, 10}}, Needle{341, {97, 37}}, Needle{8192, {6, 12}},
+                   Needle{12594, {89, 7}}}) {
+    SCOPED_TRACE(n.id);
+    const Picture p = load_picture(n.id);
+    for (auto [dx, dy] : {std::pair{0, 0}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}})
+      EXPECT_FALSE(p.at(n.pivot.x + dx, n.pivot.y + dy).clear()) << "hub at " << dx << "," << dy;
+    const int along = n.pivot.x + (p.width - 1 - n.pivot.x) * 9 / 10;
+    EXPECT_FALSE(p.at(along, n.pivot.y).clear()) << "blade at x " << along;
+    EXPECT_TRUE(p.at(0, 0).clear());
+    EXPECT_TRUE(p.at(p.width - 1, 0).clear());
+  }
+}
+
+TEST(Artwork, CompassStripTicksEveryFiveDegreesFromNorthAt37And613) {
+  const Picture strip = load_picture(9472);
+  const int row = strip.height - 2;
+  for (int x : {37, 613}) EXPECT_TRUE(mark(strip.at(x, row))) << x;
+  for (int x = 37 - 32; x <= 613 + 32; x += 8) {
+    EXPECT_TRUE(mark(strip.at(x, row))) << "tick at " << x;
+    EXPECT_LT(strip.at(x + 4, row).brightest(), 100) << "between ticks at " << x + 4;
+  }
+  for (int y = 0; y < strip.height; ++y)
+    for (int x = 0; x < strip.width; ++x) ASSERT_FALSE(strip.at(x, y).clear()) << x << "," << y;
+
+  // The window companion and the housing put the lubber line over column 37.
+  const Picture window = load_picture(9473);
+  EXPECT_TRUE(mark(window.at(37, 15)));
+  EXPECT_EQ(window.at(10, 15), (Rgb8{1, 1, 1}));
+  EXPECT_EQ(window.at(60, 15), (Rgb8{1, 1, 1}));
+  const Picture housing = load_picture(9216);
+  EXPECT_TRUE(mark(housing.at(22 + 37, 55)));
+  EXPECT_FALSE(housing.at(30, 55).clear());
+  EXPECT_LT(housing.at(30, 55).brightest(), 40);
+}
+
+TEST(Artwork, KnobsSitUnderTheirMouseBoxes) {
+  struct Knob {
+    int face;
+    Point box;  // top-left of the 64 x 64 box
+  };
+  for (Knob k : {Knob{304, {6, 241}}, Knob{9984, {2, 232}}, Knob{352, {2, 232}},
+                 Knob{12592, {3, 232}}}) {
+    SCOPED_TRACE(k.face);
+    const Picture p = load_picture(k.face);
+    const int cx = k.box.x + 32, cy = k.box.y + 32;
+    // Centre and the sides facing away from the dial, where only the knob is drawn.
+    for (auto [dx, dy] : {std::pair{0, 0}, {-24, 0}, {0, 24}, {-17, 17}})
+      EXPECT_FALSE(p.at(cx + dx, cy + dy).clear()) << dx << "," << dy;
+  }
+}
+
+TEST(Artwork, PressureScaleRunsClockwiseFrom28_1AtThreeOClock) {
+  const Picture scale = load_picture(309);
+  const double cx = 130.5, cy = 131;
+  // 28.1, 29.0, 30.0 and 31.5: one degree per 0.01 from three o'clock.
+  for (int arc : {0, 90, 190, 340}) {
+    const Point p = polar(cx, cy, 95, 90 + arc);
+    EXPECT_TRUE(mark(scale.at(p.x, p.y))) << "graduation " << arc;
+  }
+  // Past 31.5 the ring is blank.
+  const Point gap = polar(cx, cy, 95, 90 + 350);
+  EXPECT_FALSE(mark(scale.at(gap.x, gap.y)));
+  EXPECT_FALSE(scale.at(gap.x, gap.y).clear());
+  EXPECT_TRUE(scale.at(cx, cy).clear());
+
+  // The window: near-black inside on pure black, over a dark window of the dial.
+  const Picture window = load_picture(310);
+  EXPECT_EQ(window.at(18, 26), (Rgb8{1, 1, 1}));
+  EXPECT_TRUE(window.at(0, 0).clear());
+  EXPECT_TRUE(window.at(0, 52).clear());
+  const Picture face = load_picture(304);
+  const Rgb8 behind = face.at(229 + 18, 130 + 26);
+  EXPECT_FALSE(behind.clear());
+  EXPECT_LT(behind.brightest(), 40);
+}
+
+TEST(Artwork, CompanionsShowTheirGaugesWindowsOnPureBlack) {
+  struct Companion {
+    int id;
+    Point inside;
+    Point also_inside;
+  };
+  for (Companion c : {Companion{9994, {134, 134}, {134, 16}}, Companion{361, {132, 134}, {132, 16}},
+                      Companion{12597, {135, 136}, {135, 18}},
+                      Companion{4353, {82, 81}, {82, 8}},       // aircraft dot, index triangle
+                      Companion{4609, {121, 121}, {121, 6}}}) {
+    SCOPED_TRACE(c.id);
+    const Picture p = load_picture(c.id);
+    EXPECT_FALSE(p.at(c.inside.x, c.inside.y).clear());
+    EXPECT_FALSE(p.at(c.also_inside.x, c.also_inside.y).clear());
+    EXPECT_TRUE(p.at(0, 0).clear());
+    EXPECT_TRUE(p.at(p.width - 1, p.height - 1).clear());
+  }
+}
+
+TEST(Artwork, PureBlackOnlyAroundShapes) {
+  for (int id : {304, 256, 337, 9984, 352, 12592, 6144, 4096, 9216, 12593, 8192, 338}) {
+    const Picture p = load_picture(id);
+    EXPECT_TRUE(p.at(0, 0).clear()) << id;
+  }
+  // Pictures that fill their whole rectangle.
+  for (int id : {384, 9728, 4352, 9985}) {
+    const Picture p = load_picture(id);
+    for (std::uint8_t i : p.index) ASSERT_FALSE(p.palette[i].clear()) << id;
+  }
+  const Picture bar = load_picture(9985);
+  for (int x = 0; x < bar.width; ++x) {
+    EXPECT_EQ(bar.at(x, 0), (Rgb8{1, 1, 1}));
+    EXPECT_EQ(bar.at(x, 6), (Rgb8{1, 1, 1}));
+    EXPECT_GT(bar.at(x, 3).brightest(), 180);
+  }
+}
+
+TEST(Artwork, SwitchedImagesPointWhereTheirStateSays) {
+  // Fuel selector: OFF down, L upper left, B up, R upper right.
+  for (auto [id, clock] : {std::pair{8448, 180}, {8449, 315}, {8450, 0}, {8451, 45}}) {
+    const Picture p = load_picture(id);
+    const Point tip = polar(19.5, 28, 7, clock);
+    const Rgb8 c = p.at(tip.x, tip.y);
+    EXPECT_TRUE(c.r > 150 && c.g < 100) << id << " " << c;
+  }
+  // Roll knob: turned to L, upright, turned to R.
+  for (auto [id, clock] : {std::pair{401, -40}, {402, 0}, {403, 40}}) {
+    const Picture p = load_picture(id);
+    const Point tip = polar(48, 48, 30, clock);
+    EXPECT_GT(p.at(tip.x, tip.y).brightest(), 200) << id;
+  }
+}
+
+TEST(Artwork, TextAndSignFieldsLieInsideTheTemperatureWindow) {
+  const Picture face = load_picture(8704);
+  for (Point pt : {Point{28, 9}, Point{87, 37}, Point{99, 9}, Point{123, 33}}) {
+    const Rgb8 c = face.at(pt.x, pt.y);
+    EXPECT_FALSE(c.clear());
+    EXPECT_LT(c.brightest(), 40) << pt.x << "," << pt.y;
+  }
+}
+
+TEST(Artwork, ControlSurfaceScalesAreCentredOnThePointersRestPlaces) {
+  const Picture face = load_picture(4864);
+  // Centre division of each scale, next to where its pointer stands at 0.
+  for (Point pt : {Point{32, 48}, Point{99, 14}, Point{94, 50}, Point{98, 81}})
+    EXPECT_TRUE(mark(face.at(pt.x, pt.y))) << pt.x << "," << pt.y;
+}
+
+}  // namespace
