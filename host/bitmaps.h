@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <map>
+#include <utility>
 
 #include "canvas.h"
 
@@ -16,6 +17,8 @@ class BitmapStore {
 
   // The bitmap of that id, or null when the module has none.
   const Picture* get(int id);
+  // Puts a picture under an id, in place of the module's.
+  void put(int id, Picture picture) { cache_[id] = std::move(picture); }
 
  private:
   HMODULE module_;
