@@ -1,5 +1,7 @@
 #include "render.h"
 
+#include "dib_surface.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -89,16 +91,9 @@ Picture render_text(const ELEMENT_STRING* e, double scale) {
   Picture out;
   const int w = std::max(1, static_cast<int>(std::lround(e->box_width * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(e->box_height * scale)));
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dc || !dib) {
-    if (dc) DeleteDC(dc);
-    return out;
-  }
-  HGDIOBJ old_bitmap = SelectObject(dc, dib);
+  DibSurface surface(w, h);
+  if (!surface.ok()) return out;
+  HDC dc = surface.dc();
   RECT box{0, 0, w, h};
   HBRUSH background = CreateSolidBrush(e->background);
   FillRect(dc, &box, background);
@@ -114,20 +109,16 @@ Picture render_text(const ELEMENT_STRING* e, double scale) {
   char text[257] = {};
   if (e->text) std::strncpy(text, e->text, 256);
   DrawTextA(dc, text, -1, &box, e->format_flags);
-  GdiFlush();
+  SelectObject(dc, old_font);
+  DeleteObject(font);
   out.width = w;
   out.height = h;
   out.pixels.resize(static_cast<size_t>(w) * h);
-  const auto* px = static_cast<const uint8_t*>(bits);
+  const uint8_t* px = surface.bits();
   for (size_t i = 0; i < out.pixels.size(); ++i) {
     const uint8_t b = px[i * 4], g = px[i * 4 + 1], r = px[i * 4 + 2];
     out.pixels[i] = Rgba{r, g, b, static_cast<uint8_t>(r || g || b ? 255 : 0)};
   }
-  SelectObject(dc, old_font);
-  DeleteObject(font);
-  SelectObject(dc, old_bitmap);
-  DeleteObject(dib);
-  DeleteDC(dc);
   return out;
 }
 

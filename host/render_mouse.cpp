@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dib_surface.h"
 #include "mouse.h"
 #include "render.h"
 
@@ -54,17 +55,10 @@ std::string label(const MouseRegion& region) {
 Canvas outline_mouse_rects(const Canvas& render, const GAUGEHDR* gauge, double scale, int design_width,
                            int design_height) {
   const int w = render.width(), h = render.height();
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dc || !dib) {
-    if (dc) DeleteDC(dc);
-    return render;
-  }
-  HGDIOBJ old_bitmap = SelectObject(dc, dib);
-  auto* px = static_cast<uint8_t*>(bits);
+  DibSurface surface(w, h);
+  if (!surface.ok()) return render;
+  HDC dc = surface.dc();
+  uint8_t* px = surface.bits();
   // The gauge over a dark grey ground, so undrawn pixels stay distinguishable.
   for (int i = 0; i < w * h; ++i) {
     const Rgba& c = render.pixels()[i];
@@ -100,16 +94,13 @@ Canvas outline_mouse_rects(const Canvas& render, const GAUGEHDR* gauge, double s
     SelectObject(dc, old_pen);
     DeleteObject(pen);
   }
-  GdiFlush();
+  SelectObject(dc, old_font);
+  DeleteObject(font);
+  px = surface.bits();
   Canvas out(w, h);
   for (int i = 0; i < w * h; ++i) {
     out.at(i % w, i / w) = Rgba{px[i * 4 + 2], px[i * 4 + 1], px[i * 4], 255};
   }
-  SelectObject(dc, old_font);
-  DeleteObject(font);
-  SelectObject(dc, old_bitmap);
-  DeleteObject(dib);
-  DeleteDC(dc);
   return out;
 }
 
