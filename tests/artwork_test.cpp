@@ -101,19 +101,19 @@ TEST(Artwork, KnobsSitUnderTheirMouseBoxes) {
   }
 }
 
-TEST(Artwork, PressureScaleRunsClockwiseFrom28_1AtThreeOClock) {
+TEST(Artwork, PressureScaleRunsClockwiseFrom28_1AtThreeOClockInsideTheWindow) {
   const Picture scale = load_picture(309);
   const double cx = 130.5, cy = 131;
   // 28.1, 29.0, 30.0 and 31.5: one degree per 0.01 from three o'clock.
   for (int arc : {0, 90, 190, 340}) {
-    const Point p = polar(cx, cy, 95, 90 + arc);
+    const Point p = polar(cx, cy, 116, 90 + arc);
     EXPECT_TRUE(mark(scale.at(p.x, p.y))) << "graduation " << arc;
   }
   // Past 31.5 the ring is blank.
-  const Point gap = polar(cx, cy, 95, 90 + 350);
+  const Point gap = polar(cx, cy, 116, 90 + 350);
   EXPECT_FALSE(mark(scale.at(gap.x, gap.y)));
   EXPECT_FALSE(scale.at(gap.x, gap.y).clear());
-  EXPECT_TRUE(scale.at(cx, cy).clear());
+  EXPECT_TRUE(scale.at(int(cx), int(cy)).clear());
 
   // The window: near-black inside on pure black, over a dark window of the dial.
   const Picture window = load_picture(310);
@@ -124,6 +124,17 @@ TEST(Artwork, PressureScaleRunsClockwiseFrom28_1AtThreeOClock) {
   const Rgb8 behind = face.at(229 + 18, 130 + 26);
   EXPECT_FALSE(behind.clear());
   EXPECT_LT(behind.brightest(), 40);
+
+  // The 28.1 graduation, shrunk by the texture scale 1.1 about the texture
+  // centre (154, 156), lands inside the window placed at (229, 130).
+  int shown = 0;
+  for (int x = int(cx); x < scale.width; ++x) {
+    if (!mark(scale.at(x, int(cy)))) continue;
+    const int gx = int(std::floor(154 + (x + 0.5 - cx) / 1.1));
+    ++shown;
+    EXPECT_EQ(window.at(gx - 229, 156 - 130), (Rgb8{1, 1, 1})) << "scale column " << x;
+  }
+  EXPECT_GT(shown, 8);
 }
 
 TEST(Artwork, CompanionsShowTheirGaugesWindowsOnPureBlack) {

@@ -49,19 +49,21 @@ void attitude_case(cairo_t* cr) {
   text_centred(cr, "PULL TO CAGE", 234, 286, {kCondensed, 9, Weight::bold}, kWhite);
 }
 
+// Shown enlarged by 1 / 0.55 and moved 2 pixels per degree of pitch, so a
+// degree is 1.1 pixels of the card.
 void attitude_horizon_card(cairo_t* cr) {
   const double c = 128;
   fill_rect(cr, 0, 0, 256, 128, kSkyBlue);
   fill_rect(cr, 0, 128, 256, 128, kNearBlack);
-  line(cr, {0, c}, {256, c}, 3, kWhite);
+  line(cr, {0, c}, {256, c}, 2, kWhite);
   for (double a : {-60.0, -40.0, -20.0, 0.0, 20.0, 40.0, 60.0}) {
     const double t = std::tan(a * 3.14159265358979 / 180.0);
-    line(cr, {c, c}, {c + 128 * t, 256}, 2, kWhite);
+    line(cr, {c, c}, {c + 128 * t, 256}, 1.2, kWhite);
   }
-  for (int k = 1; k <= 3; ++k) {
-    const double y = c - 22.0 * k;
-    const double half = (k % 2 == 1) ? 18 : 30;
-    line(cr, {c - half, y}, {c + half, y}, 2, kWhite);
+  for (int deg = 5; deg <= 20; deg += 5) {
+    const double y = c - 1.1 * deg;
+    const double half = (deg % 10 == 0) ? 16 : 8;
+    line(cr, {c - half, y}, {c + half, y}, 1.2, kWhite);
   }
 }
 
@@ -117,14 +119,15 @@ void altimeter_face(cairo_t* cr) {
     else
       radial_mark(cr, cx, cy, a, 125, 134, 1.6, kWhite);
   }
+  // Numerals kept inside the pressure window's reach.
   for (int n = 0; n < 10; ++n) {
-    const Pt p = polar(cx, cy, 100, n * 36.0);
-    text_centred(cr, std::to_string(n), p.x, p.y, {kSans, 24, Weight::bold}, kWhite);
+    const Pt p = polar(cx, cy, 80, n * 36.0);
+    text_centred(cr, std::to_string(n), p.x, p.y, {kSans, 25, Weight::bold}, kWhite);
   }
-  text_centred(cr, "ALTITUDE", cx, 95, {kSans, 11, Weight::bold}, kWhite);
-  text_centred(cr, "100 FEET", 90, 136, {kCondensed, 8, Weight::bold}, kLightGrey);
-  text_centred(cr, "1000 FEET", 90, 150, {kCondensed, 8, Weight::bold}, kLightGrey);
-  text_centred(cr, "10000 FEET", 90, 164, {kCondensed, 8, Weight::bold}, kLightGrey);
+  text_centred(cr, "ALTITUDE", cx, 108, {kSans, 11, Weight::bold}, kWhite);
+  text_centred(cr, "100 FEET", cx, 180, {kCondensed, 8, Weight::bold}, kLightGrey);
+  text_centred(cr, "1000 FEET", cx, 191, {kCondensed, 8, Weight::bold}, kLightGrey);
+  text_centred(cr, "10000 FEET", cx, 202, {kCondensed, 8, Weight::bold}, kLightGrey);
 
   const std::vector<Pt> window = offset(kPressureWindow, kPressureWindowOrigin);
   fill_polygon(cr, offset(offset(kPressureWindow, {-1.5, 0}), kPressureWindowOrigin), kMidGrey);
@@ -137,24 +140,26 @@ void altimeter_face(cairo_t* cr) {
   line(cr, {37.5, 250}, {37.5, 262}, 2, kWhite);
 }
 
+// The scale is shown shrunk by its texture scale (1.1) about the dial's
+// centre, so its graduation sits at 1.1 times the window's radii (76 to 110).
 void altimeter_pressure_scale(cairo_t* cr) {
   const double cx = 130.5, cy = 131;
-  fill_ring(cr, cx, cy, 60, 102, {30, 30, 33});
+  fill_ring(cr, cx, cy, 80, 123, {30, 30, 33});
   // One degree of arc per 0.01, clockwise from 28.1 at three o'clock.
   for (int k = 0; k <= 340; k += 2) {
     const double a = 90.0 + k;
     if (k % 10 == 0)
-      radial_mark(cr, cx, cy, a, 88, 101, 1.8, kWhite);
+      radial_mark(cr, cx, cy, a, 106, 120, 2, kWhite);
     else if (k % 5 == 0)
-      radial_mark(cr, cx, cy, a, 92, 101, 1.2, kWhite);
+      radial_mark(cr, cx, cy, a, 110, 120, 1.4, kWhite);
     else
-      radial_mark(cr, cx, cy, a, 95, 101, 1.0, kLightGrey);
+      radial_mark(cr, cx, cy, a, 114, 120, 1.1, kLightGrey);
   }
   for (int k = 0; k <= 340; k += 10) {
     char label[8];
     std::snprintf(label, sizeof label, "%.1f", 28.1 + k / 100.0);
-    const Pt p = polar(cx, cy, 75, 90.0 + k);
-    text_turned(cr, label, p.x, p.y, k, {kCondensed, 9, Weight::bold}, kWhite);
+    const Pt p = polar(cx, cy, 95, 90.0 + k);
+    text_turned(cr, label, p.x, p.y, k, {kCondensed, 10, Weight::bold}, kWhite);
   }
 }
 
@@ -253,9 +258,10 @@ constexpr Pt kTurnPivot{151, 147};
 constexpr TablePoint kTurnTable[] = {
     {205, 76, -900}, {237, 110, -546}, {250, 147, 0}, {240, 178, 546}, {213, 220, 900}};
 
+// The tube bends up towards its ends, about as steeply as the ball's path.
 double tube_centre_y(double x) {
-  const double d = (x - 151.5) / 9.0;
-  return 208.5 - std::sqrt(d * d + 0.25);
+  const double d = x - 151.5;
+  return 208.5 - d * d / 540.0;
 }
 
 void turn_face(cairo_t* cr) {

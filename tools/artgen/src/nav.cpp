@@ -123,18 +123,20 @@ void adf_pointer(cairo_t* cr) {
 }
 
 // ---------------------------------------------------------------- shared parts
+// Shown enlarged by 1 / 0.95, so the outer ends of the ticks fall just inside
+// the inner face.
 void compass_card(cairo_t* cr) {
   const double c = 128;
   for (int a = 0; a < 360; a += 5) {
     if (a % 10 == 0)
-      radial_mark(cr, c, c, a, 110, 125, 2, kWhite);
+      radial_mark(cr, c, c, a, 104, 119, 2, kWhite);
     else
-      radial_mark(cr, c, c, a, 117, 125, 1.5, kWhite);
+      radial_mark(cr, c, c, a, 111, 119, 1.5, kWhite);
   }
   const char* labels[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
   for (int k = 0; k < 12; ++k) {
     const double a = 30.0 * k;
-    const Pt p = polar(c, c, 97, a);
+    const Pt p = polar(c, c, 91, a);
     const bool cardinal = k % 3 == 0;
     text_turned(cr, labels[k], p.x, p.y, a, {kSans, cardinal ? 16.0 : 13.0, Weight::bold}, kWhite);
   }
