@@ -88,8 +88,15 @@ Canvas outline_mouse_rects(const Canvas& render, const GAUGEHDR* gauge, double s
     const std::string text = label(region);
     if (!text.empty()) {
       SetTextColor(dc, colour);
-      const int line = type == MOUSE_RECT_TOOLTIP ? 14 : 0;
-      TextOutA(dc, x0 + 2, y0 + 2 + line, text.c_str(), static_cast<int>(text.size()));
+      // Children are labelled at their top, parents and tooltips at their bottom.
+      const int line_y = type == MOUSE_RECT_CHILD ? y0 + 2
+                         : type == MOUSE_RECT_TOOLTIP ? std::max(y0, y1 - 28)
+                                                      : std::max(y0, y1 - 14);
+      // The gauge-wide parent's label stands at the right, clear of its children's.
+      SIZE extent{};
+      GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      const int line_x = type == MOUSE_RECT_PARENT && region.depth == 0 ? std::max(x0, x1 - extent.cx - 2) : x0 + 2;
+      TextOutA(dc, line_x, line_y, text.c_str(), static_cast<int>(text.size()));
     }
     SelectObject(dc, old_pen);
     DeleteObject(pen);
