@@ -95,7 +95,7 @@ Canvas outline_mouse_rects(const Canvas& render, const GAUGEHDR* gauge, double s
       // The gauge-wide parent's label stands at the right, clear of its children's.
       SIZE extent{};
       GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-      const int line_x = type == MOUSE_RECT_PARENT && region.depth == 0 ? std::max(x0, x1 - extent.cx - 2) : x0 + 2;
+      const int line_x = type == MOUSE_RECT_PARENT && region.depth == 0 ? std::max(x0, x1 - static_cast<int>(extent.cx) - 2) : x0 + 2;
       TextOutA(dc, line_x, line_y, text.c_str(), static_cast<int>(text.size()));
     }
     SelectObject(dc, old_pen);
