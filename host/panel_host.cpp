@@ -309,7 +309,9 @@ int32_t PanelHost::on_window_toggle(uint32_t window_id) {
   return 1;
 }
 
-void PanelHost::on_key_event(uint32_t event, int32_t value) {
+void PanelHost::on_key_event(uint32_t event, int32_t value) { send_event(event, value); }
+
+void PanelHost::send_event(uint32_t event, int32_t value) {
   events.push_back({event, value});
   simulator_.apply(event, value, vars_);
 }

@@ -86,6 +86,10 @@ class PanelHost {
 
   bool window_open(uint32_t window_id) const { return open_windows_.count(window_id) != 0; }
 
+  // Sends a key event of the host's own (one a mouse rectangle names): it is
+  // recorded in events and applied by the simulator, like one the module triggers.
+  void send_event(uint32_t event, int32_t value);
+
   // What the module did through the service table.
   std::vector<ServiceCall> service_calls;
   std::vector<KeyEvent> events;
