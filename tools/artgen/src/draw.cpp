@@ -27,6 +27,20 @@ double clock_of(double cx, double cy, double x, double y) {
 
 double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
 
+void fill_gradient(cairo_t* cr, Pt from, Pt to, Rgb a, Rgb b) {
+  cairo_pattern_t* p = cairo_pattern_create_linear(from.x, from.y, to.x, to.y);
+  cairo_pattern_add_color_stop_rgb(p, 0.0, unit(a.r), unit(a.g), unit(a.b));
+  cairo_pattern_add_color_stop_rgb(p, 1.0, unit(b.r), unit(b.g), unit(b.b));
+  cairo_set_source(cr, p);
+  cairo_pattern_destroy(p);
+  double x0, y0, x1, y1;
+  cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+  if (x0 == x1 && y0 == y1)
+    cairo_paint(cr);
+  else
+    cairo_fill(cr);
+}
+
 void fill_rect(cairo_t* cr, double x, double y, double w, double h, Rgb c) {
   set_colour(cr, c);
   cairo_rectangle(cr, x, y, w, h);
@@ -153,15 +167,8 @@ void bezel_ring(cairo_t* cr, double cx, double cy, double r_in, double r_out) {
 }
 
 void square_case(cairo_t* cr, double x, double y, double w, double h, double radius) {
-  cairo_save(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(x, y, x + w, y + h);
-  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.26, 0.27, 0.29);
-  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.10, 0.10, 0.11);
-  cairo_set_source(cr, p);
   rounded_rect_path(cr, x, y, w, h, radius);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
-  cairo_restore(cr);
+  fill_gradient(cr, {x, y}, {x + w, y + h}, {66, 69, 74}, {26, 26, 28});
 }
 
 void screw(cairo_t* cr, double cx, double cy, double r, double slot_clock_deg) {

@@ -44,6 +44,10 @@ Pt polar(double cx, double cy, double r, double clock_deg);
 double clock_of(double cx, double cy, double x, double y);
 double distance(double x0, double y0, double x1, double y1);
 
+// Fills the current path (or, with none, the whole surface) with a linear
+// gradient from colour a at point `from` to colour b at point `to`.
+void fill_gradient(cairo_t* cr, Pt from, Pt to, Rgb a, Rgb b);
+
 void fill_rect(cairo_t* cr, double x, double y, double w, double h, Rgb c);
 void fill_circle(cairo_t* cr, double cx, double cy, double r, Rgb c);
 void stroke_circle(cairo_t* cr, double cx, double cy, double r, double width, Rgb c);

@@ -12,14 +12,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // ---------------------------------------------------------------- flight map
 void map_bezel(cairo_t* cr) {
-  cairo_save(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 276, 312);
-  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.28, 0.29, 0.31);
-  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.12, 0.12, 0.13);
-  cairo_set_source(cr, p);
-  cairo_paint(cr);
-  cairo_pattern_destroy(p);
-  cairo_restore(cr);
+  fill_gradient(cr, {0, 0}, {276, 312}, {71, 74, 79}, {31, 31, 33});
   for (Pt s : {Pt{9, 9}, Pt{267, 9}, Pt{9, 303}, Pt{267, 303}}) screw(cr, s.x, s.y, 5, 30);
   text_centred(cr, "GPS MAP", 138, 18, {kSans, 11, Weight::bold}, kLightGrey);
   // The screen, with a lip around it; the module draws inside x 25..254, y 35..293.
@@ -56,14 +49,7 @@ void rocker(cairo_t* cr, double x, double y, bool upper_pressed) {
 }
 
 void autopilot_face(cairo_t* cr) {
-  cairo_save(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 163);
-  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.24, 0.25, 0.27);
-  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.15, 0.15, 0.16);
-  cairo_set_source(cr, p);
-  cairo_paint(cr);
-  cairo_pattern_destroy(p);
-  cairo_restore(cr);
+  fill_gradient(cr, {0, 0}, {0, 163}, {61, 64, 69}, {38, 38, 41});
   for (Pt s : {Pt{8, 8}, Pt{360, 8}, Pt{8, 155}, Pt{360, 155}}) screw(cr, s.x, s.y, 4.5, 30);
   text_centred(cr, "AUTOPILOT", 184, 11, {kSans, 9, Weight::bold}, kLightGrey);
 
@@ -100,13 +86,8 @@ void roll_knob(cairo_t* cr, double turn_deg) {
   cairo_save(cr);
   cairo_translate(cr, c, c);
   cairo_rotate(cr, turn_deg * kPi / 180);
-  cairo_pattern_t* p = cairo_pattern_create_linear(-13, 0, 13, 0);
-  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.82, 0.83, 0.85);
-  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.52, 0.53, 0.55);
-  cairo_set_source(cr, p);
   rounded_rect_path(cr, -13, -40, 26, 80, 9);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
+  fill_gradient(cr, {-13, 0}, {13, 0}, {209, 212, 217}, {133, 135, 140});
   line(cr, {0, -38}, {0, -20}, 3, kWhite);
   fill_polygon(cr, {{0, -41}, {-4, -34}, {4, -34}}, kWhite);
   text_centred(cr, "PULL", 0, 16, {kSans, 7, Weight::bold}, {30, 30, 32});

@@ -91,15 +91,8 @@ void fuel_selector_right(cairo_t* cr) { fuel_selector(cr, 45); }
 
 // ---------------------------------------------------------------- temperature
 void temperature_face(cairo_t* cr) {
-  cairo_save(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 59);
-  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.78, 0.79, 0.80);
-  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.55, 0.56, 0.58);
-  cairo_set_source(cr, p);
   rounded_rect_path(cr, 0, 0, 152, 59, 7);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
-  cairo_restore(cr);
+  fill_gradient(cr, {0, 0}, {0, 59}, {199, 201, 204}, {140, 143, 148});
   for (Pt s : {Pt{8, 8}, Pt{144, 8}, Pt{8, 51}, Pt{144, 51}}) screw(cr, s.x, s.y, 3.5, 45);
   auto window = [](double x0, double y0, double x1, double y1, double c) {
     return std::vector<Pt>{{x0 + c, y0}, {x1 - c, y0}, {x1, y0 + c}, {x1, y1 - c},
