@@ -54,64 +54,41 @@ constinit const FAILURE_RECORD altimeter_failures[] = {
     {.key = 0, .action = 0, .reserved = 0},
 };
 
-constinit ELEMENT_NEEDLE altimeter_hundreds = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
-               .bitmap_id = 307,
-               .position_x = 149,
-               .position_y = 150,
-               .offset_x = 50,
-               .offset_y = 7,
-               .gauge = &altimeter_gauge,
-               .children = nullptr,
-               .failures = altimeter_failures,
-               .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
-    .source = {.token = 74},
-    .table = altimeter_needle_table,
-    .table_count = 2,
-    .max_degrees_per_tick = 0,
-    .callback = altimeter_hundreds_cb,
-};
+// The three pointers differ only in their bitmap, its hub and their callback;
+// all turn about (149, 150) along the shared table, and freeze together.
+constexpr ELEMENT_NEEDLE altimeter_pointer(int32_t bitmap_id, int32_t hub_x, int32_t hub_y,
+                                           ELEMENT_HEADER* const* children, NEEDLE_CALLBACK callback) {
+  return ELEMENT_NEEDLE{
+      .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+                 .bitmap_id = bitmap_id,
+                 .position_x = 149,
+                 .position_y = 150,
+                 .offset_x = hub_x,
+                 .offset_y = hub_y,
+                 .gauge = &altimeter_gauge,
+                 .children = children,
+                 .failures = altimeter_failures,
+                 .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
+      .source = {.token = 74},
+      .table = altimeter_needle_table,
+      .table_count = 2,
+      .max_degrees_per_tick = 0,
+      .callback = callback,
+  };
+}
+
+constinit ELEMENT_NEEDLE altimeter_hundreds = altimeter_pointer(307, 50, 7, nullptr, altimeter_hundreds_cb);
 
 constinit ELEMENT_HEADER* const altimeter_thousands_children[] = {&altimeter_hundreds.header, nullptr};
 
-constinit ELEMENT_NEEDLE altimeter_thousands = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
-               .bitmap_id = 306,
-               .position_x = 149,
-               .position_y = 150,
-               .offset_x = 15,
-               .offset_y = 12,
-               .gauge = &altimeter_gauge,
-               .children = altimeter_thousands_children,
-               .failures = altimeter_failures,
-               .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
-    .source = {.token = 74},
-    .table = altimeter_needle_table,
-    .table_count = 2,
-    .max_degrees_per_tick = 0,
-    .callback = altimeter_thousands_cb,
-};
+constinit ELEMENT_NEEDLE altimeter_thousands =
+    altimeter_pointer(306, 15, 12, altimeter_thousands_children, altimeter_thousands_cb);
 
 constinit ELEMENT_HEADER* const altimeter_ten_thousands_children[] = {&altimeter_thousands.header,
                                                                       nullptr};
 
-constinit ELEMENT_NEEDLE altimeter_ten_thousands = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
-               .bitmap_id = 305,
-               .position_x = 149,
-               .position_y = 150,
-               .offset_x = 17,
-               .offset_y = 16,
-               .gauge = &altimeter_gauge,
-               .children = altimeter_ten_thousands_children,
-               .failures = altimeter_failures,
-               .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
-    .source = {.token = 74},
-    .table = altimeter_needle_table,
-    .table_count = 2,
-    .max_degrees_per_tick = 0,
-    .callback = altimeter_ten_thousands_cb,
-};
+constinit ELEMENT_NEEDLE altimeter_ten_thousands =
+    altimeter_pointer(305, 17, 16, altimeter_ten_thousands_children, altimeter_ten_thousands_cb);
 
 constinit ELEMENT_HEADER* const altimeter_scale_children[] = {&altimeter_ten_thousands.header, nullptr};
 
