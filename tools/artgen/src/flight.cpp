@@ -75,9 +75,6 @@ void attitude_bank_ring(cairo_t* cr) {
     for (int a : {10, 20}) radial_mark(cr, c, c, side * a, 108, 124, 2.5, kWhite);
     for (int a : {30, 60}) radial_mark(cr, c, c, side * a, 98, 124, 4, kWhite);
     radial_mark(cr, c, c, side * 90, 102, 124, 4, kWhite);
-    const Pt tip = polar(c, c, 104, side * 45);
-    const Pt l = polar(c, c, 120, side * 45 - 3), r = polar(c, c, 120, side * 45 + 3);
-    fill_polygon(cr, {tip, l, r}, kWhite);
   }
   fill_polygon(cr, {polar(c, c, 100, 0), polar(c, c, 122, -5), polar(c, c, 122, 5)}, kWhite);
 }
@@ -276,9 +273,10 @@ void turn_face(cairo_t* cr) {
   const TablePoint& level = kTurnTable[2];
   const TablePoint& right_turn = kTurnTable[3];
   const TablePoint& left_turn = kTurnTable[1];  // the right wing's end of a left turn
-  radial_mark(cr, cx, cy, dir_of(level), radius_of(level) - 5, radius_of(level) + 27, 6, kWhite);
-  radial_mark(cr, cx, cy, dir_of(level) + 180, radius_of(level) - 5, radius_of(level) + 27, 6,
-              kWhite);
+  // Level marks: bars just under the wings' line, from the wing tips outward.
+  const double level_reach = radius_of(level) - 5;
+  fill_rect(cr, cx + level_reach, level.y - 2, 32, 9, kWhite);
+  fill_rect(cr, cx - level_reach - 32, level.y - 2, 32, 9, kWhite);
   radial_mark(cr, cx, cy, dir_of(right_turn), radius_of(right_turn) - 5,
               radius_of(right_turn) + 27, 6, kWhite);
   radial_mark(cr, cx, cy, dir_of(left_turn) + 180, radius_of(left_turn) - 5,
