@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "needle.h"
+
 namespace panel {
 
 namespace {
@@ -74,6 +76,15 @@ double axis_value(MODULE_VAR& source, double(GAUGE_CALL* callback)(Element*), El
   if (source.token != 0) vars.refresh(source);
   if (callback) return callback(element);
   return source.token != 0 ? value_as_double(source) : 0.0;
+}
+
+// The two axis values of a slider or a moving image.
+template <typename Element>
+void update_xy(Element* e, bool zero, const VariableStore& vars) {
+  const double x = axis_value(e->x_source, e->x_callback, e, vars);
+  const double y = axis_value(e->y_source, e->y_callback, e, vars);
+  e->host_x = zero ? 0.0 : x;
+  e->host_y = zero ? 0.0 : y;
 }
 
 // An icon's image index: the value truncated; not a number selects none.
@@ -169,6 +180,7 @@ bool PanelHost::install(GAUGEHDR* gauge, float display_scale) {
     if (e->children) {
       for (ELEMENT_HEADER* const* c = e->children; *c; ++c) (*c)->host_parent = e;
     }
+    if (e->element_type == ELEMENT_TYPE_NEEDLE) fill_table_angles(reinterpret_cast<ELEMENT_NEEDLE*>(e));
     if (e->element_type == ELEMENT_TYPE_STRING) {
       auto* s = reinterpret_cast<ELEMENT_STRING*>(e);
       auto& buffer = text_buffers_[s];
@@ -241,6 +253,10 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
       auto* e = reinterpret_cast<ELEMENT_NEEDLE*>(element);
       const double v = axis_value(e->source, e->callback, e, vars_);
       e->host_value = zero ? 0.0 : v;
+      const double target = needle_target_angle(e, e->host_value, e->host_angle);
+      // The first update puts the needle where its value says.
+      const bool first = !(element->host_state & HOST_ELEMENT_UPDATED);
+      e->host_angle = first ? target : step_angle(e->host_angle, target, e->max_degrees_per_tick);
       break;
     }
     case ELEMENT_TYPE_STRING: {
@@ -254,28 +270,18 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
       }
       break;
     }
-    case ELEMENT_TYPE_SLIDER: {
-      auto* e = reinterpret_cast<ELEMENT_SLIDER*>(element);
-      const double x = axis_value(e->x_source, e->x_callback, e, vars_);
-      const double y = axis_value(e->y_source, e->y_callback, e, vars_);
-      e->host_x = zero ? 0.0 : x;
-      e->host_y = zero ? 0.0 : y;
+    case ELEMENT_TYPE_SLIDER:
+      update_xy(reinterpret_cast<ELEMENT_SLIDER*>(element), zero, vars_);
       break;
-    }
     case ELEMENT_TYPE_ICON: {
       auto* e = reinterpret_cast<ELEMENT_ICON*>(element);
       const double v = axis_value(e->source, e->callback, e, vars_);
       e->host_index = zero ? 0 : image_index(v);
       break;
     }
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-      auto* e = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-      const double x = axis_value(e->x_source, e->x_callback, e, vars_);
-      const double y = axis_value(e->y_source, e->y_callback, e, vars_);
-      e->host_x = zero ? 0.0 : x;
-      e->host_y = zero ? 0.0 : y;
+    case ELEMENT_TYPE_MOVING_IMAGE:
+      update_xy(reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element), zero, vars_);
       break;
-    }
     case ELEMENT_TYPE_SPRITE: {
       auto* e = reinterpret_cast<ELEMENT_SPRITE*>(element);
       const double x = axis_value(e->x_source, e->x_callback, e, vars_);
