@@ -10,20 +10,30 @@ namespace artgen {
 namespace {
 
 // ---------------------------------------------------------------- fuel quantity
-constexpr Pt kFuelPivot{150, 150};
+// The face stands at (9, 0) in the gauge, so gauge point (x, y) is face pixel
+// (x - 9, y): the needle turns about gauge (150, 150), face (141, 150).
+constexpr int kFuelFaceX = 9;
+constexpr Pt kFuelPivot{150 - kFuelFaceX, 150};
 struct Mark {
   int x, y;
   const char* label;
 };
-// E, 25, 50 and 75, where the needle's calibration points them.
-constexpr Mark kFuelMarks[] = {{30, 182, "E"}, {119, 47, "25"}, {246, 93, "50"}, {241, 221, "75"}};
+// E, 25, 50 and 75 where the needle's calibration points them, in face pixels.
+constexpr Mark kFuelMarks[] = {{30 - kFuelFaceX, 182, "E"},
+                               {119 - kFuelFaceX, 47, "25"},
+                               {246 - kFuelFaceX, 93, "50"},
+                               {241 - kFuelFaceX, 221, "75"}};
 
 void fuel_face(cairo_t* cr) {
   const auto [cx, cy] = kFuelPivot;
-  square_case(cr, 1, 1, 300, 300, 22);
-  for (Pt s : {Pt{20, 20}, Pt{282, 20}, Pt{20, 282}, Pt{282, 282}}) screw(cr, s.x, s.y, 8, 40);
-  bezel_ring(cr, cx, cy, 132, 142);
-  face_disc(cr, cx, cy, 132, kFaceDark);
+  // A square case centred on the dial; the face's right-hand columns and the
+  // rows above and below it stay clear.
+  square_case(cr, cx - 141, cy - 141, 282, 282, 20);
+  for (Pt s : {Pt{cx - 123, cy - 123}, Pt{cx + 123, cy - 123}, Pt{cx - 123, cy + 123},
+               Pt{cx + 123, cy + 123}})
+    screw(cr, s.x, s.y, 7, 40);
+  bezel_ring(cr, cx, cy, 129, 139);
+  face_disc(cr, cx, cy, 129, kFaceDark);
 
   double dirs[4], radii[4];
   for (int i = 0; i < 4; ++i) {
