@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mouse.h"
 #include "panel_host.h"
 #include "render.h"
 #include "validator.h"
@@ -23,6 +24,8 @@ int usage() {
                "  panelhost render MODULE.dll GAUGE OUT.png [--scale S] [--mouse] [--var ...] [--failure ...] [--frames N]\n"
                "      draw a gauge into a PNG (scale: displayed pixels per design pixel; --mouse outlines\n"
                "      the mouse rectangles)\n"
+               "  panelhost click MODULE.dll GAUGE X Y [--hold SECONDS] [--scale S] [--var ...]\n"
+               "      press the left button at a displayed point, hold it, release; print what happened\n"
                "  panelhost render-all MODULE.dll OUTDIR [--var ...] [--frames N]\n"
                "      draw every gauge, its mouse rectangles and the whole panel into OUTDIR\n");
   return 2;
@@ -69,6 +72,7 @@ struct RunOptions {
   int frames = 1;
   double scale = 0.0;  // 0: the gauge's design width
   bool mouse = false;
+  double hold = 0.0;   // seconds a click holds the button
 };
 
 bool parse_run_options(int argc, char** argv, int first, panel::PanelHost& host, RunOptions* options) {
@@ -84,6 +88,8 @@ bool parse_run_options(int argc, char** argv, int first, panel::PanelHost& host,
       options->frames = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) {
       options->scale = std::strtod(argv[++i], nullptr);
+    } else if (!std::strcmp(argv[i], "--hold") && i + 1 < argc) {
+      options->hold = std::strtod(argv[++i], nullptr);
     } else if (!std::strcmp(argv[i], "--mouse")) {
       options->mouse = true;
     } else {
@@ -120,6 +126,40 @@ int run_frames(int argc, char** argv) {
   std::printf("\"%s\" after %d frame(s):\n", gauge->name, frames);
   panel::for_each_element(gauge->element_list[0], print_element);
   for (const panel::KeyEvent& e : host.events) std::printf("  event %u value %d\n", e.event, e.value);
+  for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
+  return host.violations.empty() ? 0 : 1;
+}
+
+// Clicks a gauge at a displayed point and reports what the click did.
+int click(int argc, char** argv) {
+  if (argc < 6) return usage();
+  panel::PanelHost host;
+  if (!load_module(host, argv[2])) return 1;
+  GAUGEHDR* gauge = find_gauge(host, argv[3]);
+  RunOptions options;
+  if (!gauge) return 1;
+  if (!parse_run_options(argc, argv, 6, host, &options)) return usage();
+  panel::Renderer renderer(host);
+  const double scale = options.scale > 0 ? options.scale : renderer.default_scale(gauge);
+  host.install(gauge, static_cast<float>(scale));
+  for (int f = 0; f < options.frames; ++f) host.frame();
+  host.clear_logs();
+  panel::Mouse mouse(host);
+  const panel::MouseHit hit = mouse.press(gauge, std::atoi(argv[4]), std::atoi(argv[5]));
+  mouse.advance(options.hold);
+  mouse.release();
+  host.frame();
+  std::printf("\"%s\" at scale %g, point (%s, %s): cursor %d, help id 0x%x\n", gauge->name, scale, argv[4],
+              argv[5], hit.cursor, hit.help_id);
+  if (!hit.child) std::printf("  no rectangle answers here\n");
+  for (const panel::MouseCall& c : mouse.calls) {
+    std::printf("  mouse function called at (%d, %d), flags 0x%x, result %d\n", c.click.x, c.click.y,
+                c.mouse_flags, c.result);
+  }
+  for (const panel::KeyEvent& e : host.events) std::printf("  event %u value %d\n", e.event, e.value);
+  for (uint32_t w : host.window_toggles) {
+    std::printf("  panel window %u toggled, now %s\n", w, host.window_open(w) ? "open" : "closed");
+  }
   for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
   return host.violations.empty() ? 0 : 1;
 }
@@ -223,5 +263,6 @@ int main(int argc, char** argv) {
   if (argc >= 2 && !std::strcmp(argv[1], "frame")) return run_frames(argc, argv);
   if (argc >= 2 && !std::strcmp(argv[1], "render")) return render_one(argc, argv);
   if (argc >= 2 && !std::strcmp(argv[1], "render-all")) return render_all(argc, argv);
+  if (argc >= 2 && !std::strcmp(argv[1], "click")) return click(argc, argv);
   return usage();
 }
