@@ -146,6 +146,28 @@ double Renderer::default_scale(const GAUGEHDR* gauge) {
   return p && p->width > 0 ? static_cast<double>(gauge->design_width) / p->width : 1.0;
 }
 
+// A window picture (bitmap id + 1 of a sprite or moving image) says, pixel
+// by pixel: pure black, outside the window; near-black (1, 1, 1), the window
+// through which the moving picture is seen; any other colour, the window's
+// own markings (a lubber line, a fixed symbol, the face's marks), seen
+// through the window too and drawn over the moving picture.
+void Renderer::draw_behind_window(Canvas& canvas, const Picture& picture, const void* map,
+                                  const ELEMENT_HEADER* element, const Picture& window, double scale) {
+  const double x = element->position_x, y = element->position_y;
+  draw_mapped(canvas, picture, *static_cast<const Affine*>(map), scale, &window, x, y);
+  draw_mapped(canvas, markings(element->bitmap_id + 1, window), Affine::translate(-x, -y), scale);
+}
+
+const Picture& Renderer::markings(int window_id, const Picture& window) {
+  auto it = markings_.find(window_id);
+  if (it != markings_.end()) return it->second;
+  Picture out = window;
+  for (Rgba& c : out.pixels) {
+    if (c.r == 1 && c.g == 1 && c.b == 1) c.a = 0;
+  }
+  return markings_[window_id] = std::move(out);
+}
+
 Canvas Renderer::render(GAUGEHDR* gauge, double scale) {
   int w = 1, h = 1;
   design_size(gauge, &w, &h);
@@ -195,7 +217,8 @@ void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scal
       };
       const double ox = travel(e->host_x, e->x_min, e->x_max, p->width - window->width);
       const double oy = travel(e->host_y, e->y_min, e->y_max, p->height - window->height);
-      draw_mapped(canvas, *p, Affine::translate(ox - x, oy - y), scale, window, x, y);
+      const Affine m = Affine::translate(ox - x, oy - y);
+      draw_behind_window(canvas, *p, &m, element, *window, scale);
       break;
     }
     case ELEMENT_TYPE_SPRITE: {
@@ -217,7 +240,7 @@ void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scal
       Affine m{sx * cs, -sx * sn, sy * sn, sy * cs, 0, 0};
       m.e = p->width / 2.0 - m.a * cx - m.b * cy - sx * shift_x;
       m.f = p->height / 2.0 - m.c * cx - m.d * cy - sy * shift_y;
-      draw_mapped(canvas, *p, m, scale, window, x, y);
+      draw_behind_window(canvas, *p, &m, element, *window, scale);
       break;
     }
     case ELEMENT_TYPE_NEEDLE: {

@@ -2,6 +2,7 @@
 // its record means it, in tree order, at any display scale.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,16 @@ class Renderer {
  private:
   void draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scale);
   const Picture* bitmap(int id);
+  // The moving picture of a sprite or moving image seen through its window,
+  // then the window's own markings over it.
+  void draw_behind_window(Canvas& canvas, const Picture& picture, const void* map, const ELEMENT_HEADER* element,
+                          const Picture& window, double scale);
+  const Picture& markings(int window_id, const Picture& window);
 
   PanelHost& host_;
   BitmapStore bitmaps_;
   std::vector<int> missing_;
+  std::map<int, Picture> markings_;
 };
 
 // The render with every mouse rectangle outlined and labelled with its

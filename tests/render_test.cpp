@@ -225,11 +225,14 @@ TEST_F(RenderTest, SpriteTurnsCounterClockwiseShiftsAlongItsAxesAndShowsThroughI
   EXPECT_TRUE(lit(64, 49));
 }
 
-TEST_F(RenderTest, MovingImageTravelsBehindItsWindow) {
+TEST_F(RenderTest, MovingImageTravelsBehindItsWindowUnderTheWindowsMarkings) {
   Picture strip = solid(100, 10, Rgba{50, 50, 50, 255});
   for (int y = 0; y < 10; ++y) strip.pixels[y * 100 + 20] = kWhite;
   renderer.bitmaps().put(70, strip);
-  renderer.bitmaps().put(71, solid(30, 10, Rgba{1, 1, 1, 255}));
+  // The window: near-black where the strip shows, a marking in column 3.
+  Picture window = solid(30, 10, Rgba{1, 1, 1, 255});
+  for (int y = 0; y < 10; ++y) window.pixels[y * 30 + 3] = kRed;
+  renderer.bitmaps().put(71, window);
   ELEMENT_MOVING_IMAGE moving{.header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .bitmap_id = 70,
                                          .position_x = 10, .position_y = 5},
                               .x_min = 0.0, .x_max = 10.0, .y_min = 0.0, .y_max = 0.0};
@@ -241,6 +244,7 @@ TEST_F(RenderTest, MovingImageTravelsBehindItsWindow) {
     const Canvas canvas = render();
     EXPECT_EQ(canvas.at(c.column, 7), kWhite) << "value " << c.value;
     EXPECT_EQ(canvas.at(9, 7), kGrey);
+    EXPECT_EQ(canvas.at(13, 7), kRed);  // the window's marking lies over the strip
     EXPECT_EQ(canvas.at(40, 7), kGrey);
   }
 }
