@@ -331,6 +331,41 @@ class Checker {
     });
   }
 
+  // Every bitmap an element names is in the module's resources: an icon's
+  // whole range, and a sprite's or moving image's window at id + 1.
+  void bitmaps(size_t index) {
+    GAUGEHDR* g = gauges_[index];
+    check(format("bitmaps \"%s\"", expected_gauges[index].name), [&](Problems& p) {
+      unsigned named = 0;
+      auto need = [&](const ELEMENT_HEADER* e, int id, const char* role) {
+        ++named;
+        if (!FindResourceA(host_.module(), MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_BITMAP))) {
+          p.add(describe(e) + format(": %s bitmap %d is not in the module", role, id));
+        }
+      };
+      for_each_element(g->element_list[0], [&](ELEMENT_HEADER* e) {
+        switch (e->element_type) {
+          case ELEMENT_TYPE_STRING:
+            break;
+          case ELEMENT_TYPE_ICON: {
+            const int32_t count = reinterpret_cast<ELEMENT_ICON*>(e)->picture_count;
+            for (int32_t k = 0; k < count && k < 64; ++k) need(e, e->bitmap_id + k, "image");
+            break;
+          }
+          case ELEMENT_TYPE_SPRITE:
+          case ELEMENT_TYPE_MOVING_IMAGE:
+            need(e, e->bitmap_id, "its");
+            need(e, e->bitmap_id + 1, "window");
+            break;
+          default:
+            need(e, e->bitmap_id, "its");
+            break;
+        }
+      });
+      return format("all %u bitmaps the elements name are in the module", named);
+    });
+  }
+
   void standard_routines() {
     const GAUGEHDR* first = host_.linkage()->gauges.entry[0];
     if (!gauges_[0]) {
@@ -634,6 +669,7 @@ ValidationReport validate_module(const std::string& path) {
     checker.header(i);
     checker.elements(i);
     checker.mouse(i);
+    checker.bitmaps(i);
   }
   checker.standard_routines();
   checker.service_slots();

@@ -14,6 +14,7 @@ TEST(ValidatorTest, RealModulePassesWithUnbuiltGaugesReportedMissing) {
   EXPECT_TRUE(report.passed()) << report.text();
   for (const char* name : {"load", "exports", "imports", "import-table", "linkage", "entry-points", "gauge-table",
                            "gauge-names", "header \"Attitude\"", "elements \"Attitude\"", "mouse \"Attitude\"",
+                           "bitmaps \"Attitude\"",
                            "standard-routines", "service-slots"}) {
     const panel::CheckResult* r = report.find(name);
     ASSERT_NE(r, nullptr) << name;
@@ -37,6 +38,7 @@ TEST(ValidatorTest, BrokenModuleFailsTheChecksItBreaks) {
       {"exports", "export directory names \"broken_module.dll\""},
       {"service-slots", "the module called slot 30"},
       {"standard-routines", "did not make exactly one call"},
+      {"bitmaps \"Attitude\"", "bitmap 1 is not in the module"},
   };
   for (const Want& w : failures) {
     const panel::CheckResult* r = report.find(w.check);
