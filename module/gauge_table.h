@@ -6,6 +6,7 @@
 
 extern GAUGEHDR attitude_gauge;
 extern GAUGEHDR altimeter_gauge;
+extern GAUGEHDR flight_map_gauge;
 
 inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /*  0 */ &attitude_gauge,
@@ -14,7 +15,7 @@ inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /*  3 "Fuel_Selector" */ nullptr,
     /*  4 "Temperature" */ nullptr,
     /*  5 "Whiskey" */ nullptr,
-    /*  6 "FlightMap" */ nullptr,
+    /*  6 */ &flight_map_gauge,
     /*  7 */ &altimeter_gauge,
     /*  8 "VSI" */ nullptr,
     /*  9 "turn" */ nullptr,

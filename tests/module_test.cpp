@@ -9,7 +9,7 @@
 namespace {
 
 // The gauges built so far, by gauge table index.
-const size_t built_gauges[] = {0, 7};
+const size_t built_gauges[] = {0, 6, 7};
 
 TEST_F(ModuleTest, GaugeTableHoldsEachGaugeAtItsIndexAndEndsWithNull) {
   const LINKAGE* linkage = host.linkage();
