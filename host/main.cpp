@@ -10,6 +10,7 @@
 #include "mouse.h"
 #include "panel_host.h"
 #include "render.h"
+#include "tooltip.h"
 #include "validator.h"
 
 namespace {
@@ -26,8 +27,13 @@ int usage() {
                "      the mouse rectangles)\n"
                "  panelhost click MODULE.dll GAUGE X Y [--hold SECONDS] [--scale S] [--var ...]\n"
                "      press the left button at a displayed point, hold it, release; print what happened\n"
+               "  panelhost tooltip MODULE.dll GAUGE X Y [--scale S] [--var ...]\n"
+               "      rest the pointer at a displayed point; print the tooltip shown there\n"
                "  panelhost render-all MODULE.dll OUTDIR [--var ...] [--frames N]\n"
-               "      draw every gauge, its mouse rectangles and the whole panel into OUTDIR\n");
+               "      draw every gauge, its mouse rectangles and the whole panel into OUTDIR\n"
+               "A module with a flight map flies a sample flight plan; every running command also takes\n"
+               "  --no-gps        the host publishes no GPS records\n"
+               "  --gps-size N    the GPS data record claims to be N bytes long\n");
   return 2;
 }
 
@@ -76,6 +82,7 @@ struct RunOptions {
 };
 
 bool parse_run_options(int argc, char** argv, int first, panel::PanelHost& host, RunOptions* options) {
+  if (host.find_gauge("FlightMap")) panel::load_sample_flight(host.gps());
   for (int i = first; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--var") && i + 1 < argc) {
       const char* spec = argv[++i];
@@ -92,6 +99,11 @@ bool parse_run_options(int argc, char** argv, int first, panel::PanelHost& host,
       options->hold = std::strtod(argv[++i], nullptr);
     } else if (!std::strcmp(argv[i], "--mouse")) {
       options->mouse = true;
+    } else if (!std::strcmp(argv[i], "--no-gps")) {
+      host.publish_gps(false);
+    } else if (!std::strcmp(argv[i], "--gps-size") && i + 1 < argc) {
+      const uint32_t size = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
+      host.gps().tamper = [size](GPS_DATA& data) { data.size = size; };
     } else {
       return false;
     }
@@ -159,6 +171,34 @@ int click(int argc, char** argv) {
   for (const panel::KeyEvent& e : host.events) std::printf("  event %u value %d\n", e.event, e.value);
   for (uint32_t w : host.window_toggles) {
     std::printf("  panel window %u toggled, now %s\n", w, host.window_open(w) ? "open" : "closed");
+  }
+  if (host.gps().requests_taken() > 0) {
+    std::printf("  GPS took a new flight plan over: %u waypoints\n",
+                static_cast<unsigned>(host.gps().plan.size()));
+  }
+  for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
+  return host.violations.empty() ? 0 : 1;
+}
+
+// Rests the pointer on a gauge at a displayed point and prints the tooltip.
+int tooltip(int argc, char** argv) {
+  if (argc < 6) return usage();
+  panel::PanelHost host;
+  if (!load_module(host, argv[2])) return 1;
+  GAUGEHDR* gauge = find_gauge(host, argv[3]);
+  RunOptions options;
+  if (!gauge) return 1;
+  if (!parse_run_options(argc, argv, 6, host, &options)) return usage();
+  panel::Renderer renderer(host);
+  const double scale = options.scale > 0 ? options.scale : renderer.default_scale(gauge);
+  host.install(gauge, static_cast<float>(scale));
+  for (int f = 0; f < options.frames; ++f) host.frame();
+  panel::Mouse mouse(host);
+  const std::string text = mouse.hover(gauge, std::atoi(argv[4]), std::atoi(argv[5]));
+  if (text.empty()) {
+    std::printf("\"%s\" at (%s, %s): no tooltip\n", gauge->name, argv[4], argv[5]);
+  } else {
+    std::printf("\"%s\" at (%s, %s): %s\n", gauge->name, argv[4], argv[5], panel::cp1252_to_utf8(text).c_str());
   }
   for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
   return host.violations.empty() ? 0 : 1;
@@ -264,5 +304,6 @@ int main(int argc, char** argv) {
   if (argc >= 2 && !std::strcmp(argv[1], "render")) return render_one(argc, argv);
   if (argc >= 2 && !std::strcmp(argv[1], "render-all")) return render_all(argc, argv);
   if (argc >= 2 && !std::strcmp(argv[1], "click")) return click(argc, argv);
+  if (argc >= 2 && !std::strcmp(argv[1], "tooltip")) return tooltip(argc, argv);
   return usage();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "panel_host.h"
+#include "tooltip.h"
 
 namespace panel {
 
@@ -83,6 +84,7 @@ MouseHit hit_test(const GAUGEHDR* gauge, int x, int y) {
   };
   std::vector<Open> open;
   int fallback_depth = -1;
+  int tooltip_depth = -1;
   for (const MouseRegion& r : mouse_regions(gauge, kUnbounded, kUnbounded)) {
     const size_t depth = static_cast<size_t>(r.depth);
     const Open around = depth > 0 && depth <= open.size() ? open[depth - 1] : Open{true, 0};
@@ -98,6 +100,12 @@ MouseHit hit_test(const GAUGEHDR* gauge, int x, int y) {
         }
         break;
       }
+      case MOUSE_RECT_TOOLTIP:
+        if (inside && r.depth > tooltip_depth) {
+          hit.tooltip = r.record;
+          tooltip_depth = r.depth;
+        }
+        break;
       case MOUSE_RECT_CHILD:
         if (inside && !hit.child) {
           hit.child = r.record;
@@ -130,6 +138,11 @@ MouseHit Mouse::press(GAUGEHDR* gauge, int x, int y) {
     next_repeat_us_ = kFirstRepeatUs;
   }
   return hit;
+}
+
+std::string Mouse::hover(GAUGEHDR* gauge, int x, int y) {
+  const MouseHit hit = hit_test(gauge, x, y);
+  return hit.tooltip ? tooltip_text(*hit.tooltip, gauge) : std::string();
 }
 
 void Mouse::release() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gauge_abi.h"
@@ -45,6 +46,9 @@ struct MouseHit {
   // nearest enclosing parent that has one; with no child, that of the
   // deepest parent containing the point. 0 for none.
   uint32_t help_id = 0;
+  // The tooltip of the innermost parent containing the point that has one,
+  // or null.
+  const MOUSERECT* tooltip = nullptr;
 };
 
 // Hit-tests a point of a gauge given in displayed pixels from the gauge's
@@ -73,6 +77,9 @@ class Mouse {
   // any press still held first. Returns what lay under the point.
   MouseHit press(GAUGEHDR* gauge, int x, int y);
   void release();
+  // The tooltip text shown with the pointer resting at a point of a gauge,
+  // in displayed pixels; empty where no tooltip covers the point.
+  std::string hover(GAUGEHDR* gauge, int x, int y);
   // Simulated time passes with the button as it is.
   void advance(double seconds);
   // Whether a press is held on a child that repeats.

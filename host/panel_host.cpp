@@ -1,5 +1,7 @@
 #include "panel_host.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -106,7 +108,7 @@ uint32_t failure_action(const FAILURE_RECORD* list, const std::set<uint32_t>& ac
   return action;
 }
 
-PanelHost::PanelHost() = default;
+PanelHost::PanelHost() { publish_gps(true); }
 
 PanelHost::~PanelHost() { unload(); }
 
@@ -138,12 +140,17 @@ bool PanelHost::load(const std::string& path, std::string* error) {
   std::memcpy(import_table_at_load_.data(), import_table, sizeof(import_table_at_load_));
   g_active = this;
   import_table_->services = &g_services;
+  bitmaps_.reset(module);
+  gdi_calls.clear();
+  attach_gdi_recorder(module, &gdi_calls);
   return true;
 }
 
 void PanelHost::unload() {
   if (!module_) return;
   while (!installed_.empty()) remove(installed_.back());
+  detach_gdi_recorder();
+  bitmaps_.reset(nullptr);
   FreeLibrary(module_);
   module_ = nullptr;
   import_table_ = nullptr;
@@ -187,6 +194,9 @@ bool PanelHost::install(GAUGEHDR* gauge, float display_scale) {
       buffer.fill(0);
       s->text = buffer.data();
     }
+    if (e->element_type == ELEMENT_TYPE_STATIC_IMAGE && (e->image_flags & IMAGE_DRAWING_SURFACE)) {
+      make_drawing_surface(reinterpret_cast<ELEMENT_STATIC_IMAGE*>(e), display_scale);
+    }
   });
   installed_.push_back(gauge);
   const uint32_t instance = static_cast<uint32_t>(installed_.size());
@@ -208,12 +218,14 @@ void PanelHost::remove(GAUGEHDR* gauge) {
         reinterpret_cast<ELEMENT_STRING*>(e)->text = nullptr;
         text_buffers_.erase(reinterpret_cast<ELEMENT_STRING*>(e));
       }
+      if (e->element_type == ELEMENT_TYPE_STATIC_IMAGE) drop_drawing_surface(reinterpret_cast<ELEMENT_STATIC_IMAGE*>(e));
     });
     return;
   }
 }
 
 void PanelHost::frame() {
+  gps_.update();
   for (GAUGEHDR* g : installed_) {
     if (g->callback) g->callback(g, PANEL_SERVICE_PRE_UPDATE, 0);
   }
@@ -302,6 +314,62 @@ void PanelHost::clear_logs() {
   events.clear();
   window_toggles.clear();
   violations.clear();
+  gdi_calls.clear();
+}
+
+void PanelHost::publish_gps(bool published) {
+  if (published) {
+    named_records_[GPS_DATA_NAME] = gps_.data();
+    named_records_[GPS_REQUEST_NAME] = gps_.request();
+  } else {
+    named_records_.erase(GPS_DATA_NAME);
+    named_records_.erase(GPS_REQUEST_NAME);
+  }
+}
+
+const DibSurface* PanelHost::drawing_surface(const ELEMENT_HEADER* element) const {
+  auto it = surfaces_.find(element);
+  return it == surfaces_.end() ? nullptr : &it->second->dib;
+}
+
+// The element's bitmap at the display scale, nearest pixel, pure black as
+// black: the surface as it stands before the gauge first draws it.
+void PanelHost::make_drawing_surface(ELEMENT_STATIC_IMAGE* element, float display_scale) {
+  drop_drawing_surface(element);
+  const Picture* picture = bitmaps_.get(element->header.bitmap_id);
+  if (!picture || picture->empty() || !(display_scale > 0.0f)) return;
+  const int w = std::max(1, static_cast<int>(std::lround(picture->width * display_scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(picture->height * display_scale)));
+  auto surface = std::make_unique<DrawingSurface>(w, h);
+  if (!surface->dib.ok()) return;
+  uint8_t* bits = surface->dib.bits();
+  for (int y = 0; y < h; ++y) {
+    const int v = std::min(picture->height - 1, y * picture->height / h);
+    for (int x = 0; x < w; ++x) {
+      const Rgba& c = picture->at(std::min(picture->width - 1, x * picture->width / w), v);
+      uint8_t* px = bits + (static_cast<size_t>(y) * w + x) * 4;
+      px[0] = c.b, px[1] = c.g, px[2] = c.r, px[3] = 0;
+    }
+  }
+  surface->image = {.format = 1, .width = w, .height = h, .pitch = w * 4, .bits = bits};
+  element->surface = &surface->image;
+  element->host_dib_bits = bits;
+  element->host_dib_section = surface->dib.bitmap();
+  element->device_context = surface->dib.dc();
+  element->header.image_flags |= IMAGE_SURFACE_DIRTY;
+  surfaces_[&element->header] = std::move(surface);
+}
+
+// The element's host fields back to what the module's data held.
+void PanelHost::drop_drawing_surface(ELEMENT_STATIC_IMAGE* element) {
+  auto it = surfaces_.find(&element->header);
+  if (it == surfaces_.end()) return;
+  element->surface = nullptr;
+  element->host_dib_bits = nullptr;
+  element->host_dib_section = nullptr;
+  element->device_context = nullptr;
+  element->header.image_flags &= ~IMAGE_SURFACE_DIRTY;
+  surfaces_.erase(it);
 }
 
 void PanelHost::on_element_service(uint32_t slot, ELEMENT_HEADER* element, uint32_t value) {

@@ -7,12 +7,17 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bitmaps.h"
+#include "dib_surface.h"
 #include "gauge_abi.h"
+#include "gdi_recorder.h"
+#include "gps.h"
 #include "simulator.h"
 #include "variables.h"
 
@@ -74,7 +79,8 @@ class PanelHost {
   void remove(GAUGEHDR* gauge);
   const std::vector<GAUGEHDR*>& installed() const { return installed_; }
 
-  // One frame: gauge callbacks at pre-update, every element's sources
+  // One frame: the GPS brought up to date (taking over a plan left in its
+  // request record), gauge callbacks at pre-update, every element's sources
   // refreshed and value callbacks called, gauge callbacks at pre-draw.
   void frame();
 
@@ -83,6 +89,18 @@ class PanelHost {
   std::set<uint32_t>& failures() { return failures_; }
   // Named records that initialize_var_by_name binds to.
   std::map<std::string, void*>& named_records() { return named_records_; }
+
+  // The GPS. Its two records are published by name unless publish_gps(false)
+  // takes them away (a host whose GPS has no such records).
+  Gps& gps() { return gps_; }
+  void publish_gps(bool published);
+
+  // The drawing surface the host made for an installed element with image
+  // flag 0x20, or null. It is made at install, from the element's bitmap at
+  // the gauge's display scale, before the first pre-draw; the host sets the
+  // element's image flag 0x80000000 then, and a gauge that has drawn the
+  // surface clears it.
+  const DibSurface* drawing_surface(const ELEMENT_HEADER* element) const;
 
   bool window_open(uint32_t window_id) const { return open_windows_.count(window_id) != 0; }
 
@@ -95,6 +113,7 @@ class PanelHost {
   std::vector<KeyEvent> events;
   std::vector<uint32_t> window_toggles;
   std::vector<uint32_t> violations;  // slots the module must never call
+  std::vector<GdiCall> gdi_calls;    // the module's GDI drawing, in order
 
   void clear_logs();
 
@@ -111,6 +130,15 @@ class PanelHost {
  private:
   void update_element(ELEMENT_HEADER* element, uint32_t inherited_action);
   void compute_values(ELEMENT_HEADER* element, bool zero);
+  void make_drawing_surface(ELEMENT_STATIC_IMAGE* element, float display_scale);
+  void drop_drawing_surface(ELEMENT_STATIC_IMAGE* element);
+
+  // A surface and the image record the element points at.
+  struct DrawingSurface {
+    DrawingSurface(int width, int height) : dib(width, height) {}
+    DibSurface dib;
+    IMAGE image{};
+  };
 
   HMODULE module_ = nullptr;
   IMPORT_TABLE* import_table_ = nullptr;
@@ -123,6 +151,9 @@ class PanelHost {
   std::set<uint32_t> failures_;
   std::set<uint32_t> open_windows_;
   std::map<std::string, void*> named_records_;
+  Gps gps_;
+  BitmapStore bitmaps_;
+  std::map<const ELEMENT_HEADER*, std::unique_ptr<DrawingSurface>> surfaces_;
 };
 
 }  // namespace panel

@@ -122,6 +122,17 @@ Picture render_text(const ELEMENT_STRING* e, double scale) {
   return out;
 }
 
+// A surface's pixels, every one of them covering.
+Picture opaque_picture(const DibSurface& surface) {
+  Picture out;
+  out.width = surface.width();
+  out.height = surface.height();
+  out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+  const uint8_t* px = surface.bits();
+  for (size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] = Rgba{px[i * 4 + 2], px[i * 4 + 1], px[i * 4], 255};
+  return out;
+}
+
 }  // namespace
 
 Renderer::Renderer(PanelHost& host) : host_(host), bitmaps_(host.module()) {}
@@ -182,8 +193,19 @@ void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scal
   const double x = element->position_x, y = element->position_y;
   switch (element->element_type) {
     case ELEMENT_TYPE_STATIC_IMAGE: {
-      // Drawn where it stands.
-      if (const Picture* p = bitmap(element->bitmap_id)) draw_mapped(canvas, *p, Affine::translate(-x, -y), scale);
+      // Drawn where it stands. A drawing surface that its gauge has drawn
+      // (flag 0x80000000 cleared) is an opaque screen: its pixels, black
+      // included, stand in place of the bitmap, stretched over the bitmap's
+      // design size.
+      const Picture* p = bitmap(element->bitmap_id);
+      const DibSurface* surface = host_.drawing_surface(element);
+      if (p && surface && !(element->image_flags & IMAGE_SURFACE_DIRTY)) {
+        const Picture screen = opaque_picture(*surface);
+        const double kx = double(screen.width) / p->width, ky = double(screen.height) / p->height;
+        draw_mapped(canvas, screen, Affine{kx, 0, 0, ky, -x * kx, -y * ky}, scale);
+      } else if (p) {
+        draw_mapped(canvas, *p, Affine::translate(-x, -y), scale);
+      }
       break;
     }
     case ELEMENT_TYPE_ICON: {
