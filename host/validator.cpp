@@ -614,7 +614,91 @@ class Checker {
         p.add(at + format(": tooltip argument %u's callback is not module code", unsigned(i + 1)));
       }
     }
+    tooltip_inserts(*r, at, p);
   }
+
+  // Every %n insert of the format names an argument that exists, and a text
+  // insert (s) one with a text callback, any other insert one with a numeric
+  // callback.
+  void tooltip_inserts(const MOUSERECT& r, const std::string& at, Problems& p) {
+    const char* f = r.action.tooltip_format;
+    if (!image_.holds_string(f, 1024)) return;
+    for (size_t i = 0; f[i]; ++i) {
+      if (f[i] != '%') continue;
+      if (f[i + 1] == '%') {
+        ++i;
+        continue;
+      }
+      if (!(f[i + 1] >= '1' && f[i + 1] <= '9')) continue;
+      unsigned n = 0;
+      while (f[i + 1] >= '0' && f[i + 1] <= '9') n = n * 10 + unsigned(f[++i] - '0');
+      char letter = 's';
+      if (f[i + 1] == '!') {
+        const char* end = std::strchr(f + i + 2, '!');
+        if (!end || end == f + i + 2) {
+          p.add(at + format(": insert %%%u has an unterminated conversion", n));
+          continue;
+        }
+        letter = end[-1];
+        i = static_cast<size_t>(end - f);
+      }
+      if (n > r.event_id) {
+        p.add(at + format(": insert %%%u names no argument (%u arguments)", n, r.event_id));
+        continue;
+      }
+      const MOUSE_ARG& arg = r.api_data[n - 1];
+      if (letter == 's' ? !arg.text_callback : !arg.number_callback) {
+        p.add(at + format(": insert %%%u shows %s, argument %u has no %s callback", n,
+                          letter == 's' ? "a text" : "a number", n, letter == 's' ? "text" : "numeric"));
+      }
+    }
+  }
+
+ public:
+  // A gauge with a drawing surface (image flag 0x20) installed and run one
+  // frame: the surface is a static image, its gauge draws into it with stock
+  // objects only and clears the surface's bit 31 afterwards.
+  void drawing(size_t index) {
+    GAUGEHDR* g = gauges_[index];
+    // A tree too broken to walk is the elements check's to report.
+    std::vector<ELEMENT_HEADER*> surfaces;
+    const GuardResult walk = guarded([&] {
+      for_each_element(g->element_list[0], [&](ELEMENT_HEADER* e) {
+        if (e->image_flags & IMAGE_DRAWING_SURFACE) surfaces.push_back(e);
+      });
+    });
+    if (!walk.ok || surfaces.empty()) return;
+    check(format("drawing \"%s\"", expected_gauges[index].name), [&](Problems& p) {
+      for (ELEMENT_HEADER* e : surfaces) {
+        if (e->element_type != ELEMENT_TYPE_STATIC_IMAGE) p.add(describe(e) + ": a drawing surface that is no static image");
+      }
+      if (!p.empty()) return std::string();
+      if (!g->callback) p.add("a drawing surface but no gauge callback to draw it");
+      host_.install(g, 1.0f);
+      host_.gdi_calls.clear();
+      host_.frame();
+      size_t calls = 0;
+      for (ELEMENT_HEADER* e : surfaces) {
+        const DibSurface* surface = host_.drawing_surface(e);
+        if (!surface) {
+          p.add(describe(e) + ": the host made no surface for it");
+          continue;
+        }
+        if (e->image_flags & IMAGE_SURFACE_DIRTY) p.add(describe(e) + ": bit 31 is still set after the frame");
+        for (const GdiCall& c : host_.gdi_calls) {
+          if (c.op == GdiOp::GetStockObject) continue;
+          if (c.dc == surface->dc()) ++calls;
+          if (c.op == GdiOp::SelectObject && c.args[0] < 0) p.add("it selects a GDI object that is not a stock object");
+        }
+      }
+      if (calls == 0) p.add("nothing was drawn into the surface");
+      host_.remove(g);
+      host_.gdi_calls.clear();
+      return format("%u GDI calls into its surface, stock objects only, bit 31 cleared", unsigned(calls));
+    });
+  }
+
+ private:
 
   ValidationReport& report_;
   PanelHost& host_;
@@ -670,6 +754,7 @@ ValidationReport validate_module(const std::string& path) {
     checker.elements(i);
     checker.mouse(i);
     checker.bitmaps(i);
+    checker.drawing(i);
   }
   checker.standard_routines();
   checker.service_slots();
