@@ -142,19 +142,35 @@ int run_frames(int argc, char** argv) {
   return host.violations.empty() ? 0 : 1;
 }
 
+// What the commands that run one gauge share: the module loaded, the gauge
+// found, the options read from argument first_option on, the gauge installed
+// at the chosen scale (else at its design width, which becomes
+// options->scale) and the frames run. Null, with *status set, on failure.
+GAUGEHDR* start_gauge(panel::PanelHost& host, int argc, char** argv, int first_option, RunOptions* options,
+                      int* status) {
+  *status = 1;
+  if (!load_module(host, argv[2])) return nullptr;
+  GAUGEHDR* gauge = find_gauge(host, argv[3]);
+  if (!gauge) return nullptr;
+  if (!parse_run_options(argc, argv, first_option, host, options)) {
+    *status = usage();
+    return nullptr;
+  }
+  if (!(options->scale > 0)) options->scale = panel::Renderer(host).default_scale(gauge);
+  host.install(gauge, static_cast<float>(options->scale));
+  for (int f = 0; f < options->frames; ++f) host.frame();
+  return gauge;
+}
+
 // Clicks a gauge at a displayed point and reports what the click did.
 int click(int argc, char** argv) {
   if (argc < 6) return usage();
   panel::PanelHost host;
-  if (!load_module(host, argv[2])) return 1;
-  GAUGEHDR* gauge = find_gauge(host, argv[3]);
   RunOptions options;
-  if (!gauge) return 1;
-  if (!parse_run_options(argc, argv, 6, host, &options)) return usage();
-  panel::Renderer renderer(host);
-  const double scale = options.scale > 0 ? options.scale : renderer.default_scale(gauge);
-  host.install(gauge, static_cast<float>(scale));
-  for (int f = 0; f < options.frames; ++f) host.frame();
+  int status = 0;
+  GAUGEHDR* gauge = start_gauge(host, argc, argv, 6, &options, &status);
+  if (!gauge) return status;
+  const double scale = options.scale;
   host.clear_logs();
   panel::Mouse mouse(host);
   const panel::MouseHit hit = mouse.press(gauge, std::atoi(argv[4]), std::atoi(argv[5]));
@@ -184,15 +200,10 @@ int click(int argc, char** argv) {
 int tooltip(int argc, char** argv) {
   if (argc < 6) return usage();
   panel::PanelHost host;
-  if (!load_module(host, argv[2])) return 1;
-  GAUGEHDR* gauge = find_gauge(host, argv[3]);
   RunOptions options;
-  if (!gauge) return 1;
-  if (!parse_run_options(argc, argv, 6, host, &options)) return usage();
-  panel::Renderer renderer(host);
-  const double scale = options.scale > 0 ? options.scale : renderer.default_scale(gauge);
-  host.install(gauge, static_cast<float>(scale));
-  for (int f = 0; f < options.frames; ++f) host.frame();
+  int status = 0;
+  GAUGEHDR* gauge = start_gauge(host, argc, argv, 6, &options, &status);
+  if (!gauge) return status;
   panel::Mouse mouse(host);
   const std::string text = mouse.hover(gauge, std::atoi(argv[4]), std::atoi(argv[5]));
   if (text.empty()) {
@@ -208,15 +219,12 @@ int tooltip(int argc, char** argv) {
 int render_one(int argc, char** argv) {
   if (argc < 5) return usage();
   panel::PanelHost host;
-  if (!load_module(host, argv[2])) return 1;
-  GAUGEHDR* gauge = find_gauge(host, argv[3]);
   RunOptions options;
-  if (!gauge) return 1;
-  if (!parse_run_options(argc, argv, 5, host, &options)) return usage();
+  int status = 0;
+  GAUGEHDR* gauge = start_gauge(host, argc, argv, 5, &options, &status);
+  if (!gauge) return status;
+  const double scale = options.scale;
   panel::Renderer renderer(host);
-  const double scale = options.scale > 0 ? options.scale : renderer.default_scale(gauge);
-  host.install(gauge, static_cast<float>(scale));
-  for (int f = 0; f < options.frames; ++f) host.frame();
   panel::Canvas canvas = renderer.render(gauge, scale);
   if (options.mouse) {
     int w = 0, h = 0;
