@@ -80,11 +80,18 @@ TEST(Artwork, CompassStripTicksEveryFiveDegreesFromNorthAt37And613) {
   for (int y = 0; y < strip.height; ++y)
     for (int x = 0; x < strip.width; ++x) ASSERT_FALSE(strip.at(x, y).clear()) << x << "," << y;
 
-  // The window companion and the housing put the lubber line over column 37.
+  // The window: all opening but for the lubber line over column 37, which
+  // continues the housing's.
   const Picture window = load_picture(9473);
-  EXPECT_TRUE(mark(window.at(37, 15)));
-  EXPECT_EQ(window.at(10, 15), (Rgb8{1, 1, 1}));
-  EXPECT_EQ(window.at(60, 15), (Rgb8{1, 1, 1}));
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      if (x >= 36 && x <= 38) {
+        ASSERT_TRUE(mark(window.at(x, y))) << x << "," << y;
+      } else {
+        ASSERT_EQ(window.at(x, y), (Rgb8{1, 1, 1})) << x << "," << y;
+      }
+    }
+  }
   const Picture housing = load_picture(9216);
   EXPECT_TRUE(mark(housing.at(22 + 37, 55)));
   EXPECT_FALSE(housing.at(30, 55).clear());
@@ -121,7 +128,8 @@ TEST(Artwork, PressureScaleRunsClockwiseFrom28_1AtThreeOClockInsideTheWindow) {
   EXPECT_FALSE(scale.at(gap.x, gap.y).clear());
   EXPECT_TRUE(scale.at(int(cx), int(cy)).clear());
 
-  // The window: near-black inside on pure black, over a dark window of the dial.
+  // The window: its opening on pure black, over a dark window of the dial,
+  // with the dial's reading index just left of it on the scale's centre line.
   const Picture window = load_picture(310);
   EXPECT_EQ(window.at(18, 26), (Rgb8{1, 1, 1}));
   EXPECT_TRUE(window.at(0, 0).clear());
@@ -130,6 +138,8 @@ TEST(Artwork, PressureScaleRunsClockwiseFrom28_1AtThreeOClockInsideTheWindow) {
   const Rgb8 behind = face.at(229 + 18, 130 + 26);
   EXPECT_FALSE(behind.clear());
   EXPECT_LT(behind.brightest(), 40);
+  EXPECT_TRUE(mark(face.at(226, 155)));
+  EXPECT_TRUE(mark(face.at(226, 156)));
 
   // The 28.1 graduation, shrunk by the texture scale 1.1 about the texture
   // centre (154, 156), lands inside the window placed at (229, 130).
@@ -143,22 +153,66 @@ TEST(Artwork, PressureScaleRunsClockwiseFrom28_1AtThreeOClockInsideTheWindow) {
   EXPECT_GT(shown, 8);
 }
 
-TEST(Artwork, CompanionsShowTheirGaugesWindowsOnPureBlack) {
-  struct Companion {
+// A window (the companion of a sprite or moving image) is read pixel by
+// pixel: pure black is outside, exactly (1, 1, 1) the opening where the
+// moving picture shows, anything else a fixed mark drawn over it. So a mark
+// must be clearly a mark, never a dark shade that would hide the picture.
+bool window_mark(Rgb8 c) { return c.brightest() >= 80; }
+constexpr Rgb8 kOpening{1, 1, 1};
+
+// Round windows: the opening is the circle that the element's place puts on
+// the round area of its gauge, and the marks lie where the gauge's face or
+// case prints the same marks.
+TEST(Artwork, RoundWindowsOpenOnTheirAreaWithTheFacesMarksOverIt) {
+  struct Window {
     int id;
-    Point inside;
-    Point also_inside;
+    int face;            // the picture beneath, at (0, 0) of the gauge
+    Point origin;        // the element's position
+    Point centre;        // of the round area, in gauge pixels
+    double radius;
+    std::vector<Point> marks;  // window pixels on a fixed mark
+    std::vector<Point> open;   // window pixels where the moving picture shows
   };
-  for (Companion c : {Companion{9994, {134, 134}, {134, 16}}, Companion{361, {132, 134}, {132, 16}},
-                      Companion{12597, {135, 136}, {135, 18}},
-                      Companion{4353, {82, 81}, {82, 8}},       // aircraft dot, index triangle
-                      Companion{4609, {121, 121}, {121, 6}}}) {
-    SCOPED_TRACE(c.id);
-    const Picture p = load_picture(c.id);
-    EXPECT_FALSE(p.at(c.inside.x, c.inside.y).clear());
-    EXPECT_FALSE(p.at(c.also_inside.x, c.also_inside.y).clear());
-    EXPECT_TRUE(p.at(0, 0).clear());
-    EXPECT_TRUE(p.at(p.width - 1, p.height - 1).clear());
+  const std::vector<Window> windows = {
+      // Horizon card: aircraft dot, wing, stand; sky and ground either side.
+      {4353, 4096, {55, 53}, {137, 134}, 80, {{82, 81}, {122, 81}, {82, 121}}, {{82, 51}, {122, 111}, {42, 51}}},
+      // Bank ring: the same symbol, the index triangle; the ring's marks.
+      {4609, 4096, {16, 13}, {137, 134}, 120, {{121, 121}, {161, 121}, {121, 5}}, {{121, 24}, {221, 121}, {50, 50}}},
+      // Nav 1: yellow triangles top and bottom, a glide slope mark; dial area.
+      {9994, 9984, {16, 16}, {150, 150}, 127.5, {{131, 16}, {131, 251}, {199, 77}}, {{74, 74}, {200, 220}}},
+      // Nav 2: yellow triangles, the centre circle.
+      {361, 352, {18, 16}, {150, 150}, 127.5, {{131, 16}, {131, 251}, {137, 134}}, {{72, 74}, {192, 74}}},
+      // ADF: orange marks at 45 and 90 degrees, none at the bottom.
+      {12597, 12592, {15, 14}, {150, 150}, 127.5, {{218, 52}, {253, 136}}, {{135, 254}, {135, 136}}},
+  };
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.id);
+    const Picture p = load_picture(w.id);
+    const Picture face = load_picture(w.face);
+    const double cx = w.centre.x - w.origin.x, cy = w.centre.y - w.origin.y;
+    int misplaced = 0, marks = 0, opening = 0;
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        const Rgb8 c = p.at(x, y);
+        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+        ASSERT_TRUE(c.clear() || c == kOpening || window_mark(c)) << x << "," << y << " is " << c;
+        if (d < w.radius - 1.5) ASSERT_FALSE(c.clear()) << "hole in the opening at " << x << "," << y;
+        if (d > w.radius + 1.5) ASSERT_NE(c, kOpening) << "opening outside the area at " << x << "," << y;
+        if (c == kOpening) ++opening;
+        if (!window_mark(c)) continue;
+        ++marks;
+        // A mark's inner pixels lie on the same mark of the face beneath.
+        bool inner = x > 0 && y > 0 && x + 1 < p.width && y + 1 < p.height;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+          inner = inner && window_mark(p.at(x + dx, y + dy));
+        if (inner && !window_mark(face.at(x + w.origin.x, y + w.origin.y))) ++misplaced;
+      }
+    }
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_GT(marks, 0);
+    EXPECT_GT(opening, 4 * marks) << "the marks cover most of the window";
+    for (Point m : w.marks) EXPECT_TRUE(window_mark(p.at(m.x, m.y))) << "mark at " << m.x << "," << m.y;
+    for (Point o : w.open) EXPECT_EQ(p.at(o.x, o.y), kOpening) << "at " << o.x << "," << o.y;
   }
 }
 

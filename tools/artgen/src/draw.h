@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -97,5 +98,14 @@ void knob(cairo_t* cr, double cx, double cy, double r, std::string_view legend, 
 
 // The dark face disc of a dial with a soft vignette.
 void face_disc(cairo_t* cr, double cx, double cy, double r, Rgb base);
+
+// The window over a sprite or moving image (its companion picture), which
+// the panel reads pixel by pixel: pure black is outside the window, exactly
+// kNearBlack is the opening where the moving picture shows, and any other
+// colour is a fixed marking drawn over the moving picture. `opening` adds the
+// opening's path; `markings` draws the marks, whose edges come out hard: a
+// pixel is a mark's where the mark covers most of it, else the opening's.
+using Painter = std::function<void(cairo_t*)>;
+void window_picture(cairo_t* cr, const Painter& opening, const Painter& markings = {});
 
 }  // namespace artgen

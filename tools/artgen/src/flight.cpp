@@ -12,8 +12,10 @@ namespace {
 
 // ---------------------------------------------------------------- attitude
 // The case's dial is centred where the two sprites turn.
+constexpr double kPi = 3.14159265358979323846;
 constexpr Pt kAttitudeCentre{137, 134};
 constexpr double kAttitudeDialRadius = 123;
+constexpr double kRingWindowBottom = 13 + 206;
 
 void attitude_index_triangle(cairo_t* cr, double cx, double apex_y) {
   fill_polygon(cr, {{cx, apex_y}, {cx - 7, apex_y - 12}, {cx + 7, apex_y - 12}}, kWhite);
@@ -43,54 +45,77 @@ void attitude_case(cairo_t* cr) {
   for (Pt s : {Pt{18, 18}, Pt{282, 18}, Pt{18, 291}, Pt{282, 291}}) screw(cr, s.x, s.y, 8, 35);
   bezel_ring(cr, cx, cy, kAttitudeDialRadius, 133);
   face_disc(cr, cx, cy, kAttitudeDialRadius, {20, 21, 24});
+  // A fixed plate closes the dial below the ring's window (case rows 13 to
+  // 218), so the ring ends along its lit upper edge.
+  cairo_save(cr);
+  cairo_arc(cr, cx, cy, kAttitudeDialRadius, 0, 2 * kPi);
+  cairo_clip(cr);
+  cairo_rectangle(cr, 0, kRingWindowBottom, 300, 60);
+  fill_gradient(cr, {0, kRingWindowBottom}, {0, kRingWindowBottom + 40}, {58, 60, 66}, {30, 31, 34});
+  line(cr, {0, kRingWindowBottom + 0.75}, {300, kRingWindowBottom + 0.75}, 1.5, {96, 99, 106});
+  cairo_restore(cr);
   attitude_aircraft(cr, cx, cy, true);
   attitude_index_triangle(cr, cx, cy - kAttitudeDialRadius + 14);
   knob(cr, cx, 286, 17, "", kWhite);
   text_centred(cr, "PULL TO CAGE", 234, 286, {kCondensed, 9, Weight::bold}, kWhite);
 }
 
-// Shown enlarged by 1 / 0.55 and moved 2 pixels per degree of pitch, so a
-// degree is 1.1 pixels of the card.
+// Shown enlarged by 1 / 0.55 and moved 2 pixels per unit of pitch, so a
+// unit is 1.1 pixels of the card. The long ladder lines (10 and 20) fall on
+// whole pixels and are two pixels thick, the short ones (5 and 15) on half
+// pixels and one pixel thick, so that all of them stay crisp.
 void attitude_horizon_card(cairo_t* cr) {
   const double c = 128;
   fill_rect(cr, 0, 0, 256, 128, kSkyBlue);
   fill_rect(cr, 0, 128, 256, 128, kNearBlack);
-  line(cr, {0, c}, {256, c}, 2, kWhite);
+  fill_rect(cr, 0, c - 1, 256, 2, kWhite);
   for (double a : {-60.0, -40.0, -20.0, 0.0, 20.0, 40.0, 60.0}) {
-    const double t = std::tan(a * 3.14159265358979 / 180.0);
-    line(cr, {c, c}, {c + 128 * t, 256}, 1.2, kWhite);
+    const double t = std::tan(a * kPi / 180.0);
+    line(cr, {c, c}, {c + 128 * t, 256}, 1.8, kWhite);
   }
-  for (int deg = 5; deg <= 20; deg += 5) {
-    const double y = c - 1.1 * deg;
-    const double half = (deg % 10 == 0) ? 16 : 8;
-    line(cr, {c - half, y}, {c + half, y}, 1.2, kWhite);
+  for (int unit = 5; unit <= 20; unit += 5) {
+    const double y = c - 1.1 * unit;
+    const bool long_line = unit % 10 == 0;
+    const double half = long_line ? 16 : 8, thickness = long_line ? 2 : 1;
+    fill_rect(cr, c - half, y - thickness / 2, 2 * half, thickness, kWhite);
   }
 }
 
+// Marks at 0 (a triangle pointing out at the case's index), 10, 20, 30, 60
+// and 90 either side, on the ring's inner part: the case's fixed index sits
+// above them, between radius 109 and 121 of the case.
 void attitude_bank_ring(cairo_t* cr) {
   const double c = 128;
-  fill_ring(cr, c, c, 78, 126, {34, 40, 50});
-  stroke_circle(cr, c, c, 78.5, 1.5, {70, 78, 90});
+  fill_ring(cr, c, c, 78, 126, {30, 34, 42});
+  stroke_circle(cr, c, c, 78.5, 1.5, {78, 84, 96});
   for (int side : {-1, 1}) {
-    for (int a : {10, 20}) radial_mark(cr, c, c, side * a, 108, 124, 2.5, kWhite);
-    for (int a : {30, 60}) radial_mark(cr, c, c, side * a, 98, 124, 4, kWhite);
-    radial_mark(cr, c, c, side * 90, 102, 124, 4, kWhite);
+    for (int a : {10, 20}) radial_mark(cr, c, c, side * a, 100, 112, 2.5, kWhite);
+    for (int a : {30, 60}) radial_mark(cr, c, c, side * a, 90, 112, 4, kWhite);
+    radial_mark(cr, c, c, side * 90, 96, 112, 4, kWhite);
   }
-  fill_polygon(cr, {polar(c, c, 100, 0), polar(c, c, 122, -5), polar(c, c, 122, 5)}, kWhite);
+  fill_polygon(cr, {polar(c, c, 112, 0), polar(c, c, 90, -5.5), polar(c, c, 90, 5.5)}, kWhite);
 }
 
-void attitude_card_window(cairo_t* cr) {
-  // Placed at (55, 53) on the case.
-  attitude_aircraft(cr, kAttitudeCentre.x - 55, kAttitudeCentre.y - 53, false);
-  attitude_index_triangle(cr, kAttitudeCentre.x - 55, 14);
+// The windows through which card and ring are seen carry the case's fixed
+// symbol, stand and index at the same places as on the case, so that they
+// line up with it; a window placed at `origin` on the case sees the case's
+// point p at p - origin.
+void attitude_window(cairo_t* cr, Pt origin, double opening_radius) {
+  const double cx = kAttitudeCentre.x - origin.x, cy = kAttitudeCentre.y - origin.y;
+  window_picture(
+      cr, [&](cairo_t* c) { cairo_arc(c, cx, cy, opening_radius, 0, 2 * kPi); },
+      [&](cairo_t* c) {
+        attitude_aircraft(c, cx, cy, true);
+        attitude_index_triangle(c, cx, cy - kAttitudeDialRadius + 14);
+      });
 }
 
-void attitude_ring_window(cairo_t* cr) {
-  // Placed at (16, 13) on the case.
-  const double cx = kAttitudeCentre.x - 16, cy = kAttitudeCentre.y - 13;
-  attitude_aircraft(cr, cx, cy, false);
-  attitude_index_triangle(cr, cx, cy - kAttitudeDialRadius + 14);
-}
+// The round opening of the case, inside the bank ring's hole and a little
+// beyond it; the index triangle lies above this window.
+void attitude_card_window(cairo_t* cr) { attitude_window(cr, {55, 53}, 80.5); }
+
+// The ring's whole disc (radius 126 of the texture at scale 1.05).
+void attitude_ring_window(cairo_t* cr) { attitude_window(cr, {16, 13}, 120.5); }
 
 // ---------------------------------------------------------------- altimeter
 constexpr Pt kAltimeterCentre{149, 150};
@@ -129,8 +154,9 @@ void altimeter_face(cairo_t* cr) {
   const std::vector<Pt> window = offset(kPressureWindow, kPressureWindowOrigin);
   fill_polygon(cr, offset(offset(kPressureWindow, {-1.5, 0}), kPressureWindowOrigin), kMidGrey);
   fill_polygon(cr, window, {6, 6, 7});
-  // Reading index on the line through the scale's centre.
-  fill_polygon(cr, {{226, 152}, {232, 156}, {226, 160}}, kWhite);
+  // Reading index, pointing into the window along the line through the
+  // scale's centre (154, 156).
+  fill_polygon(cr, {{219, 151}, {229.5, 156}, {219, 161}}, kWhite);
   text_centred(cr, "IN.HG", 247, 196, {kCondensed, 7, Weight::bold}, kLightGrey);
 
   knob(cr, 37.5, 272.5, 31, "", kWhite);
@@ -160,9 +186,14 @@ void altimeter_pressure_scale(cairo_t* cr) {
   }
 }
 
+// Two colours only: the opening and what lies outside. The reading index is
+// printed on the dial just left of the window.
 void altimeter_pressure_window(cairo_t* cr) {
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  fill_polygon(cr, kPressureWindow, kNearBlack);
+  window_picture(cr, [](cairo_t* c) {
+    cairo_move_to(c, kPressureWindow[0].x, kPressureWindow[0].y);
+    for (Pt p : kPressureWindow) cairo_line_to(c, p.x, p.y);
+    cairo_close_path(c);
+  });
 }
 
 void altimeter_ten_thousands(cairo_t* cr) {
@@ -402,10 +433,15 @@ void compass_strip(cairo_t* cr) {
   }
 }
 
+// The whole window is the opening; the lubber line over column 37 is the
+// housing's, at x 58 to 60.
 void compass_strip_window(cairo_t* cr) {
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  fill_rect(cr, 0, 0, 75, 30, kNearBlack);
-  fill_rect(cr, 36, 0, 3, 30, kWhite);
+  window_picture(
+      cr, [](cairo_t* c) { cairo_rectangle(c, 0, 0, 75, 30); },
+      [](cairo_t* c) {
+        cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
+        fill_rect(c, 36, 0, 3, 30, kWhite);
+      });
 }
 
 constexpr Picture kPictures[] = {

@@ -42,8 +42,9 @@ void yellow_triangles(cairo_t* cr, double x) {
 }
 
 // ---------------------------------------------------------------- nav 1
-void nav1_face(cairo_t* cr) {
-  nav_case(cr);
+// The marks printed on the glass over the card: they are on the face and
+// again on the card's window, which draws them over the card.
+void nav1_markings(cairo_t* cr) {
   const Pt centre = pixel_centre(147, 151);  // course bar straight down / glide slope level
   stroke_circle(cr, centre.x, centre.y, 6, 1.6, kWhite);
   // Course dots down the vertical, glide slope dots across.
@@ -65,12 +66,16 @@ void nav1_face(cairo_t* cr) {
   yellow_triangles(cr, centre.x);
   text_centred(cr, "GS", 207, 168, {kSans, 10, Weight::bold}, kWhite);
   text_centred(cr, "NAV", 100, 192, {kSans, 10, Weight::bold}, kWhite);
+}
+
+void nav1_face(cairo_t* cr) {
+  nav_case(cr);
+  nav1_markings(cr);
   knob(cr, 33.5, 263.5, 30, "OBS", kWhite);
 }
 
 // ---------------------------------------------------------------- nav 2
-void nav2_face(cairo_t* cr) {
-  nav_case(cr);
+void nav2_markings(cairo_t* cr) {
   stroke_circle(cr, 149.5, 150.5, 6, 1.6, kWhite);
   // Row of course dots below the centre, through the bar's calibration.
   const Pt pivot{149, 50};
@@ -83,22 +88,27 @@ void nav2_face(cairo_t* cr) {
   stroke_circle(cr, middle.x, middle.y, 5.5, 1.8, kWhite);
   dot(cr, middle, 1.6);
   yellow_triangles(cr, 149.5);
+}
+
+void nav2_face(cairo_t* cr) {
+  nav_case(cr);
+  nav2_markings(cr);
   knob(cr, 33.5, 263.5, 30, "OBS", kWhite);
 }
 
 void nav2_course_index(cairo_t* cr) { fill_polygon(cr, {{9.5, 1}, {18, 17}, {1, 17}}, kYellow); }
 
 // ---------------------------------------------------------------- ADF
-void adf_marks(cairo_t* cr, double ox, double oy, bool with_bottom) {
+void adf_marks(cairo_t* cr, bool with_bottom) {
   for (int a = 45; a < 360; a += 45) {
     if (a == 180 && !with_bottom) continue;
-    radial_mark(cr, kNavCentre.x - ox, kNavCentre.y - oy, a, 108, 127, 4, kOrange);
+    radial_mark(cr, kNavCentre.x, kNavCentre.y, a, 108, 127, 4, kOrange);
   }
 }
 
 void adf_face(cairo_t* cr) {
   nav_case(cr);
-  adf_marks(cr, 0, 0, true);
+  adf_marks(cr, true);
   knob(cr, 34.5, 263.5, 30, "HDG", kOrange);
 }
 
@@ -142,26 +152,29 @@ void compass_card(cairo_t* cr) {
   }
 }
 
-// A companion: the inner face of `face` as seen from the companion's place
-// (ox, oy), pure black outside it.
-template <void (*Face)(cairo_t*)>
-void inner_face(cairo_t* cr, double ox, double oy) {
-  cairo_save(cr);
-  cairo_new_path(cr);
-  cairo_arc(cr, kNavCentre.x - ox, kNavCentre.y - oy, kInnerFaceRadius - 0.5, 0, 2 * kPi);
-  cairo_clip(cr);
-  cairo_translate(cr, -ox, -oy);
-  Face(cr);
-  cairo_restore(cr);
+// A card's window: the round inner face of a nav instrument seen from the
+// window's place `origin` on the face, the marks of `Marks` drawn over the
+// card, pure black outside.
+template <void (*Marks)(cairo_t*)>
+void inner_face(cairo_t* cr, Pt origin) {
+  window_picture(
+      cr,
+      [&](cairo_t* c) {
+        cairo_arc(c, kNavCentre.x - origin.x, kNavCentre.y - origin.y, kInnerFaceRadius - 0.5, 0, 2 * kPi);
+      },
+      [&](cairo_t* c) {
+        cairo_translate(c, -origin.x, -origin.y);
+        Marks(c);
+      });
 }
 
-void nav1_inner_face(cairo_t* cr) { inner_face<nav1_face>(cr, 16, 16); }
-void nav2_inner_face(cairo_t* cr) { inner_face<nav2_face>(cr, 18, 16); }
-void adf_inner_face(cairo_t* cr) {
-  const double ox = 15, oy = 14;
-  face_disc(cr, kNavCentre.x - ox, kNavCentre.y - oy, kInnerFaceRadius - 0.5, kNavFace);
-  adf_marks(cr, ox, oy, false);
-}
+// The ADF's window repeats the face's orange marks but for the one at the
+// bottom.
+void adf_window_marks(cairo_t* cr) { adf_marks(cr, false); }
+
+void nav1_inner_face(cairo_t* cr) { inner_face<nav1_markings>(cr, {16, 16}); }
+void nav2_inner_face(cairo_t* cr) { inner_face<nav2_markings>(cr, {18, 16}); }
+void adf_inner_face(cairo_t* cr) { inner_face<adf_window_marks>(cr, {15, 14}); }
 
 void course_bar(cairo_t* cr) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
