@@ -77,6 +77,16 @@ TEST_F(ArtworkRenderTest, HorizonCrossesTheDialTwoPixelsLowerPerUnitOfPitch) {
           << "pitch " << c.pitch << " column " << kCx + side * c.column_offset;
     }
   }
+  // The ladder above it: the long lines of 10 and 20 units 20 and 40 pixels
+  // over the horizon, sky between them (20 pixels out the short lines end).
+  for (double pitch : {0.0, -10.0}) {
+    const Canvas canvas = draw("Attitude", {{78, pitch}, {80, 0}});
+    const int horizon = int(kCy + 2 * pitch), x = kCx + 20;
+    EXPECT_TRUE(white(canvas.at(x, horizon - 20))) << "10 at pitch " << pitch;
+    EXPECT_TRUE(white(canvas.at(x, horizon - 40))) << "20 at pitch " << pitch;
+    EXPECT_TRUE(sky(canvas.at(x, horizon - 30))) << "between at pitch " << pitch;
+    EXPECT_TRUE(sky(canvas.at(x, horizon - 10))) << "short 5 at pitch " << pitch;
+  }
 }
 
 TEST_F(ArtworkRenderTest, FixedSymbolAndIndexLieOverCardAndRing) {
