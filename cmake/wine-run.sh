@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine with the project's own prefix.
 #
-# wineserver keeps the stdio of whoever starts it open; if a test started it,
-# ctest would wait on that pipe for seconds after every test. So the server is
-# started here once, detached from our stdio, under a lock that the server
-# itself must not inherit (flock -o), and then the program runs.
+# wineserver, and the helper processes Wine starts on demand (services,
+# device and desktop processes), keep the stdio of whoever started them open
+# until the server shuts down; if a test started them, ctest would wait on
+# its pipes for seconds after the test. So the server is started here once,
+# detached from our stdio, under a lock that the server itself must not
+# inherit (flock -o), and the program writes into files of its own that are
+# copied to our stdout and stderr when it exits.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,4 +29,10 @@ flock -o "$WINEPREFIX.lock" bash -c '
   fi
   wineserver -p10 </dev/null >/dev/null 2>&1 || true
 '
-exec wine "$@"
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+wine "$@" <&0 >"$out" 2>"$err" || status=$?
+cat "$out"
+cat "$err" >&2
+exit "$status"
