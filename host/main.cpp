@@ -73,6 +73,13 @@ void print_element(ELEMENT_HEADER* e) {
   if (e->host_state & HOST_ELEMENT_HIDDEN) std::printf("               (not drawn: failure)\n");
 }
 
+// Prints the service slots the module called against its contract; the
+// exit status of a running command.
+int report_violations(const panel::PanelHost& host) {
+  for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
+  return host.violations.empty() ? 0 : 1;
+}
+
 // The options every running command takes: variables, failures, frames, scale.
 struct RunOptions {
   int frames = 1;
@@ -138,8 +145,7 @@ int run_frames(int argc, char** argv) {
   std::printf("\"%s\" after %d frame(s):\n", gauge->name, frames);
   panel::for_each_element(gauge->element_list[0], print_element);
   for (const panel::KeyEvent& e : host.events) std::printf("  event %u value %d\n", e.event, e.value);
-  for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
-  return host.violations.empty() ? 0 : 1;
+  return report_violations(host);
 }
 
 // What the commands that run one gauge share: the module loaded, the gauge
@@ -192,8 +198,7 @@ int click(int argc, char** argv) {
     std::printf("  GPS took a new flight plan over: %u waypoints\n",
                 static_cast<unsigned>(host.gps().plan.size()));
   }
-  for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
-  return host.violations.empty() ? 0 : 1;
+  return report_violations(host);
 }
 
 // Rests the pointer on a gauge at a displayed point and prints the tooltip.
@@ -211,8 +216,7 @@ int tooltip(int argc, char** argv) {
   } else {
     std::printf("\"%s\" at (%s, %s): %s\n", gauge->name, argv[4], argv[5], panel::cp1252_to_utf8(text).c_str());
   }
-  for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
-  return host.violations.empty() ? 0 : 1;
+  return report_violations(host);
 }
 
 // Writes one gauge's picture after the given frames.
