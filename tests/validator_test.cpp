@@ -33,6 +33,8 @@ TEST(ValidatorTest, BrokenModuleFailsTheChecksItBreaks) {
   const Want failures[] = {
       {"elements \"Attitude\"", "child list is not null-terminated"},
       {"mouse \"Attitude\"", "names both an event and a function"},
+      {"mouse \"Attitude\"", "insert %1 shows"},
+      {"mouse \"Attitude\"", "insert %3 names no argument"},
       {"gauge-names", "entry 1 is \"Fuel\", expected \"Control_Surfaces\""},
       {"header \"Control_Surfaces\"", "version 700, expected 800"},
       {"exports", "export directory names \"broken_module.dll\""},
