@@ -278,7 +278,7 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
       }
       if (e->callback && e->text) {
         e->host_value = e->callback(e);
-        e->text[text_buffers_[e].size() - 1] = '\0';
+        e->text[kTextBufferSize - 1] = '\0';
       }
       break;
     }

@@ -51,6 +51,9 @@ void for_each_element(ELEMENT_HEADER* element, Visit&& visit, int depth = 0) {
   }
 }
 
+// The room the host gives a string element's text, its NUL included.
+inline constexpr size_t kTextBufferSize = 256;
+
 class PanelHost {
  public:
   PanelHost();
@@ -145,7 +148,7 @@ class PanelHost {
   const LINKAGE* linkage_ = nullptr;
   std::array<uint32_t, 4> import_table_at_load_{};
   std::vector<GAUGEHDR*> installed_;
-  std::map<ELEMENT_STRING*, std::array<char, 256>> text_buffers_;
+  std::map<ELEMENT_STRING*, std::array<char, kTextBufferSize>> text_buffers_;
   VariableStore vars_;
   Simulator simulator_;
   std::set<uint32_t> failures_;
