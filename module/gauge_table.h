@@ -7,13 +7,17 @@
 extern GAUGEHDR attitude_gauge;
 extern GAUGEHDR altimeter_gauge;
 extern GAUGEHDR flight_map_gauge;
+extern GAUGEHDR control_surfaces_gauge;
+extern GAUGEHDR fuel_gauge;
+extern GAUGEHDR fuel_selector_gauge;
+extern GAUGEHDR temperature_gauge;
 
 inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /*  0 */ &attitude_gauge,
-    /*  1 "Control_Surfaces" */ nullptr,
-    /*  2 "Fuel" */ nullptr,
-    /*  3 "Fuel_Selector" */ nullptr,
-    /*  4 "Temperature" */ nullptr,
+    /*  1 */ &control_surfaces_gauge,
+    /*  2 */ &fuel_gauge,
+    /*  3 */ &fuel_selector_gauge,
+    /*  4 */ &temperature_gauge,
     /*  5 "Whiskey" */ nullptr,
     /*  6 */ &flight_map_gauge,
     /*  7 */ &altimeter_gauge,

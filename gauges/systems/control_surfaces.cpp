@@ -1,0 +1,86 @@
+// "Control_Surfaces": four control positions, each a pointer sliding along a
+// scale: the trim column at the left (token 783), and at the right, in the
+// shape of a capital I, a top bar (784), a middle bar (782) and a bottom bar
+// (786). Pure data: the host moves each pointer by value times scale.
+//
+//   control_surfaces_face        static image 4864 at (0, 0)
+//   ├── control_surfaces_trim    slider 5120 at (20, 44), y: 783 x -100
+//   ├── control_surfaces_top     slider 5376 at (95, 6), x: 784 x 100
+//   ├── control_surfaces_middle  slider 5632 at (98, 46), y: 782 x -70
+//   └── control_surfaces_bottom  slider 5888 at (94, 83), x: 786 x 80
+#include "gauge_abi.h"
+#include "gauge_table.h"
+#include "standard_routines.h"
+
+namespace {
+
+// A pointer that slides along one axis: x_token or y_token is 0 for the other.
+constexpr ELEMENT_SLIDER control_surfaces_pointer(int32_t bitmap_id, int32_t x, int32_t y, uint32_t x_token,
+                                                  double x_scale, uint32_t y_token, double y_scale) {
+  return ELEMENT_SLIDER{
+      .header = {.element_type = ELEMENT_TYPE_SLIDER,
+                 .bitmap_id = bitmap_id,
+                 .position_x = x,
+                 .position_y = y,
+                 .offset_x = 0,
+                 .offset_y = 0,
+                 .gauge = &control_surfaces_gauge,
+                 .children = nullptr,
+                 .failures = nullptr,
+                 .image_flags = IMAGE_OVERLAY | IMAGE_KEYED},
+      .x_source = {.token = x_token},
+      .x_scale = x_scale,
+      .y_source = {.token = y_token},
+      .y_scale = y_scale,
+      .x_callback = nullptr,
+      .y_callback = nullptr,
+  };
+}
+
+constinit ELEMENT_SLIDER control_surfaces_trim = control_surfaces_pointer(5120, 20, 44, 0, 0.0, 783, -100.0);
+constinit ELEMENT_SLIDER control_surfaces_top = control_surfaces_pointer(5376, 95, 6, 784, 100.0, 0, 0.0);
+constinit ELEMENT_SLIDER control_surfaces_middle = control_surfaces_pointer(5632, 98, 46, 0, 0.0, 782, -70.0);
+constinit ELEMENT_SLIDER control_surfaces_bottom = control_surfaces_pointer(5888, 94, 83, 786, 80.0, 0, 0.0);
+
+constinit ELEMENT_HEADER* const control_surfaces_face_children[] = {
+    &control_surfaces_trim.header, &control_surfaces_top.header, &control_surfaces_middle.header,
+    &control_surfaces_bottom.header, nullptr};
+
+constinit ELEMENT_STATIC_IMAGE control_surfaces_face = {
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .bitmap_id = 4864,
+               .position_x = 0,
+               .position_y = 0,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &control_surfaces_gauge,
+               .children = control_surfaces_face_children,
+               .failures = nullptr,
+               .image_flags = IMAGE_KEYED},
+};
+
+constinit ELEMENT_HEADER* const control_surfaces_elements[] = {&control_surfaces_face.header};
+
+// The gauge-wide parent holds one help area per scale; none answers a click.
+constinit const MOUSERECT control_surfaces_mouse_rects[] = {
+    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_PARENT, .x = 0, .y = 0, .width = 44, .height = 94, .cursor = CURSOR_NONE,
+     .help_id = 0xab53},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_PARENT, .x = 60, .y = 0, .width = 76, .height = 16, .cursor = CURSOR_NONE,
+     .help_id = 0xab5c},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_PARENT, .x = 82, .y = 16, .width = 32, .height = 62, .cursor = CURSOR_NONE,
+     .help_id = 0xab53},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_PARENT, .x = 60, .y = 78, .width = 76, .height = 16, .cursor = CURSOR_NONE,
+     .help_id = 0xab78},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+};
+
+}  // namespace
+
+constinit GAUGEHDR control_surfaces_gauge =
+    gauge_header("Control_Surfaces", control_surfaces_elements, 100, control_surfaces_mouse_rects, nullptr);

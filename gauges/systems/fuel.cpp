@@ -1,0 +1,79 @@
+// "Fuel": the fuel quantity gauge. One needle sweeps the dial from E through
+// 25 and 50 to 75 gallons (token 386), placed on the dial's uneven marks by
+// four calibration points. No controls: the whole gauge carries a help id.
+//
+//   fuel_face            static image 6144 at (9, 0)
+//   └── fuel_needle      needle 8192 about (150, 150), hub (6, 12)
+#include "gauge_abi.h"
+#include "gauge_table.h"
+#include "standard_routines.h"
+
+namespace {
+
+// Called by the host each update with the needle; keeps the quantity on the
+// dial, 0 to 75.
+double GAUGE_CALL fuel_needle_cb(ELEMENT_NEEDLE* needle) {
+  const double v = needle->source.value.d;
+  if (v > 75.0) return 75.0;
+  if (v < 0.0) return 0.0;
+  return v;
+}
+
+// E, 25, 50 and 75 on the dial face, in gauge pixels.
+constinit NONLINEARITY fuel_needle_table[] = {
+    {.x = 30, .y = 182, .value = 0.0, .host_angle = 0.0},
+    {.x = 119, .y = 47, .value = 25.0, .host_angle = 0.0},
+    {.x = 246, .y = 93, .value = 50.0, .host_angle = 0.0},
+    {.x = 241, .y = 221, .value = 75.0, .host_angle = 0.0},
+};
+
+constinit const FAILURE_RECORD fuel_failures[] = {
+    {.key = 20, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = 10, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
+    {.key = 0, .action = 0, .reserved = 0},
+};
+
+constinit ELEMENT_NEEDLE fuel_needle = {
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .bitmap_id = 8192,
+               .position_x = 150,
+               .position_y = 150,
+               .offset_x = 6,
+               .offset_y = 12,
+               .gauge = &fuel_gauge,
+               .children = nullptr,
+               .failures = fuel_failures,
+               .image_flags = IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED},
+    .source = {.token = 386},
+    .table = fuel_needle_table,
+    .table_count = 4,
+    .max_degrees_per_tick = 6,
+    .callback = fuel_needle_cb,
+};
+
+constinit ELEMENT_HEADER* const fuel_face_children[] = {&fuel_needle.header, nullptr};
+
+constinit ELEMENT_STATIC_IMAGE fuel_face = {
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .bitmap_id = 6144,
+               .position_x = 9,
+               .position_y = 0,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &fuel_gauge,
+               .children = fuel_face_children,
+               .failures = fuel_failures,
+               .image_flags = IMAGE_KEYED},
+};
+
+constinit ELEMENT_HEADER* const fuel_elements[] = {&fuel_face.header};
+
+constinit const MOUSERECT fuel_mouse_rects[] = {
+    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab26},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+};
+
+}  // namespace
+
+constinit GAUGEHDR fuel_gauge = gauge_header("Fuel", fuel_elements, 100, fuel_mouse_rects, nullptr);
