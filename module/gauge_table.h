@@ -11,6 +11,9 @@ extern GAUGEHDR control_surfaces_gauge;
 extern GAUGEHDR fuel_gauge;
 extern GAUGEHDR fuel_selector_gauge;
 extern GAUGEHDR temperature_gauge;
+extern GAUGEHDR compass_gauge;
+extern GAUGEHDR vsi_gauge;
+extern GAUGEHDR turn_gauge;
 
 inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /*  0 */ &attitude_gauge,
@@ -18,11 +21,11 @@ inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /*  2 */ &fuel_gauge,
     /*  3 */ &fuel_selector_gauge,
     /*  4 */ &temperature_gauge,
-    /*  5 "Whiskey" */ nullptr,
+    /*  5 */ &compass_gauge,
     /*  6 */ &flight_map_gauge,
     /*  7 */ &altimeter_gauge,
-    /*  8 "VSI" */ nullptr,
-    /*  9 "turn" */ nullptr,
+    /*  8 */ &vsi_gauge,
+    /*  9 */ &turn_gauge,
     /* 10 "vor1" */ nullptr,
     /* 11 "vor2" */ nullptr,
     /* 12 "Adf" */ nullptr,

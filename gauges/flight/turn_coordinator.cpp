@@ -1,0 +1,158 @@
+// "turn": the turn coordinator. A miniature aircraft seen from behind banks
+// with the rate of turn (token 70), a ball slides along a curved tube with
+// the slip (token 69), a small window shows the OFF flag (token 279); a click
+// on the instrument toggles panel window 1005.
+//
+//   face (337, turn_face_failures)
+//   └── flag window (icons 339, 340)
+//       └── ball (338, slides on a shallow V from (138, 190))
+//           └── aircraft symbol (341, turns about (151, 147) along
+//                                turn_symbol_table; turn_symbol_failures)
+#include "gauge_abi.h"
+#include "gauge_table.h"
+#include "host_services.h"
+#include "standard_routines.h"
+
+namespace {
+
+// Called by the host each update with the aircraft symbol: limits the rate
+// of turn to the table's ends.
+double GAUGE_CALL turn_symbol_cb(ELEMENT_NEEDLE* symbol) {
+  const double v = symbol->source.value.d;
+  if (v > 900.0) return 900.0;
+  if (-900.0 > v) return -900.0;
+  return v;
+}
+
+// Called by the host each update with the ball's y axis: the ball rises one
+// unit for every sixteen of slip either way.
+double GAUGE_CALL turn_ball_y_cb(ELEMENT_SLIDER* ball) {
+  double r = ball->y_source.value.d * 0.0625;
+  if (r > 0.0) r = -r;
+  return r;
+}
+
+// Called by the host each update with the flag window: 0 shows no flag, 1 the OFF flag.
+double GAUGE_CALL turn_flag_cb(ELEMENT_ICON* flag) { return flag->source.value.d; }
+
+// Called by the host on a left click over the instrument.
+int32_t GAUGE_CALL turn_click(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
+  return host::panel_window_toggle(1005);
+}
+
+// Seen from the pivot (151, 147): ±546 put a wing tip on the turn marks by L
+// and R, ±900 are the ends.
+constinit NONLINEARITY turn_symbol_table[] = {
+    {.x = 205, .y = 76, .value = -900.0, .host_angle = 0.0},
+    {.x = 237, .y = 110, .value = -546.0, .host_angle = 0.0},
+    {.x = 250, .y = 147, .value = 0.0, .host_angle = 0.0},
+    {.x = 240, .y = 178, .value = 546.0, .host_angle = 0.0},
+    {.x = 213, .y = 220, .value = 900.0, .host_angle = 0.0},
+};
+
+constinit const FAILURE_RECORD turn_face_failures[] = {
+    {.key = 18, .action = FAILURE_ACTION_NONE, .reserved = 0},
+    {.key = 0, .action = 0, .reserved = 0},
+};
+
+constinit const FAILURE_RECORD turn_symbol_failures[] = {
+    {.key = 18, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
+    {.key = 20, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = 0, .action = 0, .reserved = 0},
+};
+
+constinit ELEMENT_NEEDLE turn_symbol = {
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .bitmap_id = 341,
+               .position_x = 151,
+               .position_y = 147,
+               .offset_x = 97,
+               .offset_y = 37,
+               .gauge = &turn_gauge,
+               .children = nullptr,
+               .failures = turn_symbol_failures,
+               .image_flags = IMAGE_SMOOTH | IMAGE_KEYED | IMAGE_OVERLAY},
+    .source = {.token = 70},
+    .table = turn_symbol_table,
+    .table_count = 5,
+    .max_degrees_per_tick = 6,
+    .callback = turn_symbol_cb,
+};
+
+constinit ELEMENT_HEADER* const turn_ball_children[] = {&turn_symbol.header, nullptr};
+
+constinit ELEMENT_SLIDER turn_ball = {
+    .header = {.element_type = ELEMENT_TYPE_SLIDER,
+               .bitmap_id = 338,
+               .position_x = 138,
+               .position_y = 190,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &turn_gauge,
+               .children = turn_ball_children,
+               .failures = nullptr,
+               .image_flags = IMAGE_SMOOTH | IMAGE_KEYED | IMAGE_OVERLAY},
+    .x_source = {.token = 69},
+    .x_scale = 0.5625,
+    .y_source = {.token = 69},
+    .y_scale = 1.0,
+    .x_callback = nullptr,
+    .y_callback = turn_ball_y_cb,
+};
+
+constinit ELEMENT_HEADER* const turn_flag_children[] = {&turn_ball.header, nullptr};
+
+constinit ELEMENT_ICON turn_flag = {
+    .header = {.element_type = ELEMENT_TYPE_ICON,
+               .bitmap_id = 339,
+               .position_x = 218,
+               .position_y = 119,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &turn_gauge,
+               .children = turn_flag_children,
+               .failures = nullptr,
+               .image_flags = IMAGE_OVERLAY},
+    .source = {.token = 279},
+    .switch_type = 0,
+    .switch_word = 0,
+    .picture_count = 2,
+    .scale = 0.0,
+    .offset = 0.0,
+    .callback = turn_flag_cb,
+};
+
+constinit ELEMENT_HEADER* const turn_face_children[] = {&turn_flag.header, nullptr};
+
+constinit ELEMENT_STATIC_IMAGE turn_face = {
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .bitmap_id = 337,
+               .position_x = 0,
+               .position_y = 0,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &turn_gauge,
+               .children = turn_face_children,
+               .failures = turn_face_failures,
+               .image_flags = IMAGE_SMOOTH | IMAGE_KEYED},
+};
+
+constinit ELEMENT_HEADER* const turn_elements[] = {&turn_face.header};
+
+constinit const MOUSERECT turn_mouse_rects[] = {
+    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab71},
+    {.type = MOUSE_RECT_CHILD,
+     .x = 0,
+     .y = 0,
+     .width = 300,
+     .height = 230,
+     .cursor = CURSOR_HAND,
+     .mouse_flags = MOUSE_LEFT_SINGLE,
+     .action = {.function = turn_click}},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+};
+
+}  // namespace
+
+constinit GAUGEHDR turn_gauge = gauge_header("turn", turn_elements, 302, turn_mouse_rects, nullptr);

@@ -1,0 +1,99 @@
+// "VSI": the vertical speed indicator. One pointer over a dial graduated in
+// hundreds shows the rate of climb (token 65) at 0.769 of itself, limited to
+// 2000 either way; a click on the dial toggles panel window 1007.
+//
+//   dial face (256, vsi_failures)
+//   └── pointer (257, turns about (155, 151) along vsi_needle_table)
+#include "gauge_abi.h"
+#include "gauge_table.h"
+#include "host_services.h"
+#include "standard_routines.h"
+
+namespace {
+
+// Called by the host each update with the pointer: scales the rate of climb,
+// then limits it to the dial's 2000 either way.
+double GAUGE_CALL vsi_needle_cb(ELEMENT_NEEDLE* pointer) {
+  const double r = pointer->source.value.d * 0.769;
+  if (r > 2000.0) return 2000.0;
+  if (-2000.0 > r) return -2000.0;
+  return r;
+}
+
+// Called by the host on a left click over the dial.
+int32_t GAUGE_CALL vsi_click(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
+  return host::panel_window_toggle(1007);
+}
+
+// The dial's printed marks, seen from the pivot (155, 151): 0 at nine
+// o'clock, climb clockwise over the top, descent under the bottom.
+constinit NONLINEARITY vsi_needle_table[] = {
+    {.x = 296, .y = 168, .value = -2000.0, .host_angle = 0.0},
+    {.x = 244, .y = 263, .value = -1500.0, .host_angle = 0.0},
+    {.x = 125, .y = 294, .value = -1000.0, .host_angle = 0.0},
+    {.x = 30, .y = 234, .value = -500.0, .host_angle = 0.0},
+    {.x = 18, .y = 150, .value = 0.0, .host_angle = 0.0},
+    {.x = 28, .y = 65, .value = 500.0, .host_angle = 0.0},
+    {.x = 122, .y = 4, .value = 1000.0, .host_angle = 0.0},
+    {.x = 242, .y = 35, .value = 1500.0, .host_angle = 0.0},
+    {.x = 295, .y = 131, .value = 2000.0, .host_angle = 0.0},
+};
+
+constinit const FAILURE_RECORD vsi_failures[] = {
+    {.key = 19, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
+    {.key = 3, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = 0, .action = 0, .reserved = 0},
+};
+
+constinit ELEMENT_NEEDLE vsi_pointer = {
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .bitmap_id = 257,
+               .position_x = 155,
+               .position_y = 151,
+               .offset_x = 62,
+               .offset_y = 10,
+               .gauge = &vsi_gauge,
+               .children = nullptr,
+               .failures = nullptr,
+               .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
+    .source = {.token = 65},
+    .table = vsi_needle_table,
+    .table_count = 9,
+    .max_degrees_per_tick = 6,
+    .callback = vsi_needle_cb,
+};
+
+constinit ELEMENT_HEADER* const vsi_face_children[] = {&vsi_pointer.header, nullptr};
+
+constinit ELEMENT_STATIC_IMAGE vsi_face = {
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .bitmap_id = 256,
+               .position_x = 0,
+               .position_y = 0,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &vsi_gauge,
+               .children = vsi_face_children,
+               .failures = vsi_failures,
+               .image_flags = IMAGE_SMOOTH | IMAGE_KEYED},
+};
+
+constinit ELEMENT_HEADER* const vsi_elements[] = {&vsi_face.header};
+
+constinit const MOUSERECT vsi_mouse_rects[] = {
+    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab76},
+    {.type = MOUSE_RECT_CHILD,
+     .x = 0,
+     .y = 0,
+     .width = 300,
+     .height = 230,
+     .cursor = CURSOR_HAND,
+     .mouse_flags = MOUSE_LEFT_SINGLE,
+     .action = {.function = vsi_click}},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+};
+
+}  // namespace
+
+constinit GAUGEHDR vsi_gauge = gauge_header("VSI", vsi_elements, 302, vsi_mouse_rects, nullptr);
