@@ -14,6 +14,7 @@ extern GAUGEHDR temperature_gauge;
 extern GAUGEHDR compass_gauge;
 extern GAUGEHDR vsi_gauge;
 extern GAUGEHDR turn_gauge;
+extern GAUGEHDR autopilot_gauge;
 
 inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /*  0 */ &attitude_gauge,
@@ -29,6 +30,6 @@ inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /* 10 "vor1" */ nullptr,
     /* 11 "vor2" */ nullptr,
     /* 12 "Adf" */ nullptr,
-    /* 13 "RadioAP2" */ nullptr,
+    /* 13 */ &autopilot_gauge,
     /* end */ nullptr,
 }};
