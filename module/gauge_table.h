@@ -15,6 +15,9 @@ extern GAUGEHDR compass_gauge;
 extern GAUGEHDR vsi_gauge;
 extern GAUGEHDR turn_gauge;
 extern GAUGEHDR autopilot_gauge;
+extern GAUGEHDR vor1_gauge;
+extern GAUGEHDR vor2_gauge;
+extern GAUGEHDR adf_gauge;
 
 inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /*  0 */ &attitude_gauge,
@@ -27,9 +30,9 @@ inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /*  7 */ &altimeter_gauge,
     /*  8 */ &vsi_gauge,
     /*  9 */ &turn_gauge,
-    /* 10 "vor1" */ nullptr,
-    /* 11 "vor2" */ nullptr,
-    /* 12 "Adf" */ nullptr,
+    /* 10 */ &vor1_gauge,
+    /* 11 */ &vor2_gauge,
+    /* 12 */ &adf_gauge,
     /* 13 */ &autopilot_gauge,
     /* end */ nullptr,
 }};

@@ -1,0 +1,244 @@
+// "vor1": the first navigation receiver's course deviation indicator, with
+// glide slope. The chain, each element drawn over the ones before:
+//
+//   face 9984
+//   └─ compass card 9993 (sprite, turns with token 854)
+//      └─ TO-FROM window 9987..9989 (icon, tokens 43 and 848)
+//         └─ glide slope window 9991..9992 (icon, tokens 44 and 848)
+//            └─ course bar 9985 (needle, token 849, hangs from the top)
+//               └─ glide slope bar 9985 (needle, token 850, pivoted at the left)
+//
+// The knob lettered OBS at the lower left sends 65662 (left half) and 65663
+// (right half), repeated while held. While token 848 is non-zero both windows
+// show their striped flags.
+#include "gauge_abi.h"
+#include "gauge_table.h"
+#include "host_services.h"
+#include "standard_routines.h"
+
+namespace {
+
+// Refreshed by the window callbacks; bound to no element.
+constinit MODULE_VAR vor1_to_from_var = {.token = 43};
+constinit MODULE_VAR vor1_from_flag_var = {.token = 831};
+constinit MODULE_VAR vor1_gs_var = {.token = 44};
+constinit MODULE_VAR vor1_nav_select_var = {.token = 848};
+
+// Called by the host each update with the course bar; keeps it within full scale.
+double GAUGE_CALL vor1_course_cb(ELEMENT_NEEDLE* bar) {
+  double v = bar->source.value.d;
+  if (v > 1.0) v = 1.0;
+  if (-1.0 > v) v = -1.0;
+  return v;
+}
+
+// Called by the host each update with the glide slope bar; keeps it within full scale.
+double GAUGE_CALL vor1_glide_slope_cb(ELEMENT_NEEDLE* bar) {
+  double v = bar->source.value.d;
+  if (v > 1.0) v = 1.0;
+  if (-1.0 > v) v = -1.0;
+  return v;
+}
+
+// Called by the host each update with the TO-FROM window: image 0 TO, 1 FROM,
+// 2 the striped flag. Token 831 is read and tested under a selected NAV
+// source, and either way the flag shows.
+double GAUGE_CALL vor1_to_from_cb(ELEMENT_ICON* /*window*/) {
+  host::lookup_var(&vor1_to_from_var);
+  host::lookup_var(&vor1_from_flag_var);
+  host::lookup_var(&vor1_nav_select_var);
+  if (vor1_nav_select_var.value.d != 0.0) {
+    if (vor1_from_flag_var.value.d < 0.0) return 2.0;
+    return 2.0;
+  }
+  switch (vor1_to_from_var.value.i32) {
+    case 1: return 0.0;
+    case 2: return 1.0;
+    default: return 2.0;
+  }
+}
+
+// Called by the host each update with the glide slope window: image 0 the
+// striped flag, 1 the GS plate.
+double GAUGE_CALL vor1_gs_flag_cb(ELEMENT_ICON* /*window*/) {
+  host::lookup_var(&vor1_gs_var);
+  host::lookup_var(&vor1_nav_select_var);
+  if (vor1_nav_select_var.value.d != 0.0) return 0.0;
+  return vor1_gs_var.value.d != 0.0 ? 1.0 : 0.0;
+}
+
+// A rising value swings the bar's lower end to the right.
+constinit NONLINEARITY vor1_course_table[] = {
+    {.x = 232, .y = 190, .value = 1.0, .host_angle = 0.0},
+    {.x = 147, .y = 200, .value = 0.0, .host_angle = 0.0},
+    {.x = 57, .y = 190, .value = -1.0, .host_angle = 0.0},
+};
+
+// A rising value swings the bar's right end down.
+constinit NONLINEARITY vor1_glide_slope_table[] = {
+    {.x = 215, .y = 93, .value = -1.0, .host_angle = 0.0},
+    {.x = 220, .y = 151, .value = 0.0, .host_angle = 0.0},
+    {.x = 213, .y = 205, .value = 1.0, .host_angle = 0.0},
+};
+
+// Shared by the two windows and the two bars.
+constinit const FAILURE_RECORD vor1_failures[] = {
+    {.key = 20, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = 21, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = 14, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = 0, .action = 0, .reserved = 0},
+};
+
+constinit ELEMENT_NEEDLE vor1_glide_slope_bar = {
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .bitmap_id = 9985,
+               .position_x = 55,
+               .position_y = 151,
+               .offset_x = -10,
+               .offset_y = 6,
+               .gauge = &vor1_gauge,
+               .children = nullptr,
+               .failures = vor1_failures,
+               .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
+    .source = {.token = 850},
+    .table = vor1_glide_slope_table,
+    .table_count = 3,
+    .max_degrees_per_tick = 6,
+    .callback = vor1_glide_slope_cb,
+};
+
+constinit ELEMENT_HEADER* const vor1_course_bar_children[] = {&vor1_glide_slope_bar.header, nullptr};
+
+constinit ELEMENT_NEEDLE vor1_course_bar = {
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .bitmap_id = 9985,
+               .position_x = 147,
+               .position_y = 50,
+               .offset_x = -25,
+               .offset_y = 5,
+               .gauge = &vor1_gauge,
+               .children = vor1_course_bar_children,
+               .failures = vor1_failures,
+               .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
+    .source = {.token = 849},
+    .table = vor1_course_table,
+    .table_count = 3,
+    .max_degrees_per_tick = 6,
+    .callback = vor1_course_cb,
+};
+
+constinit ELEMENT_HEADER* const vor1_gs_window_children[] = {&vor1_course_bar.header, nullptr};
+
+constinit ELEMENT_ICON vor1_gs_window = {
+    .header = {.element_type = ELEMENT_TYPE_ICON,
+               .bitmap_id = 9991,
+               .position_x = 190,
+               .position_y = 124,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &vor1_gauge,
+               .children = vor1_gs_window_children,
+               .failures = vor1_failures,
+               .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
+    .source = {.token = 852},
+    .switch_type = 0,
+    .switch_word = 0,
+    .picture_count = 2,
+    .scale = 0.0,
+    .offset = 0.0,
+    .callback = vor1_gs_flag_cb,
+};
+
+constinit ELEMENT_HEADER* const vor1_to_from_window_children[] = {&vor1_gs_window.header, nullptr};
+
+constinit ELEMENT_ICON vor1_to_from_window = {
+    .header = {.element_type = ELEMENT_TYPE_ICON,
+               .bitmap_id = 9987,
+               .position_x = 136,
+               .position_y = 197,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &vor1_gauge,
+               .children = vor1_to_from_window_children,
+               .failures = vor1_failures,
+               .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
+    .source = {.token = 853},
+    .switch_type = 0,
+    .switch_word = 0,
+    .picture_count = 3,
+    .scale = 0.0,
+    .offset = 0.0,
+    .callback = vor1_to_from_cb,
+};
+
+constinit ELEMENT_HEADER* const vor1_card_children[] = {&vor1_to_from_window.header, nullptr};
+
+constinit ELEMENT_SPRITE vor1_card = {
+    .header = {.element_type = ELEMENT_TYPE_SPRITE,
+               .bitmap_id = 9993,
+               .position_x = 16,
+               .position_y = 16,
+               .offset_x = 150,
+               .offset_y = 150,
+               .gauge = &vor1_gauge,
+               .children = vor1_card_children,
+               .failures = nullptr,
+               .image_flags = IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED},
+    .x_source = {.token = 0},
+    .x_scale = 0.0,
+    .y_source = {.token = 0},
+    .y_scale = 0.0,
+    .rotation_source = {.token = 854},
+    .rotation_scale = 1.0,
+    .texture_scale_x = 0.95f,
+    .texture_scale_y = 0.95f,
+    .x_callback = nullptr,
+    .y_callback = nullptr,
+    .rotation_callback = nullptr,
+};
+
+constinit ELEMENT_HEADER* const vor1_face_children[] = {&vor1_card.header, nullptr};
+
+constinit ELEMENT_STATIC_IMAGE vor1_face = {
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .bitmap_id = 9984,
+               .position_x = 0,
+               .position_y = 0,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &vor1_gauge,
+               .children = vor1_face_children,
+               .failures = nullptr,
+               .image_flags = IMAGE_RADIO | IMAGE_KEYED},
+};
+
+constinit ELEMENT_HEADER* const vor1_elements[] = {&vor1_face.header};
+
+constinit const MOUSERECT vor1_mouse_rects[] = {
+    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab72},
+    {.type = MOUSE_RECT_PARENT, .x = 2, .y = 232, .width = 64, .height = 64, .cursor = CURSOR_NONE,
+     .help_id = 0xab73},
+    {.type = MOUSE_RECT_CHILD,
+     .x = 0,
+     .y = 0,
+     .width = 32,
+     .height = 64,
+     .cursor = CURSOR_DOWN_ARROW,
+     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
+     .event_id = 65662},
+    {.type = MOUSE_RECT_CHILD,
+     .x = 32,
+     .y = 0,
+     .width = 32,
+     .height = 64,
+     .cursor = CURSOR_UP_ARROW,
+     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
+     .event_id = 65663},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+};
+
+}  // namespace
+
+constinit GAUGEHDR vor1_gauge = gauge_header("vor1", vor1_elements, 302, vor1_mouse_rects, nullptr);

@@ -1,0 +1,169 @@
+// "vor2": the second navigation receiver's course deviation indicator,
+// without glide slope. The chain, each element drawn over the ones before:
+//
+//   face 352
+//   └─ compass card 360 (sprite, turns with token 54)
+//      └─ TO-FROM window 356..358 (icon, token 52)
+//         └─ course bar 354 (needle, token 50 through its table as it stands)
+//            └─ course index 353 (static, over the top of the card and the bar)
+//
+// The knob lettered OBS at the lower left sends 65664 (left half) and 65665
+// (right half), repeated while held.
+#include "gauge_abi.h"
+#include "gauge_table.h"
+#include "standard_routines.h"
+
+namespace {
+
+// Called by the host each update with the TO-FROM window: image 0 TO, 1 FROM,
+// 2 the striped flag, and none (-1) for a state it does not know. Only the
+// first two bytes of the value are the state.
+double GAUGE_CALL vor2_to_from_cb(ELEMENT_ICON* window) {
+  switch (window->source.value.u16) {
+    case 1: return 0.0;
+    case 2: return 1.0;
+    case 0: return 2.0;
+    default: return -1.0;
+  }
+}
+
+// Spans the signed 8-bit range; a rising value swings the bar's lower end to the right.
+constinit NONLINEARITY vor2_course_table[] = {
+    {.x = 210, .y = 192, .value = 127.0, .host_angle = 0.0},
+    {.x = 149, .y = 200, .value = 0.0, .host_angle = 0.0},
+    {.x = 78, .y = 192, .value = -128.0, .host_angle = 0.0},
+};
+
+// Shared by the window and the bar.
+constinit const FAILURE_RECORD vor2_failures[] = {
+    {.key = 20, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = 15, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = 0, .action = 0, .reserved = 0},
+};
+
+constinit ELEMENT_STATIC_IMAGE vor2_course_index = {
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .bitmap_id = 353,
+               .position_x = 141,
+               .position_y = 55,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &vor2_gauge,
+               .children = nullptr,
+               .failures = nullptr,
+               .image_flags = IMAGE_RADIO | IMAGE_KEYED},
+};
+
+constinit ELEMENT_HEADER* const vor2_course_bar_children[] = {&vor2_course_index.header, nullptr};
+
+constinit ELEMENT_NEEDLE vor2_course_bar = {
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .bitmap_id = 354,
+               .position_x = 149,
+               .position_y = 50,
+               .offset_x = -25,
+               .offset_y = 5,
+               .gauge = &vor2_gauge,
+               .children = vor2_course_bar_children,
+               .failures = vor2_failures,
+               .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
+    .source = {.token = 50},
+    .table = vor2_course_table,
+    .table_count = 3,
+    .max_degrees_per_tick = 6,
+    .callback = nullptr,
+};
+
+constinit ELEMENT_HEADER* const vor2_to_from_window_children[] = {&vor2_course_bar.header, nullptr};
+
+constinit ELEMENT_ICON vor2_to_from_window = {
+    .header = {.element_type = ELEMENT_TYPE_ICON,
+               .bitmap_id = 356,
+               .position_x = 179,
+               .position_y = 139,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &vor2_gauge,
+               .children = vor2_to_from_window_children,
+               .failures = vor2_failures,
+               .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
+    .source = {.token = 52},
+    .switch_type = 0,
+    .switch_word = 0,
+    .picture_count = 3,
+    .scale = 0.0,
+    .offset = 0.0,
+    .callback = vor2_to_from_cb,
+};
+
+constinit ELEMENT_HEADER* const vor2_card_children[] = {&vor2_to_from_window.header, nullptr};
+
+constinit ELEMENT_SPRITE vor2_card = {
+    .header = {.element_type = ELEMENT_TYPE_SPRITE,
+               .bitmap_id = 360,
+               .position_x = 18,
+               .position_y = 16,
+               .offset_x = 150,
+               .offset_y = 150,
+               .gauge = &vor2_gauge,
+               .children = vor2_card_children,
+               .failures = nullptr,
+               .image_flags = IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED},
+    .x_source = {.token = 0},
+    .x_scale = 0.0,
+    .y_source = {.token = 0},
+    .y_scale = 0.0,
+    .rotation_source = {.token = 54},
+    .rotation_scale = 1.0,
+    .texture_scale_x = 0.95f,
+    .texture_scale_y = 0.95f,
+    .x_callback = nullptr,
+    .y_callback = nullptr,
+    .rotation_callback = nullptr,
+};
+
+constinit ELEMENT_HEADER* const vor2_face_children[] = {&vor2_card.header, nullptr};
+
+constinit ELEMENT_STATIC_IMAGE vor2_face = {
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .bitmap_id = 352,
+               .position_x = 0,
+               .position_y = 0,
+               .offset_x = 0,
+               .offset_y = 0,
+               .gauge = &vor2_gauge,
+               .children = vor2_face_children,
+               .failures = nullptr,
+               .image_flags = IMAGE_RADIO | IMAGE_KEYED},
+};
+
+constinit ELEMENT_HEADER* const vor2_elements[] = {&vor2_face.header};
+
+constinit const MOUSERECT vor2_mouse_rects[] = {
+    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab74},
+    {.type = MOUSE_RECT_PARENT, .x = 2, .y = 232, .width = 64, .height = 64, .cursor = CURSOR_NONE,
+     .help_id = 0xab75},
+    {.type = MOUSE_RECT_CHILD,
+     .x = 0,
+     .y = 0,
+     .width = 32,
+     .height = 64,
+     .cursor = CURSOR_DOWN_ARROW,
+     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
+     .event_id = 65664},
+    {.type = MOUSE_RECT_CHILD,
+     .x = 32,
+     .y = 0,
+     .width = 32,
+     .height = 64,
+     .cursor = CURSOR_UP_ARROW,
+     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
+     .event_id = 65665},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+};
+
+}  // namespace
+
+constinit GAUGEHDR vor2_gauge = gauge_header("vor2", vor2_elements, 302, vor2_mouse_rects, nullptr);
