@@ -1,0 +1,28 @@
+// The host's limits on what it reads from a module: each defined once, for
+// the host, the mouse, the renderer and the validator alike.
+#pragma once
+
+#include <cstddef>
+
+namespace panel {
+
+// The room the host gives a string element's text, its NUL included.
+inline constexpr size_t kTextBufferSize = 256;
+// The deepest element tree, and the most elements and children, of any gauge.
+inline constexpr int kMaxElementDepth = 32;
+inline constexpr size_t kMaxElements = 256;
+inline constexpr size_t kMaxChildren = 64;
+// The longest failure list.
+inline constexpr size_t kMaxFailures = 32;
+// A mouse rectangle list longer than this is taken to be unterminated.
+inline constexpr size_t kMaxMouseRects = 256;
+// Tooltips: arguments per record, bytes of a format text, bytes of one text insert.
+inline constexpr size_t kMaxTooltipArgs = 16;
+inline constexpr size_t kMaxTooltipFormat = 1024;
+inline constexpr size_t kMaxTooltipInsert = 255;
+// Images an icon may name.
+inline constexpr int kMaxIconImages = 64;
+// The longest gauge name.
+inline constexpr size_t kMaxGaugeName = 64;
+
+}  // namespace panel

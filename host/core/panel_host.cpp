@@ -1,0 +1,234 @@
+#include "core/panel_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "core/needle.h"
+
+namespace panel {
+
+PanelHost::PanelHost(sim::World& world) : world_(world) { publish_gps(true); }
+
+PanelHost::~PanelHost() { unload(); }
+
+bool PanelHost::load(const std::string& path, std::string* error) {
+  unload();
+  if (active_) {
+    if (error) *error = "another panel host has a module loaded";
+    return false;
+  }
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (!module) {
+    if (error) *error = "LoadLibrary failed with error " + std::to_string(GetLastError());
+    return false;
+  }
+  auto import_table = reinterpret_cast<IMPORT_TABLE*>(GetProcAddress(module, "ImportTable"));
+  auto linkage = reinterpret_cast<const LINKAGE*>(GetProcAddress(module, "Linkage"));
+  if (!import_table || !linkage) {
+    if (error) *error = "the module does not export ImportTable and Linkage";
+    FreeLibrary(module);
+    return false;
+  }
+  module_ = module;
+  import_table_ = import_table;
+  linkage_ = linkage;
+  std::memcpy(import_table_at_load_.data(), import_table, sizeof(import_table_at_load_));
+  active_ = this;
+  import_table_->services = service_table();
+  bitmaps_.reset(module);
+  gdi_calls.clear();
+  attach_gdi_recorder(module, &gdi_calls);
+  return true;
+}
+
+void PanelHost::unload() {
+  if (!module_) return;
+  while (!installed_.empty()) remove(installed_.back());
+  detach_gdi_recorder();
+  bitmaps_.reset(nullptr);
+  FreeLibrary(module_);
+  module_ = nullptr;
+  import_table_ = nullptr;
+  linkage_ = nullptr;
+  text_buffers_.clear();
+  if (active_ == this) active_ = nullptr;
+}
+
+GAUGEHDR* PanelHost::gauge(size_t index) const {
+  if (!linkage_ || index >= GAUGE_COUNT) return nullptr;
+  return linkage_->gauges.entry[index];
+}
+
+GAUGEHDR* PanelHost::find_gauge(std::string_view name) const {
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    GAUGEHDR* g = gauge(i);
+    if (g && g->name && name == g->name) return g;
+  }
+  return nullptr;
+}
+
+bool PanelHost::install(GAUGEHDR* gauge, float display_scale) {
+  if (!gauge || !module_) return false;
+  for (GAUGEHDR* g : installed_) {
+    if (g == gauge) return true;
+  }
+  gauge->display_scale_x = display_scale;
+  gauge->display_scale_y = display_scale;
+  gauge->host_words[0] = 1;
+  gauge->host_words[1] = 0;
+  ELEMENT_HEADER* top = gauge->element_list[0];
+  for_each_element(top, [&](ELEMENT_HEADER* e) {
+    e->host_state = 0;
+    if (e->children) {
+      for (ELEMENT_HEADER* const* c = e->children; *c; ++c) (*c)->host_parent = e;
+    }
+    if (e->element_type == ELEMENT_TYPE_NEEDLE) fill_table_angles(reinterpret_cast<ELEMENT_NEEDLE*>(e));
+    if (e->element_type == ELEMENT_TYPE_STRING) {
+      auto* s = reinterpret_cast<ELEMENT_STRING*>(e);
+      auto& buffer = text_buffers_[s];
+      buffer.fill(0);
+      s->text = buffer.data();
+    }
+    if (e->element_type == ELEMENT_TYPE_STATIC_IMAGE && (e->image_flags & IMAGE_DRAWING_SURFACE)) {
+      make_drawing_surface(reinterpret_cast<ELEMENT_STATIC_IMAGE*>(e), display_scale);
+    }
+  });
+  installed_.push_back(gauge);
+  const uint32_t instance = static_cast<uint32_t>(installed_.size());
+  gauge->query();
+  gauge->install(instance);
+  gauge->initialize();
+  gauge->generate(instance);
+  return true;
+}
+
+void PanelHost::remove(GAUGEHDR* gauge) {
+  for (auto it = installed_.begin(); it != installed_.end(); ++it) {
+    if (*it != gauge) continue;
+    installed_.erase(it);
+    gauge->kill();
+    gauge->host_words[0] = 0;
+    for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
+      if (e->element_type == ELEMENT_TYPE_STRING) {
+        reinterpret_cast<ELEMENT_STRING*>(e)->text = nullptr;
+        text_buffers_.erase(reinterpret_cast<ELEMENT_STRING*>(e));
+      }
+      if (e->element_type == ELEMENT_TYPE_STATIC_IMAGE) drop_drawing_surface(reinterpret_cast<ELEMENT_STATIC_IMAGE*>(e));
+    });
+    return;
+  }
+}
+
+void PanelHost::frame(double seconds) {
+  world_.advance(seconds);
+  world_.gps().update();
+  for (GAUGEHDR* g : installed_) {
+    if (g->callback) g->callback(g, PANEL_SERVICE_PRE_UPDATE, 0);
+  }
+  for (GAUGEHDR* g : installed_) {
+    g->update();
+    update_element(g->element_list[0], FAILURE_ACTION_NONE);
+    ++g->host_words[1];
+  }
+  for (GAUGEHDR* g : installed_) {
+    if (g->callback) g->callback(g, PANEL_SERVICE_PRE_DRAW, 0);
+    g->draw();
+  }
+}
+
+void PanelHost::clear_logs() {
+  service_calls.clear();
+  events.clear();
+  window_toggles.clear();
+  violations.clear();
+  gdi_calls.clear();
+}
+
+void PanelHost::publish_gps(bool published) {
+  if (published) {
+    named_records_[GPS_DATA_NAME] = world_.gps().data();
+    named_records_[GPS_REQUEST_NAME] = world_.gps().request();
+  } else {
+    named_records_.erase(GPS_DATA_NAME);
+    named_records_.erase(GPS_REQUEST_NAME);
+  }
+}
+
+const DibSurface* PanelHost::drawing_surface(const ELEMENT_HEADER* element) const {
+  auto it = surfaces_.find(element);
+  return it == surfaces_.end() ? nullptr : &it->second->dib;
+}
+
+// The element's bitmap at the display scale, nearest pixel, pure black as
+// black: the surface as it stands before the gauge first draws it.
+void PanelHost::make_drawing_surface(ELEMENT_STATIC_IMAGE* element, float display_scale) {
+  drop_drawing_surface(element);
+  const Picture* picture = bitmaps_.get(element->header.bitmap_id);
+  if (!picture || picture->empty() || !(display_scale > 0.0f)) return;
+  const int w = std::max(1, static_cast<int>(std::lround(picture->width * display_scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(picture->height * display_scale)));
+  auto surface = std::make_unique<DrawingSurface>(w, h);
+  if (!surface->dib.ok()) return;
+  uint8_t* bits = surface->dib.bits();
+  for (int y = 0; y < h; ++y) {
+    const int v = std::min(picture->height - 1, y * picture->height / h);
+    for (int x = 0; x < w; ++x) {
+      const Rgba& c = picture->at(std::min(picture->width - 1, x * picture->width / w), v);
+      uint8_t* px = bits + (static_cast<size_t>(y) * w + x) * 4;
+      px[0] = c.b, px[1] = c.g, px[2] = c.r, px[3] = 0;
+    }
+  }
+  surface->image = {.format = 1, .width = w, .height = h, .pitch = w * 4, .bits = bits};
+  element->surface = &surface->image;
+  element->host_dib_bits = bits;
+  element->host_dib_section = surface->dib.bitmap();
+  element->device_context = surface->dib.dc();
+  element->header.image_flags |= IMAGE_SURFACE_DIRTY;
+  surfaces_[&element->header] = std::move(surface);
+}
+
+// The element's host fields back to what the module's data held.
+void PanelHost::drop_drawing_surface(ELEMENT_STATIC_IMAGE* element) {
+  auto it = surfaces_.find(&element->header);
+  if (it == surfaces_.end()) return;
+  element->surface = nullptr;
+  element->host_dib_bits = nullptr;
+  element->host_dib_section = nullptr;
+  element->device_context = nullptr;
+  element->header.image_flags &= ~IMAGE_SURFACE_DIRTY;
+  surfaces_.erase(it);
+}
+
+void PanelHost::on_element_service(uint32_t slot, ELEMENT_HEADER* element, uint32_t value) {
+  service_calls.push_back({slot, element, value});
+}
+
+int32_t PanelHost::on_window_toggle(uint32_t window_id) {
+  window_toggles.push_back(window_id);
+  if (open_windows_.erase(window_id)) return 0;
+  open_windows_.insert(window_id);
+  return 1;
+}
+
+void PanelHost::on_key_event(uint32_t event, int32_t value) { send_event(event, value); }
+
+void PanelHost::send_event(uint32_t event, int32_t value) {
+  events.push_back({event, value});
+  world_.send(event, value);
+}
+
+void PanelHost::on_initialize_var_by_name(MODULE_VAR* var, const char* name) {
+  if (!var || !name) return;
+  auto it = named_records_.find(name);
+  if (it != named_records_.end()) var->value_ptr = it->second;
+}
+
+void PanelHost::on_lookup_var(MODULE_VAR* var) {
+  if (var) world_.vars().refresh(*var);
+}
+
+void PanelHost::on_violation(uint32_t slot) { violations.push_back(slot); }
+
+}  // namespace panel

@@ -1,0 +1,152 @@
+// The panel host: loads a gauge module, hands it the host service table,
+// installs its gauges and runs frames, playing the simulator's part. The
+// simulated world it shows is not its own: it takes a sim::World by
+// reference and meets it only through variables, events and the GPS records.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/elements.h"
+#include "core/limits.h"
+#include "gauge_abi.h"
+#include "image/bitmaps.h"
+#include "image/dib_surface.h"
+#include "probe/gdi_recorder.h"
+#include "sim/world.h"
+
+namespace panel {
+
+// One call the module made into the host service table.
+struct ServiceCall {
+  uint32_t slot;
+  ELEMENT_HEADER* element;  // element list services
+  uint32_t value;           // install and generate
+};
+
+struct KeyEvent {
+  uint32_t event;
+  int32_t value;
+  bool operator==(const KeyEvent&) const = default;
+};
+
+// Whether an element's failure lists (its own and those of the elements it
+// is drawn on) freeze it, zero it or hide it under the active failures.
+uint32_t failure_action(const FAILURE_RECORD* list, const std::set<uint32_t>& active);
+
+class PanelHost {
+ public:
+  explicit PanelHost(sim::World& world);
+  ~PanelHost();
+  PanelHost(const PanelHost&) = delete;
+  PanelHost& operator=(const PanelHost&) = delete;
+
+  // Loads a module, writes the service table into its ImportTable and reads
+  // its Linkage. Only one host has a module loaded at a time.
+  bool load(const std::string& path, std::string* error);
+  void unload();
+
+  HMODULE module() const { return module_; }
+  IMPORT_TABLE* import_table() const { return import_table_; }
+  // The import table's four words as the file held them, before the host wrote.
+  const std::array<uint32_t, 4>& import_table_at_load() const { return import_table_at_load_; }
+  const LINKAGE* linkage() const { return linkage_; }
+  static PANEL_SERVICES* service_table();
+
+  // Gauge table entry index (null where the module has no gauge yet).
+  GAUGEHDR* gauge(size_t index) const;
+  GAUGEHDR* find_gauge(std::string_view name) const;
+
+  // Installs a gauge the way a panel naming it would; removes it again.
+  bool install(GAUGEHDR* gauge, float display_scale = 1.0f);
+  void remove(GAUGEHDR* gauge);
+  const std::vector<GAUGEHDR*>& installed() const { return installed_; }
+
+  // One frame: the world advanced by seconds (0: a frame in which no time
+  // passes), the GPS records brought up to date (taking over a plan left in
+  // the request record), gauge callbacks at pre-update, every element's
+  // sources refreshed and value callbacks called, gauge callbacks at pre-draw.
+  void frame(double seconds = 0.0);
+
+  sim::World& world() { return world_; }
+  const sim::World& world() const { return world_; }
+  // Named records that initialize_var_by_name binds to.
+  std::map<std::string, void*>& named_records() { return named_records_; }
+
+  // The world's GPS records are published by name unless publish_gps(false)
+  // takes them away (a host whose GPS has no such records).
+  void publish_gps(bool published);
+
+  // The module's bitmaps, decoded once for the host and its renderers.
+  BitmapStore& bitmaps() { return bitmaps_; }
+
+  // The drawing surface the host made for an installed element with image
+  // flag 0x20, or null. It is made at install, from the element's bitmap at
+  // the gauge's display scale, before the first pre-draw; the host sets the
+  // element's image flag 0x80000000 then, and a gauge that has drawn the
+  // surface clears it.
+  const DibSurface* drawing_surface(const ELEMENT_HEADER* element) const;
+
+  bool window_open(uint32_t window_id) const { return open_windows_.count(window_id) != 0; }
+
+  // Sends a key event of the host's own (one a mouse rectangle names): it is
+  // recorded in events and applied to the world, like one the module triggers.
+  void send_event(uint32_t event, int32_t value);
+
+  // What the module did through the service table.
+  std::vector<ServiceCall> service_calls;
+  std::vector<KeyEvent> events;
+  std::vector<uint32_t> window_toggles;
+  std::vector<uint32_t> violations;  // slots the module must never call
+  std::vector<GdiCall> gdi_calls;    // the module's GDI drawing, in order
+
+  void clear_logs();
+
+  // Service slot implementations (called through the table).
+  void on_element_service(uint32_t slot, ELEMENT_HEADER* element, uint32_t value);
+  int32_t on_window_toggle(uint32_t window_id);
+  void on_key_event(uint32_t event, int32_t value);
+  void on_initialize_var_by_name(MODULE_VAR* var, const char* name);
+  void on_lookup_var(MODULE_VAR* var);
+  void on_violation(uint32_t slot);
+
+  // The host whose module is loaded, or null.
+  static PanelHost* active() { return active_; }
+
+ private:
+  static inline PanelHost* active_ = nullptr;
+
+  void update_element(ELEMENT_HEADER* element, uint32_t inherited_action);
+  void compute_values(ELEMENT_HEADER* element, bool zero);
+  void make_drawing_surface(ELEMENT_STATIC_IMAGE* element, float display_scale);
+  void drop_drawing_surface(ELEMENT_STATIC_IMAGE* element);
+
+  // A surface and the image record the element points at.
+  struct DrawingSurface {
+    DrawingSurface(int width, int height) : dib(width, height) {}
+    DibSurface dib;
+    IMAGE image{};
+  };
+
+  sim::World& world_;
+  HMODULE module_ = nullptr;
+  IMPORT_TABLE* import_table_ = nullptr;
+  const LINKAGE* linkage_ = nullptr;
+  std::array<uint32_t, 4> import_table_at_load_{};
+  std::vector<GAUGEHDR*> installed_;
+  std::map<ELEMENT_STRING*, std::array<char, kTextBufferSize>> text_buffers_;
+  std::set<uint32_t> open_windows_;
+  std::map<std::string, void*> named_records_;
+  BitmapStore bitmaps_;
+  std::map<const ELEMENT_HEADER*, std::unique_ptr<DrawingSurface>> surfaces_;
+};
+
+}  // namespace panel

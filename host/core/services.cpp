@@ -1,0 +1,73 @@
+// The host service table: each slot the module may call forwards to the
+// host whose module is loaded; any other slot records a contract violation.
+#include "core/panel_host.h"
+
+#include <utility>
+
+namespace panel {
+
+namespace {
+
+// Slot implementations. Each forwards to the active host; with none active
+// (a module calling after unload) the call is dropped.
+template <uint32_t Slot>
+void HOST_CALL element_service(ELEMENT_HEADER* element) {
+  if (PanelHost* host = PanelHost::active()) host->on_element_service(Slot, element, 0);
+}
+template <uint32_t Slot>
+void HOST_CALL element_service_value(ELEMENT_HEADER* element, uint32_t value) {
+  if (PanelHost* host = PanelHost::active()) host->on_element_service(Slot, element, value);
+}
+int32_t HOST_CALL panel_window_toggle(uint32_t window_id) {
+  PanelHost* host = PanelHost::active();
+  return host ? host->on_window_toggle(window_id) : 0;
+}
+void HOST_CALL trigger_key_event(uint32_t event, int32_t value) {
+  if (PanelHost* host = PanelHost::active()) host->on_key_event(event, value);
+}
+void HOST_CALL initialize_var_by_name(MODULE_VAR* var, const char* name) {
+  if (PanelHost* host = PanelHost::active()) host->on_initialize_var_by_name(var, name);
+}
+void HOST_CALL lookup_var(MODULE_VAR* var) {
+  if (PanelHost* host = PanelHost::active()) host->on_lookup_var(var);
+}
+// Any other slot: a contract violation, recorded with its number. The caller
+// cleans the stack, so whatever arguments came along do no harm.
+template <uint32_t Slot>
+void HOST_CALL unexpected_slot() {
+  if (PanelHost* host = PanelHost::active()) host->on_violation(Slot);
+}
+
+template <typename F>
+HOST_ENTRY entry(F f) {
+  return reinterpret_cast<HOST_ENTRY>(f);
+}
+
+template <uint32_t... Slots>
+constexpr PANEL_SERVICES violation_table(std::integer_sequence<uint32_t, Slots...>) {
+  return PANEL_SERVICES{.slot = {entry(unexpected_slot<Slots>)...}};
+}
+
+PANEL_SERVICES make_service_table() {
+  PANEL_SERVICES table = violation_table(std::make_integer_sequence<uint32_t, HOST_SERVICE_SLOTS>{});
+  table.slot[SLOT_ELEMENT_LIST_QUERY] = entry(element_service<SLOT_ELEMENT_LIST_QUERY>);
+  table.slot[SLOT_ELEMENT_LIST_INSTALL] = entry(element_service_value<SLOT_ELEMENT_LIST_INSTALL>);
+  table.slot[SLOT_ELEMENT_LIST_INITIALIZE] = entry(element_service<SLOT_ELEMENT_LIST_INITIALIZE>);
+  table.slot[SLOT_ELEMENT_LIST_UPDATE] = entry(element_service<SLOT_ELEMENT_LIST_UPDATE>);
+  table.slot[SLOT_ELEMENT_LIST_GENERATE] = entry(element_service_value<SLOT_ELEMENT_LIST_GENERATE>);
+  table.slot[SLOT_ELEMENT_LIST_PLOT] = entry(element_service<SLOT_ELEMENT_LIST_PLOT>);
+  table.slot[SLOT_ELEMENT_LIST_KILL] = entry(element_service<SLOT_ELEMENT_LIST_KILL>);
+  table.slot[SLOT_PANEL_WINDOW_TOGGLE] = entry(panel_window_toggle);
+  table.slot[SLOT_TRIGGER_KEY_EVENT] = entry(trigger_key_event);
+  table.slot[SLOT_INITIALIZE_VAR_BY_NAME] = entry(initialize_var_by_name);
+  table.slot[SLOT_LOOKUP_VAR] = entry(lookup_var);
+  return table;
+}
+
+PANEL_SERVICES g_services = make_service_table();
+
+}  // namespace
+
+PANEL_SERVICES* PanelHost::service_table() { return &g_services; }
+
+}  // namespace panel

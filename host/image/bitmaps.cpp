@@ -1,0 +1,67 @@
+#include "image/bitmaps.h"
+
+#include <cstring>
+
+namespace panel {
+
+bool decode_dib(const void* data, size_t size, Picture* out) {
+  if (size < sizeof(BITMAPINFOHEADER)) return false;
+  BITMAPINFOHEADER info;
+  std::memcpy(&info, data, sizeof info);
+  const int bpp = info.biBitCount;
+  if (info.biSize < sizeof(BITMAPINFOHEADER) || info.biCompression != BI_RGB || info.biWidth <= 0 ||
+      info.biHeight == 0 || (bpp != 8 && bpp != 24 && bpp != 32)) {
+    return false;
+  }
+  const int width = info.biWidth;
+  const bool bottom_up = info.biHeight > 0;
+  const int height = bottom_up ? info.biHeight : -info.biHeight;
+  const size_t colours = bpp == 8 ? (info.biClrUsed ? info.biClrUsed : 256) : 0;
+  const size_t stride = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
+  const size_t pixels_at = info.biSize + colours * 4;
+  if (colours > 256 || pixels_at + stride * height > size) return false;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  const uint8_t* palette = bytes + info.biSize;
+  out->width = width;
+  out->height = height;
+  out->pixels.assign(static_cast<size_t>(width) * height, Rgba{0, 0, 0, 0});
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = bytes + pixels_at + stride * (bottom_up ? height - 1 - y : y);
+    for (int x = 0; x < width; ++x) {
+      uint8_t b, g, r;
+      if (bpp == 8) {
+        const size_t index = row[x];
+        if (index >= colours) return false;
+        b = palette[index * 4], g = palette[index * 4 + 1], r = palette[index * 4 + 2];
+      } else {
+        const uint8_t* px = row + x * (bpp / 8);
+        b = px[0], g = px[1], r = px[2];
+      }
+      const bool pure_black = r == 0 && g == 0 && b == 0;
+      out->pixels[static_cast<size_t>(y) * width + x] = Rgba{r, g, b, static_cast<uint8_t>(pure_black ? 0 : 255)};
+    }
+  }
+  return true;
+}
+
+void BitmapStore::reset(HMODULE module) {
+  module_ = module;
+  cache_.clear();
+  missing_.clear();
+}
+
+const Picture* BitmapStore::get(int id) {
+  if (auto it = cache_.find(id); it != cache_.end()) return &it->second;
+  if (missing_.count(id) || !module_ || id <= 0 || id > 0xFFFF) return nullptr;
+  HRSRC found = FindResourceA(module_, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_BITMAP));
+  HGLOBAL loaded = found ? LoadResource(module_, found) : nullptr;
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  Picture picture;
+  if (!data || !decode_dib(data, SizeofResource(module_, found), &picture)) {
+    missing_[id] = true;
+    return nullptr;
+  }
+  return &(cache_[id] = std::move(picture));
+}
+
+}  // namespace panel

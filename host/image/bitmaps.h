@@ -1,0 +1,33 @@
+// The module's bitmaps, loaded by id from its resources and decoded once.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <utility>
+
+#include "image/canvas.h"
+
+namespace panel {
+
+class BitmapStore {
+ public:
+  explicit BitmapStore(HMODULE module = nullptr) : module_(module) {}
+  void reset(HMODULE module);
+
+  // The bitmap of that id, or null when the module has none.
+  const Picture* get(int id);
+  // Puts a picture under an id, in place of the module's.
+  void put(int id, Picture picture) { cache_[id] = std::move(picture); }
+
+ private:
+  HMODULE module_;
+  std::map<int, Picture> cache_;
+  std::map<int, bool> missing_;
+};
+
+// Decodes a device-independent bitmap without file header (8, 24 or 32 bits
+// per pixel, uncompressed, either row order). Pure black becomes alpha 0.
+bool decode_dib(const void* data, size_t size, Picture* out);
+
+}  // namespace panel

@@ -1,0 +1,171 @@
+#include "input/mouse.h"
+
+#include <cmath>
+
+#include "core/limits.h"
+#include "core/panel_host.h"
+#include "input/tooltip.h"
+
+namespace panel {
+
+namespace {
+
+// The outermost box when hit-testing: every point of any gauge.
+constexpr int kUnbounded = 1 << 24;
+
+constexpr int64_t kFirstRepeatUs = 500000;
+constexpr int64_t kRepeatUs = 100000;
+
+struct Box {
+  int x, y, width, height;
+};
+
+// A record's box inside its enclosing parent's: relative to its corner, or
+// the whole of it for (0, 0, 0, 0).
+Box resolve(const MOUSERECT& r, const Box& parent) {
+  if (!r.x && !r.y && !r.width && !r.height) return parent;
+  return {parent.x + r.x, parent.y + r.y, r.width, r.height};
+}
+
+// Displayed pixels per design pixel; a gauge not installed shows at 1.
+double scale(float display_scale) { return display_scale > 0.0f ? display_scale : 1.0; }
+
+bool contains(const MouseRegion& r, double x, double y) {
+  return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
+
+}  // namespace
+
+std::vector<MouseRegion> mouse_regions(const GAUGEHDR* gauge, int gauge_width, int gauge_height) {
+  std::vector<MouseRegion> regions;
+  if (!gauge || !gauge->mouse_rects) return regions;
+  std::vector<Box> parents{{0, 0, gauge_width, gauge_height}};
+  for (size_t k = 0; k < kMaxMouseRects; ++k) {
+    const MOUSERECT& r = gauge->mouse_rects[k];
+    const int depth = static_cast<int>(parents.size()) - 1;
+    switch (r.type) {
+      case MOUSE_RECT_PARENT: {
+        const Box box = resolve(r, parents.back());
+        regions.push_back({&r, box.x, box.y, box.width, box.height, depth});
+        parents.push_back(box);
+        break;
+      }
+      case MOUSE_RECT_CHILD:
+      case MOUSE_RECT_TOOLTIP: {
+        const Box box = resolve(r, parents.back());
+        regions.push_back({&r, box.x, box.y, box.width, box.height, depth});
+        break;
+      }
+      case MOUSE_RECT_PARENT_END: {
+        // An unmatched end closes nothing.
+        const Box box = parents.back();
+        if (parents.size() > 1) parents.pop_back();
+        regions.push_back({&r, box.x, box.y, box.width, box.height, static_cast<int>(parents.size()) - 1});
+        break;
+      }
+      default:
+        return regions;
+    }
+  }
+  return regions;
+}
+
+MouseHit hit_test(const GAUGEHDR* gauge, int x, int y) {
+  MouseHit hit;
+  if (!gauge) return hit;
+  const double px = x / scale(gauge->display_scale_x);
+  const double py = y / scale(gauge->display_scale_y);
+  // For each open parent by depth: whether it and all around it contain the
+  // point, and the help id that holds inside it.
+  struct Open {
+    bool inside;
+    uint32_t help_id;
+  };
+  std::vector<Open> open;
+  int fallback_depth = -1;
+  int tooltip_depth = -1;
+  for (const MouseRegion& r : mouse_regions(gauge, kUnbounded, kUnbounded)) {
+    const size_t depth = static_cast<size_t>(r.depth);
+    const Open around = depth > 0 && depth <= open.size() ? open[depth - 1] : Open{true, 0};
+    const bool inside = around.inside && contains(r, px, py);
+    switch (r.record->type) {
+      case MOUSE_RECT_PARENT: {
+        open.resize(depth);
+        const uint32_t help = r.record->help_id ? r.record->help_id : around.help_id;
+        open.push_back({inside, help});
+        if (inside && !hit.child && r.depth > fallback_depth) {
+          hit.help_id = help;
+          fallback_depth = r.depth;
+        }
+        break;
+      }
+      case MOUSE_RECT_TOOLTIP:
+        if (inside && r.depth > tooltip_depth) {
+          hit.tooltip = r.record;
+          tooltip_depth = r.depth;
+        }
+        break;
+      case MOUSE_RECT_CHILD:
+        if (inside && !hit.child) {
+          hit.child = r.record;
+          hit.x = r.x;
+          hit.y = r.y;
+          hit.width = r.width;
+          hit.height = r.height;
+          hit.cursor = r.record->cursor;
+          hit.help_id = r.record->help_id ? r.record->help_id : around.help_id;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return hit;
+}
+
+MouseHit Mouse::press(GAUGEHDR* gauge, int x, int y) {
+  release();
+  const MouseHit hit = hit_test(gauge, x, y);
+  if (!hit.child || !(hit.child->mouse_flags & MOUSE_LEFT_SINGLE)) return hit;
+  target_ = hit.child;
+  point_ = {static_cast<int32_t>(std::floor(x - hit.x * scale(gauge->display_scale_x))),
+            static_cast<int32_t>(std::floor(y - hit.y * scale(gauge->display_scale_y))), gauge};
+  click(MOUSE_LEFT_SINGLE);
+  if (hit.child->mouse_flags & MOUSE_REPEAT) {
+    repeating_ = true;
+    pressed_us_ = host_.world().now_us();
+    next_repeat_us_ = kFirstRepeatUs;
+  }
+  return hit;
+}
+
+std::string Mouse::hover(GAUGEHDR* gauge, int x, int y) {
+  const MouseHit hit = hit_test(gauge, x, y);
+  return hit.tooltip ? tooltip_text(*hit.tooltip, gauge) : std::string();
+}
+
+void Mouse::release() {
+  target_ = nullptr;
+  repeating_ = false;
+}
+
+void Mouse::advance(double seconds) {
+  host_.world().advance(seconds);
+  if (!repeating_) return;
+  const int64_t held_us = host_.world().now_us() - pressed_us_;
+  while (repeating_ && next_repeat_us_ <= held_us) {
+    next_repeat_us_ += kRepeatUs;
+    click(MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+  }
+}
+
+void Mouse::click(uint32_t mouse_flags) {
+  if (target_->event_id) host_.send_event(target_->event_id, 0);
+  if (target_->action.function) {
+    MOUSE_CLICK click = point_;
+    const int32_t result = target_->action.function(&click, mouse_flags);
+    calls.push_back({target_, point_, mouse_flags, result});
+  }
+}
+
+}  // namespace panel

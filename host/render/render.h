@@ -1,0 +1,53 @@
+// Drawing gauges: every element kind drawn from the module's bitmaps the way
+// its record means it, in tree order, at any display scale.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "image/bitmaps.h"
+#include "image/canvas.h"
+#include "core/panel_host.h"
+
+namespace panel {
+
+class Renderer {
+ public:
+  explicit Renderer(PanelHost& host);
+
+  // The gauge's extent in design pixels: its top element's bitmap, placed at
+  // the top element's position.
+  bool design_size(const GAUGEHDR* gauge, int* width, int* height);
+  // Displayed pixels per design pixel that give the header's design width.
+  double default_scale(const GAUGEHDR* gauge);
+
+  // Draws an installed gauge as the last frame left it.
+  Canvas render(GAUGEHDR* gauge, double scale);
+
+  // Bitmap ids that elements named but the module does not carry.
+  const std::vector<int>& missing_bitmaps() const { return missing_; }
+
+  // The host's store: a picture put there stands in for the module's.
+  BitmapStore& bitmaps() { return host_.bitmaps(); }
+
+ private:
+  void draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scale);
+  const Picture* bitmap(int id);
+  // The moving picture of a sprite or moving image seen through its window,
+  // then the window's own markings over it.
+  void draw_behind_window(Canvas& canvas, const Picture& picture, const void* map, const ELEMENT_HEADER* element,
+                          const Picture& window, double scale);
+  const Picture& markings(int window_id, const Picture& window);
+
+  PanelHost& host_;
+  std::vector<int> missing_;
+  std::map<int, Picture> markings_;
+};
+
+// The render with every mouse rectangle outlined and labelled with its
+// cursor, help id and action: a drawing aid for panel authors.
+Canvas outline_mouse_rects(const Canvas& render, const GAUGEHDR* gauge, double scale, int design_width,
+                           int design_height);
+
+}  // namespace panel

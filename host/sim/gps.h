@@ -1,0 +1,84 @@
+// The host's GPS: the aircraft's position and motion and a flight plan of up
+// to 32 waypoints, published through the two named records "FS2002 GPS DATA"
+// (kept up to date each frame) and "FS2002 GPS DATA REQUEST" (a plan a gauge
+// leaves there is taken over at the next frame).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "gps_records.h"
+
+namespace panel::sim {
+
+// Positions in the records' fixed-point formats.
+int64_t latitude_from_degrees(double degrees);
+int64_t longitude_from_degrees(double degrees);
+int64_t altitude_from_metres(double metres);
+
+// A valid waypoint entry; the name is cut to 7 characters.
+GPS_WAYPOINT make_waypoint(const char* name, double latitude_degrees, double longitude_degrees,
+                           double altitude_metres);
+
+class Gps {
+ public:
+  Gps();
+  Gps(const Gps&) = delete;
+  Gps& operator=(const Gps&) = delete;
+
+  // The aircraft, fixed point.
+  int64_t latitude = 0;
+  int64_t longitude = 0;
+  int64_t altitude = 0;
+  double ground_speed = 0.0;  // metres per second
+  double track = 0.0;         // radians clockwise from north
+  // The map's up direction: north, or else the track.
+  bool north_up = false;
+
+  // The flight plan (the first GPS_MAX_WAYPOINTS entries count) and the
+  // index of the waypoint being flown to.
+  std::vector<GPS_WAYPOINT> plan;
+  uint32_t active = 0;
+  // Within this many metres of the active waypoint the GPS moves on to the
+  // next one as the aircraft flies.
+  double capture_radius = 500.0;
+
+  // Flies the aircraft along its track at its ground speed.
+  void fly(double seconds);
+
+  // One frame: a plan left in the request record is taken over, then the
+  // data record is brought up to date.
+  void update();
+
+  // Called with the data record after each update: where a test or a
+  // command breaks the record the way a faulty host would.
+  std::function<void(GPS_DATA&)> tamper;
+
+  GPS_DATA* data() { return &data_; }
+  GPS_DATA* request() { return &request_; }
+  // How many requests have been taken over.
+  uint32_t requests_taken() const { return requests_taken_; }
+  // Whether nothing was written past the request's waypoint array.
+  bool request_guard_intact() const;
+
+  // Metres from the aircraft to a waypoint.
+  double distance_to(const GPS_WAYPOINT& waypoint) const;
+
+ private:
+  void take_request();
+
+  GPS_DATA data_{};
+  GPS_DATA request_{};
+  std::array<GPS_WAYPOINT, GPS_MAX_WAYPOINTS> data_waypoints_{};
+  // Room for a whole plan, then one guard entry.
+  std::array<GPS_WAYPOINT, GPS_MAX_WAYPOINTS + 1> request_waypoints_{};
+  uint32_t requests_taken_ = 0;
+};
+
+// A flight near the Alps with a plan of five waypoints, the third one next,
+// the aircraft between the second and the third.
+void load_sample_flight(Gps& gps);
+
+}  // namespace panel::sim

@@ -1,0 +1,79 @@
+#include "sim/tokens.h"
+
+#include <algorithm>
+
+namespace panel::sim {
+
+namespace {
+
+using enum Storage;
+
+// One row per token, in id order. A token not listed here is a double.
+constexpr Token kTokens[] = {
+    {22, "ADF_CARD", "degrees", Double},
+    {39, "ADF_BEARING", "degrees", Double},
+    {43, "NAV1_TO_FROM", "0 flag, 1 TO, 2 FROM", Int32},
+    {44, "NAV1_GLIDE_SLOPE_VALID", "0 or 1", Double},
+    {50, "NAV2_COURSE_DEVIATION", "needle units", Double},
+    {52, "NAV2_TO_FROM", "0 flag, 1 TO, 2 FROM", Int32},
+    {54, "NAV2_OBS", "degrees", Double},
+    {65, "VERTICAL_SPEED", "feet per minute", Double},
+    {69, "TURN_BALL", "ball units", Double},
+    {70, "TURN_RATE", "turn units", Double},
+    {74, "ALTITUDE", "feet", Double},
+    {76, "KOHLSMAN_SETTING", "inches of mercury", Double},
+    {78, "ATTITUDE_PITCH", "degrees", Double},
+    {80, "ATTITUDE_BANK", "degrees", Double},
+    {83, "COMPASS_HEADING", "degrees", Double},
+    {103, "AUTOPILOT_MASTER", "0 or 1", Double},
+    {105, "AUTOPILOT_HEADING_LOCK", "0 or 1", Double},
+    {106, "AUTOPILOT_NAV1_LOCK", "0 or 1", Double},
+    {112, "AUTOPILOT_ALTITUDE_LOCK", "0 or 1", Double},
+    {113, "AUTOPILOT_APPROACH_HOLD", "0 or 1", Double},
+    {114, "AUTOPILOT_BACKCOURSE_HOLD", "0 or 1", Double},
+    {279, "TURN_FLAG", "0 or 1", Double},
+    {307, "FUEL_SELECTOR", "0 off, 1 both, 2 left, 3 right", Int32},
+    {335, "TEMPERATURE_UNIT", "0 or 1", Double},
+    {350, "TEMPERATURE", "degrees", Double},
+    {386, "FUEL_QUANTITY", "gallons", Double},
+    {782, "ELEVATOR_TRIM", "surface units", Double},
+    {783, "AILERON_POSITION", "surface units", Double},
+    {784, "ELEVATOR_POSITION", "surface units", Double},
+    {786, "RUDDER_POSITION", "surface units", Double},
+    {831, "NAV1_SIGNAL", "strength", Double},
+    {848, "NAV_SELECT", "0 NAV1, 1 GPS", Double},
+    {849, "NAV1_COURSE_DEVIATION", "needle units", Double},
+    {850, "NAV1_GLIDE_SLOPE_DEVIATION", "needle units", Double},
+    {852, "NAV1_GLIDE_SLOPE_FLAG", "0 or 1", Double},
+    {853, "NAV1_TO_FROM_WINDOW", "0 flag, 1 TO, 2 FROM", Double},
+    {854, "NAV1_OBS", "degrees", Double},
+};
+
+constexpr bool in_id_order() {
+  for (size_t i = 1; i < std::size(kTokens); ++i) {
+    if (kTokens[i - 1].id >= kTokens[i].id) return false;
+  }
+  return true;
+}
+static_assert(in_id_order(), "the token table is kept in id order, each id once");
+
+}  // namespace
+
+std::span<const Token> tokens() { return kTokens; }
+
+const Token* find_token(uint32_t id) {
+  const auto it = std::lower_bound(std::begin(kTokens), std::end(kTokens), id,
+                                   [](const Token& t, uint32_t v) { return t.id < v; });
+  return it != std::end(kTokens) && it->id == id ? &*it : nullptr;
+}
+
+const char* storage_name(Storage storage) {
+  switch (storage) {
+    case Storage::Double: return "double";
+    case Storage::Int32: return "int32";
+    case Storage::Int16: return "int16";
+  }
+  return "?";
+}
+
+}  // namespace panel::sim

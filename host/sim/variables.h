@@ -1,0 +1,37 @@
+// The host's variables: each token's current value, stored as the token
+// table says (a token the table does not list is a double).
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "gauge_abi.h"
+#include "sim/tokens.h"
+
+namespace panel::sim {
+
+class Variables {
+ public:
+  Storage storage(uint32_t token) const;
+
+  // Sets a token's value, stored as its row says (integers truncated).
+  void set(uint32_t token, double value);
+  // Sets the exact bytes the host writes for a token.
+  void set_raw(uint32_t token, VAR_VALUE raw);
+
+  // The value as the host writes it into a variable's current value field.
+  VAR_VALUE raw(uint32_t token) const;
+  // The value as a double, whatever its storage.
+  double get(uint32_t token) const;
+
+  // lookup_var: the variable's current value becomes the token's value.
+  void refresh(MODULE_VAR& var) const;
+
+ private:
+  std::map<uint32_t, VAR_VALUE> values_;
+};
+
+// A variable's current value read as a double, as its value type says.
+double value_as_double(const MODULE_VAR& var);
+
+}  // namespace panel::sim

@@ -1,0 +1,56 @@
+// The simulated world: the host's variables, its GPS, the active failures
+// and one clock. Everything that moves with time moves in advance(dt); the
+// panel host, the mouse and the commands meet the world only through this
+// class. Models that join it later (flight model, radio receivers,
+// autopilot) each live in a file of their own in sim/ and are stepped, in
+// order, from advance().
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+#include "sim/events.h"
+#include "sim/gps.h"
+#include "sim/tokens.h"
+#include "sim/variables.h"
+
+namespace panel::sim {
+
+class World {
+ public:
+  World() = default;
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Variables& vars() { return vars_; }
+  const Variables& vars() const { return vars_; }
+  Gps& gps() { return gps_; }
+  const Gps& gps() const { return gps_; }
+  // Failure keys that are active; elements whose failure lists name one
+  // freeze, zero or hide.
+  std::set<uint32_t>& failures() { return failures_; }
+  const std::set<uint32_t>& failures() const { return failures_; }
+
+  // Simulated time since the world began, in whole microseconds (so that
+  // repeats and steps fall due exactly), and in seconds.
+  int64_t now_us() const { return now_us_; }
+  double now() const { return static_cast<double>(now_us_) / 1e6; }
+
+  // Lets seconds of simulated time pass: the clock moves on, then every
+  // model takes its step. Nothing happens for a step that is not positive
+  // (or not a number); a step longer than kMaxStepSeconds is taken as that.
+  static constexpr double kMaxStepSeconds = 1e6;
+  void advance(double seconds);
+
+  // Acts on a key event as its row in the event table says; an event the
+  // table does not list changes nothing. Returns whether a row acted.
+  bool send(uint32_t event, int32_t value);
+
+ private:
+  Variables vars_;
+  Gps gps_;
+  std::set<uint32_t> failures_;
+  int64_t now_us_ = 0;
+};
+
+}  // namespace panel::sim
