@@ -29,10 +29,37 @@ void step_kohlsman(Variables& vars, int hundredths) {
 void kohlsman_inc(World& world, int32_t) { step_kohlsman(world.vars(), 1); }
 void kohlsman_dec(World& world, int32_t) { step_kohlsman(world.vars(), -1); }
 
+// A switch of the autopilot panel: exactly 1 becomes 0, anything else 1,
+// so that a switch the panel shows off (any value but 1) comes on.
+void toggle(World& world, uint32_t token) {
+  world.vars().set(token, world.vars().get(token) == 1.0 ? 0.0 : 1.0);
+}
+
+// Called when the event arrives, from a panel rectangle or from the module.
+void autopilot_master(World& world, int32_t) { toggle(world, 103); }
+void autopilot_nav_trk(World& world, int32_t) { toggle(world, 105); }
+void autopilot_hdg_sel(World& world, int32_t) { toggle(world, 106); }
+void autopilot_nav_int(World& world, int32_t) { toggle(world, 112); }
+void autopilot_back_crs(World& world, int32_t) { toggle(world, 113); }
+void autopilot_hi_sens(World& world, int32_t) { toggle(world, 114); }
+void nav_select(World& world, int32_t) { toggle(world, 848); }
+void autopilot_disengage(World& world, int32_t) { world.vars().set(103, 0.0); }
+// The attitude-hold request is only recorded, in the host's event log.
+void attitude_hold(World&, int32_t) {}
+
 // One row per event, in id order. An event not listed here is ignored.
 constexpr Event kEvents[] = {
+    {65580, "AUTOPILOT_MASTER", "toggles the autopilot (token 103) between 0 and 1", autopilot_master},
+    {65724, "AUTOPILOT_NAV_INT", "toggles NAV INT (token 112) between 0 and 1", autopilot_nav_int},
+    {65728, "AUTOPILOT_BACK_CRS", "toggles BACK CRS (token 113) between 0 and 1", autopilot_back_crs},
+    {65729, "AUTOPILOT_NAV_TRK", "toggles NAV TRK (token 105) between 0 and 1", autopilot_nav_trk},
+    {65793, "AUTOPILOT_HI_SENS", "toggles HI SENS (token 114) between 0 and 1", autopilot_hi_sens},
+    {65798, "AUTOPILOT_HDG_SEL", "toggles HDG SEL (token 106) between 0 and 1", autopilot_hdg_sel},
+    {65809, "AUTOPILOT_DISENGAGE", "sets the autopilot (token 103) to 0", autopilot_disengage},
+    {65817, "ATTITUDE_HOLD", "recorded only: the attitude-hold request changes nothing", attitude_hold},
     {65883, "KOHLSMAN_INC", "raises the pressure setting (token 76) by 0.01, up to 31.50", kohlsman_inc},
     {65884, "KOHLSMAN_DEC", "lowers the pressure setting (token 76) by 0.01, down to 28.10", kohlsman_dec},
+    {66375, "NAV_SELECT", "toggles the NAV rocker (token 848) between 0 and 1", nav_select},
 };
 
 constexpr bool in_id_order() {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "input/mouse.h"
@@ -305,6 +306,85 @@ TEST_F(AutopilotTest, EachControlsPictureFollowsItsVariable) {
       EXPECT_EQ(differing, 0);
     }
   }
+}
+
+// Each control's rectangle, clicked through the host's mouse at the middle
+// of its box: the help id shown there, the event the host sends and what the
+// event does to the world, and the picture that follows at the next frame.
+TEST_F(AutopilotTest, EachControlsRectangleSendsItsEventAndTheHostActsOnIt) {
+  panel::Mouse mouse(host);
+  struct Control { const char* name; int x, y; uint32_t help, event, token; int icon; bool inverted; };
+  const Control controls[] = {
+      {"HDG SEL", 115, 45, 0xad87, 65798, 106, 1, false}, {"NAV INT", 150, 45, 0xad83, 65724, 112, 2, false},
+      {"NAV TRK", 184, 45, 0xad85, 65729, 105, 3, false}, {"BACK CRS", 250, 45, 0xad82, 65728, 113, 4, false},
+      {"A/P", 88, 108, 0xab0e, 65580, 103, 5, false},     {"NAV", 272, 110, 0xab4d, 66375, 848, 6, false},
+      {"HI SENS", 217, 47, 0, 65793, 114, 7, true},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(panel::sim::find_event(c.event), nullptr);
+    // From 0 to 1 and back; a value that is not 1 is off and comes on.
+    for (auto [before, after] : {std::pair{0.0, 1.0}, {1.0, 0.0}, {2.0, 1.0}, {kNaN, 1.0}}) {
+      set(c.token, before);
+      host.clear_logs();
+      const panel::MouseHit hit = mouse.press(panel, c.x, c.y);
+      mouse.release();
+      EXPECT_EQ(hit.help_id, c.help);
+      EXPECT_EQ(hit.cursor, CURSOR_HAND);
+      EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{c.event, 0}}));
+      EXPECT_EQ(get(c.token), after) << "from " << before;
+      host.frame();
+      EXPECT_EQ(icons[c.icon]->host_index == 0, (after == 1.0) != c.inverted);
+    }
+  }
+  EXPECT_TRUE(mouse.calls.empty());
+  // Where HI SENS and BACK CRS share the column x 234, BACK CRS comes first in the list.
+  host.clear_logs();
+  mouse.press(panel, 234, 40);
+  mouse.release();
+  EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{65728, 0}}));
+}
+
+// The knob's four rectangles, clicked through the host's mouse: the function
+// each calls, what the module sends, and the pull disengaging the autopilot
+// in the world.
+TEST_F(AutopilotTest, KnobRectanglesTurnAndPullTheKnob) {
+  panel::Mouse mouse(host);
+  struct Click { const char* name; int x, y; int32_t cursor; double image; Trace sent; double autopilot_after; };
+  const Click clicks[] = {
+      {"left flank", 146, 115, CURSOR_LEFT_ARROW, 0, {event(kHold, 1)}, 1.0},
+      {"upper half", 179, 92, CURSOR_HAND, 1, {event(kRoll, 0), event(kHold, 1)}, 1.0},
+      {"right flank", 216, 115, CURSOR_RIGHT_ARROW, 2, {event(kHold, 1)}, 1.0},
+      {"lower half", 179, 132, CURSOR_GRAB, 1, {lookup(kAutopilot), event(kDisengage, 1)}, 0.0},
+      {"lower half, autopilot off", 179, 132, CURSOR_GRAB, 1, {lookup(kAutopilot)}, 0.0},
+  };
+  set(kAutopilot, 1.0);
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(c.name);
+    trace.clear();
+    const panel::MouseHit hit = mouse.press(panel, c.x, c.y);
+    mouse.release();
+    EXPECT_EQ(hit.cursor, c.cursor);
+    EXPECT_EQ(hit.help_id, 0u);
+    ASSERT_FALSE(mouse.calls.empty());
+    EXPECT_EQ(mouse.calls.back().result, 0);
+    EXPECT_EQ(trace, c.sent);
+    EXPECT_EQ(get(kAutopilot), c.autopilot_after);
+    host.frame();
+    EXPECT_EQ(knob->host_index, c.image);
+  }
+  // The attitude-hold request is known to the host and changes no token the panel shows.
+  EXPECT_NE(panel::sim::find_event(kHold), nullptr);
+  set(kAutopilot, 1.0);
+  host.send_event(kHold, 1);
+  EXPECT_EQ(get(kAutopilot), 1.0);
+  // Between the four, no rectangle answers.
+  mouse.calls.clear();
+  trace.clear();
+  mouse.press(panel, 161, 115);
+  mouse.release();
+  EXPECT_TRUE(mouse.calls.empty());
+  EXPECT_TRUE(trace.empty());
 }
 
 // --- The roll knob controller ------------------------------------------------------
