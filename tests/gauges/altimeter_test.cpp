@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "input/mouse.h"
+#include "mouse_list.h"
 #include "test_support.h"
 
 namespace {
@@ -122,8 +123,7 @@ TEST_F(AltimeterTest, SourcesAndNeedleTable) {
 TEST_F(AltimeterTest, MouseList) {
   const MOUSERECT* m = altimeter->mouse_rects;
   ASSERT_NE(m, nullptr);
-  struct Want { uint32_t type; int32_t x, y, w, h, cursor; uint32_t help, flags, event; bool function; };
-  const Want list[] = {
+  const MouseRectWant list[] = {
       {MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xab07, 0, 0, false},
       {MOUSE_RECT_CHILD, 0, 0, 300, 230, 5, 0, 0x20000000, 0, true},
       {MOUSE_RECT_PARENT, 6, 241, 64, 64, -1, 0xab08, 0, 0, false},
@@ -133,21 +133,7 @@ TEST_F(AltimeterTest, MouseList) {
       {MOUSE_RECT_PARENT_END, 0, 0, 0, 0, -1, 0, 0, 0, false},
       {MOUSE_RECT_END, 0, 0, 0, 0, -1, 0, 0, 0, false},
   };
-  for (size_t i = 0; i < std::size(list); ++i) {
-    SCOPED_TRACE(i + 1);
-    const Want& w = list[i];
-    EXPECT_EQ(m[i].type, w.type);
-    EXPECT_EQ(m[i].x, w.x);
-    EXPECT_EQ(m[i].y, w.y);
-    EXPECT_EQ(m[i].width, w.w);
-    EXPECT_EQ(m[i].height, w.h);
-    EXPECT_EQ(m[i].cursor, w.cursor);
-    EXPECT_EQ(m[i].help_id, w.help);
-    EXPECT_EQ(m[i].mouse_flags, w.flags);
-    EXPECT_EQ(m[i].event_id, w.event);
-    EXPECT_EQ(m[i].action.function != nullptr, w.function);
-    EXPECT_EQ(m[i].api_data, nullptr);
-  }
+  expect_mouse_list(m, list);
 }
 
 // Results for hundreds, thousands and ten-thousands.

@@ -13,6 +13,7 @@
 
 #include "input/mouse.h"
 #include "render/render.h"
+#include "mouse_list.h"
 #include "test_support.h"
 
 namespace {
@@ -179,8 +180,7 @@ TEST_F(AutopilotTest, MouseList) {
   const MOUSERECT* m = panel->mouse_rects;
   constexpr uint32_t P = MOUSE_RECT_PARENT, C = MOUSE_RECT_CHILD, E = MOUSE_RECT_PARENT_END;
   constexpr uint32_t L = MOUSE_LEFT_SINGLE;
-  struct Want { uint32_t type; int32_t x, y, w, h, cursor; uint32_t help, flags, event; bool function; };
-  const Want list[] = {
+  const MouseRectWant list[] = {
       {P, 0, 0, 0, 0, -1, 0, 0, 0, false},
       {P, 99, 34, 34, 25, -1, 0xad87, 0, 0, false},  {C, 0, 0, 33, 24, 5, 0, L, 65798, false},
       {E, 0, 0, 0, 0, -1, 0, 0, 0, false},
@@ -203,21 +203,7 @@ TEST_F(AutopilotTest, MouseList) {
       {MOUSE_RECT_END, 0, 0, 0, 0, -1, 0, 0, 0, false},
   };
   static_assert(std::size(list) == 28);
-  for (size_t i = 0; i < std::size(list); ++i) {
-    SCOPED_TRACE(i + 1);
-    const Want& w = list[i];
-    EXPECT_EQ(m[i].type, w.type);
-    EXPECT_EQ(m[i].x, w.x);
-    EXPECT_EQ(m[i].y, w.y);
-    EXPECT_EQ(m[i].width, w.w);
-    EXPECT_EQ(m[i].height, w.h);
-    EXPECT_EQ(m[i].cursor, w.cursor);
-    EXPECT_EQ(m[i].help_id, w.help);
-    EXPECT_EQ(m[i].mouse_flags, w.flags);
-    EXPECT_EQ(m[i].event_id, w.event);
-    EXPECT_EQ(m[i].action.function != nullptr, w.function);
-    EXPECT_EQ(m[i].api_data, nullptr);
-  }
+  expect_mouse_list(m, list);
   // Four different functions on the knob.
   for (int i = 0; i < 4; ++i) {
     for (int j = i + 1; j < 4; ++j) EXPECT_NE(actions[i], actions[j]);
