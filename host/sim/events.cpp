@@ -46,10 +46,14 @@ void nav_select(World& world, int32_t) { toggle(world, 848); }
 void autopilot_disengage(World& world, int32_t) { world.vars().set(103, 0.0); }
 // The attitude-hold request is only recorded, in the host's event log.
 void attitude_hold(World&, int32_t) {}
+// The autopilot's roll command: the aileron, value / 16384 of full deflection.
+void roll_command(World& world, int32_t value) { world.flight().controls.roll_command = value; }
 
 // One row per event, in id order. An event not listed here is ignored.
 constexpr Event kEvents[] = {
     {65580, "AUTOPILOT_MASTER", "toggles the autopilot (token 103) between 0 and 1", autopilot_master},
+    {65695, "AP_ROLL_COMMAND", "sets the aileron to value / 16384 of full deflection while the autopilot is on",
+     roll_command},
     {65724, "AUTOPILOT_NAV_INT", "toggles NAV INT (token 112) between 0 and 1", autopilot_nav_int},
     {65728, "AUTOPILOT_BACK_CRS", "toggles BACK CRS (token 113) between 0 and 1", autopilot_back_crs},
     {65729, "AUTOPILOT_NAV_TRK", "toggles NAV TRK (token 105) between 0 and 1", autopilot_nav_trk},

@@ -21,6 +21,8 @@ class Variables {
 
   // The value as the host writes it into a variable's current value field.
   VAR_VALUE raw(uint32_t token) const;
+  // Whether the token has been given a value.
+  bool has(uint32_t token) const { return values_.count(token) != 0; }
   // The value as a double, whatever its storage.
   double get(uint32_t token) const;
 

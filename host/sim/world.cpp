@@ -1,5 +1,6 @@
 #include "sim/world.h"
 
+#include <bit>
 #include <cmath>
 
 namespace panel::sim {
@@ -11,7 +12,36 @@ void World::advance(double seconds) {
   now_us_ += step_us;
   const double dt = static_cast<double>(step_us) / 1e6;
   // The models, in order: each sees what the ones before it made of the step.
+  step_flight(dt);
   gps_.fly(dt);
+}
+
+void World::step_flight(double dt) {
+  // A state token that holds something other than what the model wrote was
+  // set from outside (a test, a command, a scenario): the model takes it.
+  auto written_from_outside = [&](uint32_t token) {
+    if (!vars_.has(token)) return false;
+    for (const TokenValue& p : published_) {
+      if (p.token == token) return std::bit_cast<uint64_t>(p.value) != std::bit_cast<uint64_t>(vars_.get(token));
+    }
+    return true;
+  };
+  for (uint32_t token : {token::kBank, token::kPitch, token::kHeading, token::kFuel, token::kElevatorTrim}) {
+    if (written_from_outside(token)) flight_.adopt(token, vars_.get(token));
+  }
+  const double setting = vars_.get(token::kAltimeterSetting);
+  flight_.controls.altimeter_setting = setting > 0.0 ? setting : 29.92;
+  // The altitude last, against the setting it was read with.
+  if (written_from_outside(token::kAltitude)) flight_.adopt(token::kAltitude, vars_.get(token::kAltitude));
+  flight_.controls.autopilot_engaged = vars_.get(token::kAutopilot) == 1.0;
+
+  flight_.step(dt);
+
+  published_ = flight_.tokens();
+  for (const TokenValue& p : published_) vars_.set(p.token, p.value);
+  gps_.ground_speed = flight_.ground_speed();
+  gps_.track = flight_.state.heading * (3.14159265358979323846 / 180.0);
+  gps_.altitude = altitude_from_metres(flight_.state.altitude);
 }
 
 bool World::send(uint32_t event, int32_t value) {

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "sim/events.h"
+#include "sim/flight_model.h"
 #include "sim/gps.h"
 #include "sim/tokens.h"
 #include "sim/variables.h"
@@ -26,6 +28,13 @@ class World {
   const Variables& vars() const { return vars_; }
   Gps& gps() { return gps_; }
   const Gps& gps() const { return gps_; }
+  // The aircraft. Each step it takes as its state what was written into its
+  // state tokens (bank, pitch, heading, altitude, fuel, trim) since the step
+  // before, flies under its controls, the autopilot's engagement (token 103
+  // at 1) and the altimeter setting (token 76), and writes every token it
+  // drives; the GPS follows its track, ground speed and altitude.
+  FlightModel& flight() { return flight_; }
+  const FlightModel& flight() const { return flight_; }
   // Failure keys that are active; elements whose failure lists name one
   // freeze, zero or hide.
   std::set<uint32_t>& failures() { return failures_; }
@@ -48,7 +57,12 @@ class World {
 
  private:
   Variables vars_;
+  void step_flight(double dt);
+
   Gps gps_;
+  FlightModel flight_;
+  // What the flight model last wrote into each of its tokens.
+  std::vector<TokenValue> published_;
   std::set<uint32_t> failures_;
   int64_t now_us_ = 0;
 };
