@@ -1,0 +1,307 @@
+#include "scenario/scenario.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#define TOML_EXCEPTIONS 0
+#include <toml++/toml.h>
+
+#include "sim/flight_model.h"
+
+namespace panel::scenario {
+
+namespace {
+
+// A fault at a line of the file.
+struct Fault {
+  int line;
+  std::string text;
+};
+
+int line_of(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+std::optional<double> number(const toml::node* node) {
+  if (!node) return std::nullopt;
+  if (auto v = node->value_exact<int64_t>()) return static_cast<double>(*v);
+  if (auto v = node->value_exact<double>()) return *v;
+  return std::nullopt;
+}
+
+// The tokens of an array, each one the host knows.
+std::optional<Fault> read_tokens(const toml::node& node, const char* key, const Names& names,
+                                 std::vector<uint32_t>* out) {
+  const toml::array* list = node.as_array();
+  if (!list) return Fault{line_of(node), std::string(key) + " must be a list of token numbers"};
+  for (const toml::node& item : *list) {
+    auto t = item.value_exact<int64_t>();
+    if (!t || *t <= 0 || *t > 0xFFFFFFFFll) {
+      return Fault{line_of(item), std::string(key) + " must be a list of token numbers"};
+    }
+    if (names.token && !names.token(static_cast<uint32_t>(*t))) {
+      return Fault{line_of(item), "unknown token " + std::to_string(*t)};
+    }
+    out->push_back(static_cast<uint32_t>(*t));
+  }
+  return std::nullopt;
+}
+
+constexpr const char* kActions[] = {"set", "click", "advance", "frames", "png", "expect"};
+
+// One step of the flight; *frame is the flight time it begins at and moves
+// on by the time it takes.
+std::optional<Fault> read_step(const toml::table& table, const Names& names, int* frame, Step* step) {
+  const int line = line_of(table);
+  step->line = line;
+  std::string action;
+  for (const char* a : kActions) {
+    if (!table.contains(a)) continue;
+    if (!action.empty()) return Fault{line, "a step has one action; this one has both " + action + " and " + a};
+    action = a;
+  }
+  if (action.empty()) {
+    return Fault{line, "a step needs one action: set, click, advance, frames, png or expect"};
+  }
+  std::set<std::string> allowed = {"at", action};
+  if (action == "set") allowed.insert("value");
+  if (action == "click") allowed.insert({"point", "hold"});
+  if (action == "png") allowed.insert({"gauge"});
+  if (action == "expect") allowed.insert({"min", "max", "equals", "for"});
+  for (const auto& [key, value] : table) {
+    if (!allowed.count(std::string(key.str()))) {
+      const char* article = action == "advance" || action == "expect" ? "an " : "a ";
+      return Fault{line_of(value), article + action + " step has no key \"" + std::string(key.str()) + "\""};
+    }
+  }
+
+  if (const toml::node* at = table.get("at")) {
+    auto t = number(at);
+    if (!t || !(*t >= 0.0) || !std::isfinite(*t)) return Fault{line_of(*at), "at must be a time in seconds, 0 or more"};
+    const int f = frames_for(*t);
+    if (f < *frame) {
+      return Fault{line_of(*at), "at " + std::to_string(*t) + " s lies before the time the steps above reach (" +
+                                     std::to_string(seconds_for(*frame)) + " s)"};
+    }
+    *frame = f;
+  }
+  step->frame = *frame;
+
+  const toml::node& node = *table.get(action);
+  auto token_of = [&](const toml::node& n, uint32_t* out) -> std::optional<Fault> {
+    auto t = n.value_exact<int64_t>();
+    if (!t || *t <= 0 || *t > 0xFFFFFFFFll) return Fault{line_of(n), action + " names a token by its number"};
+    if (names.token && !names.token(static_cast<uint32_t>(*t))) {
+      return Fault{line_of(n), "unknown token " + std::to_string(*t)};
+    }
+    *out = static_cast<uint32_t>(*t);
+    return std::nullopt;
+  };
+  auto seconds = [&](const toml::node& n, const char* what, double* out) -> std::optional<Fault> {
+    auto v = number(&n);
+    if (!v || !(*v >= 0.0) || *v > 360000.0) return Fault{line_of(n), std::string(what) + " must be seconds, 0 to 360000"};
+    *out = *v;
+    return std::nullopt;
+  };
+
+  if (action == "set") {
+    step->action = Action::Set;
+    if (auto name = node.value_exact<std::string>()) {
+      if (names.quantity && !names.quantity(*name)) return Fault{line_of(node), "unknown quantity \"" + *name + "\""};
+      step->name = *name;
+    } else if (auto f = token_of(node, &step->token)) {
+      return Fault{f->line, "set names a token by its number or a quantity by its name"};
+    }
+    auto v = number(table.get("value"));
+    if (!v) return Fault{line, "a set step needs a number: value = ..."};
+    step->value = *v;
+  } else if (action == "click") {
+    step->action = Action::Click;
+    auto gauge = node.value_exact<std::string>();
+    if (!gauge || gauge->empty()) return Fault{line_of(node), "click names a gauge: click = \"RadioAP2\""};
+    step->gauge = *gauge;
+    const toml::array* point = table.get("point") ? table.get("point")->as_array() : nullptr;
+    auto px = point && point->size() == 2 ? (*point)[0].value_exact<int64_t>() : std::nullopt;
+    auto py = point && point->size() == 2 ? (*point)[1].value_exact<int64_t>() : std::nullopt;
+    if (!px || !py || *px < 0 || *py < 0 || *px > 100000 || *py > 100000) {
+      return Fault{table.get("point") ? line_of(*table.get("point")) : line,
+                   "a click needs a point in the gauge's design pixels: point = [x, y]"};
+    }
+    step->x = static_cast<int>(*px);
+    step->y = static_cast<int>(*py);
+    if (const toml::node* hold = table.get("hold")) {
+      if (auto f = seconds(*hold, "hold", &step->hold)) return f;
+    }
+    *frame += frames_for(step->hold);
+  } else if (action == "advance" || action == "frames") {
+    step->action = Action::Advance;
+    if (action == "advance") {
+      double s = 0;
+      if (auto f = seconds(node, "advance", &s)) return f;
+      step->frames = frames_for(s);
+    } else {
+      auto n = node.value_exact<int64_t>();
+      if (!n || *n < 1 || *n > 100000000) return Fault{line_of(node), "frames must be a whole number, 1 or more"};
+      step->frames = static_cast<int>(*n);
+    }
+    *frame += step->frames;
+  } else if (action == "png") {
+    step->action = Action::Png;
+    auto file = node.value_exact<std::string>();
+    if (!file || file->empty()) return Fault{line_of(node), "png names the file to write: png = \"panel.png\""};
+    step->file = *file;
+    if (const toml::node* g = table.get("gauge")) {
+      auto gauge = g->value_exact<std::string>();
+      if (!gauge || gauge->empty()) return Fault{line_of(*g), "gauge names a gauge: gauge = \"RadioAP2\""};
+      step->gauge = *gauge;
+    }
+  } else {
+    step->action = Action::Expect;
+    if (auto f = token_of(node, &step->token)) return f;
+    const toml::node* equals = table.get("equals");
+    const toml::node* min = table.get("min");
+    const toml::node* max = table.get("max");
+    if (equals && (min || max)) return Fault{line, "an expect step takes equals, or min and max, not both"};
+    if (!equals && !min && !max) return Fault{line, "an expect step needs a condition: equals, min or max"};
+    for (auto [n, out] : {std::pair{equals, &step->min}, std::pair{min, &step->min}, std::pair{max, &step->max}}) {
+      if (!n) continue;
+      auto v = number(n);
+      if (!v || std::isnan(*v)) return Fault{line_of(*n), "a condition's bound must be a number"};
+      *out = *v;
+    }
+    if (equals) step->max = step->min;
+    if (step->min > step->max) return Fault{line, "min lies above max"};
+    if (const toml::node* during = table.get("for")) {
+      double s = 0;
+      if (auto f = seconds(*during, "for", &s)) return f;
+      step->frames = frames_for(s);
+      *frame += step->frames;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Fault> read_all(const toml::table& root, const Names& names, Scenario* out) {
+  static const std::set<std::string> top = {"title", "gauges", "record", "plot", "step"};
+  for (const auto& [key, value] : root) {
+    if (!top.count(std::string(key.str()))) {
+      return Fault{line_of(value), "unknown key \"" + std::string(key.str()) +
+                                       "\" (a scenario has title, gauges, record, plot and step)"};
+    }
+  }
+  if (const toml::node* title = root.get("title")) {
+    auto t = title->value_exact<std::string>();
+    if (!t) return Fault{line_of(*title), "title must be text"};
+    out->title = *t;
+  }
+  if (const toml::node* gauges = root.get("gauges")) {
+    const toml::array* list = gauges->as_array();
+    if (!list) return Fault{line_of(*gauges), "gauges must be a list of gauge names"};
+    for (const toml::node& g : *list) {
+      auto name = g.value_exact<std::string>();
+      if (!name) return Fault{line_of(g), "gauges must be a list of gauge names"};
+      out->gauges.push_back(*name);
+    }
+  }
+  if (const toml::node* record = root.get("record")) {
+    const toml::table* t = record->as_table();
+    if (!t) return Fault{line_of(*record), "record must be a table: [record]"};
+    for (const auto& [key, value] : *t) {
+      const std::string k(key.str());
+      if (k == "tokens") {
+        if (auto f = read_tokens(value, "tokens", names, &out->record)) return f;
+      } else if (k == "every") {
+        auto v = number(&value);
+        if (!v || !(*v > 0.0) || *v > 3600.0) return Fault{line_of(value), "every must be seconds above 0"};
+        out->record_every = std::max(1, frames_for(*v));
+      } else if (k == "csv") {
+        auto csv = value.value_exact<std::string>();
+        if (!csv || csv->empty()) return Fault{line_of(value), "csv names the file to write"};
+        out->csv = *csv;
+      } else {
+        return Fault{line_of(value), "[record] has no key \"" + k + "\" (it has tokens, every and csv)"};
+      }
+    }
+    if (out->record.empty()) return Fault{line_of(*record), "[record] needs the tokens to record: tokens = [80]"};
+  }
+  if (const toml::node* plots = root.get("plot")) {
+    const toml::array* list = plots->as_array();
+    if (!list) return Fault{line_of(*plots), "plot must be a list of tables: [[plot]]"};
+    for (const toml::node& p : *list) {
+      const toml::table* t = p.as_table();
+      if (!t) return Fault{line_of(p), "plot must be a list of tables: [[plot]]"};
+      Plot plot;
+      plot.line = line_of(p);
+      for (const auto& [key, value] : *t) {
+        const std::string k(key.str());
+        if (k == "file") {
+          auto file = value.value_exact<std::string>();
+          if (!file || file->empty()) return Fault{line_of(value), "file names the PNG to write"};
+          plot.file = *file;
+        } else if (k == "tokens") {
+          if (auto f = read_tokens(value, "tokens", names, &plot.tokens)) return f;
+        } else {
+          return Fault{line_of(value), "[[plot]] has no key \"" + k + "\" (it has file and tokens)"};
+        }
+      }
+      if (plot.file.empty()) return Fault{plot.line, "a plot needs its file: file = \"bank.png\""};
+      if (plot.tokens.empty()) plot.tokens = out->record;
+      if (plot.tokens.empty()) return Fault{plot.line, "a plot needs tokens: give them here or in [record]"};
+      for (uint32_t t : plot.tokens) {
+        if (std::find(out->record.begin(), out->record.end(), t) == out->record.end()) out->record.push_back(t);
+      }
+      out->plots.push_back(std::move(plot));
+    }
+  }
+  const toml::node* steps = root.get("step");
+  if (!steps) return Fault{1, "a scenario needs steps: [[step]]"};
+  const toml::array* list = steps->as_array();
+  if (!list) return Fault{line_of(*steps), "step must be a list of tables: [[step]]"};
+  int frame = 0;
+  for (const toml::node& s : *list) {
+    const toml::table* t = s.as_table();
+    if (!t) return Fault{line_of(s), "step must be a list of tables: [[step]]"};
+    Step step;
+    if (auto f = read_step(*t, names, &frame, &step)) return f;
+    out->steps.push_back(std::move(step));
+  }
+  out->total_frames = frame;
+  return std::nullopt;
+}
+
+}  // namespace
+
+int frames_for(double seconds) { return static_cast<int>(std::lround(seconds * panel::sim::kGaugeRate)); }
+
+double seconds_for(int frames) { return frames / panel::sim::kGaugeRate; }
+
+bool read(std::string_view text, const std::string& source, const Names& names, Scenario* out, std::string* error) {
+  *out = Scenario{};
+  toml::parse_result parsed = toml::parse(text, source);
+  if (!parsed) {
+    *error = source + ":" + std::to_string(parsed.error().source().begin.line) + ": " +
+             std::string(parsed.error().description());
+    return false;
+  }
+  if (auto fault = read_all(parsed.table(), names, out)) {
+    *error = source + ":" + std::to_string(fault->line) + ": " + fault->text;
+    *out = Scenario{};
+    return false;
+  }
+  return true;
+}
+
+bool read_file(const std::string& path, const Names& names, Scenario* out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot open the file";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return read(text.str(), path, names, out, error);
+}
+
+}  // namespace panel::scenario

@@ -1,0 +1,93 @@
+// Scripted flights: a scenario file (TOML) read into a list of timed steps
+// that the host plays against the module, frame by frame.
+//
+//   title = "..."                      what the flight shows
+//   gauges = ["RadioAP2", "Attitude"]  the gauges installed (default: all)
+//   [record]                           a CSV of tokens over time, and plots
+//   tokens = [80, 83]
+//   every = 0.5                        seconds between rows (default 0.5)
+//   csv = "flight.csv"
+//   [[plot]]                           one line per token, drawn into a PNG
+//   file = "bank.png"
+//   tokens = [80]                      (default: every recorded token)
+//   [[step]]                           the steps, in order; each has one action
+//   at = 12.0                          optional: the flight time it starts at
+//   set = 80, value = 0                a token, or a named quantity ("throttle")
+//   click = "RadioAP2", point = [146, 110], hold = 0.5
+//                                      a left click at a point of a gauge in its
+//                                      design pixels, held for seconds
+//   advance = 30  |  frames = 10       time passing, in seconds or frames
+//   png = "panel.png", gauge = "..."   the panel (or one gauge) as it stands
+//   expect = 80, min = 20, max = 23, for = 600
+//   expect = 103, equals = 1           a condition on a token, now or (with
+//                                      for) at every frame of the next seconds
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace panel::scenario {
+
+enum class Action { Set, Click, Advance, Png, Expect };
+
+struct Step {
+  int line = 0;  // where the step starts in the file
+  Action action = Action::Advance;
+  int frame = 0;  // the frame of the flight at which the step begins
+  // Set: a token, or a named quantity when name is not empty.
+  uint32_t token = 0;
+  std::string name;
+  double value = 0.0;
+  // Click: the gauge and the point, design pixels; hold seconds.
+  std::string gauge;
+  int x = 0, y = 0;
+  double hold = 0.0;
+  // Advance: whole frames (seconds are turned into frames at the gauge rate).
+  int frames = 0;
+  // Png: the file, and the gauge (empty: the whole panel).
+  std::string file;
+  // Expect: the token within min .. max (inclusive), for frames after now
+  // (0: now only).
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+};
+
+struct Plot {
+  int line = 0;
+  std::string file;
+  std::vector<uint32_t> tokens;
+};
+
+struct Scenario {
+  std::string title;
+  std::vector<std::string> gauges;  // empty: every gauge the module has
+  std::vector<uint32_t> record;     // tokens written to the CSV
+  int record_every = 9;             // frames between rows
+  std::string csv;
+  std::vector<Plot> plots;
+  std::vector<Step> steps;
+  int total_frames = 0;             // the flight's length
+};
+
+// What the host knows of: tokens in its table and named quantities.
+struct Names {
+  std::function<bool(uint32_t)> token;
+  std::function<bool(std::string_view)> quantity;
+};
+
+// Reads a scenario. On a fault, false and a one-line message starting with
+// "SOURCE:LINE: " that names what is wrong.
+bool read(std::string_view text, const std::string& source, const Names& names, Scenario* out, std::string* error);
+// Reads the file PATH.
+bool read_file(const std::string& path, const Names& names, Scenario* out, std::string* error);
+
+// Frames for a number of seconds at the gauge rate (rounded to nearest).
+int frames_for(double seconds);
+// The flight time of a frame count.
+double seconds_for(int frames);
+
+}  // namespace panel::scenario

@@ -1,0 +1,162 @@
+// The scenario reader: a good file read into its timed steps, and malformed
+// files refused with the line of the fault.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "scenario/scenario.h"
+#include "sim/tokens.h"
+
+namespace {
+
+using panel::scenario::Action;
+using panel::scenario::Scenario;
+
+const panel::scenario::Names kNames{
+    [](uint32_t t) { return panel::sim::find_token(t) != nullptr; },
+    [](std::string_view q) { return q == "throttle" || q == "airspeed"; },
+};
+
+bool read(const std::string& text, Scenario* s, std::string* error) {
+  return panel::scenario::read(text, "flight.toml", kNames, s, error);
+}
+
+TEST(ScenarioTest, ReadsTimedStepsRecordAndPlots) {
+  const std::string text = R"(title = "a turn"
+gauges = ["RadioAP2", "Attitude"]
+
+[record]
+tokens = [80, 83]
+every = 1.0
+csv = "turn.csv"
+
+[[plot]]
+file = "bank.png"
+tokens = [80]
+
+[[plot]]
+file = "all.png"
+
+[[step]]
+set = 80
+value = -1.5
+
+[[step]]
+set = "throttle"
+value = 1
+
+[[step]]
+click = "RadioAP2"
+point = [146, 110]
+hold = 0.5
+
+[[step]]
+advance = 2.5
+
+[[step]]
+at = 10
+png = "panel.png"
+
+[[step]]
+frames = 3
+[[step]]
+expect = 80
+min = 20
+max = 23
+for = 60
+
+[[step]]
+expect = 103
+equals = 1
+)";
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(read(text, &s, &error)) << error;
+  EXPECT_EQ(s.title, "a turn");
+  EXPECT_EQ(s.gauges, (std::vector<std::string>{"RadioAP2", "Attitude"}));
+  EXPECT_EQ(s.record, (std::vector<uint32_t>{80, 83}));
+  EXPECT_EQ(s.record_every, 18);
+  EXPECT_EQ(s.csv, "turn.csv");
+  ASSERT_EQ(s.plots.size(), 2u);
+  EXPECT_EQ(s.plots[0].tokens, (std::vector<uint32_t>{80}));
+  EXPECT_EQ(s.plots[1].tokens, (std::vector<uint32_t>{80, 83}));  // every recorded token
+
+  struct Want { int line; Action action; int frame; };
+  const Want want[] = {{16, Action::Set, 0},      {20, Action::Set, 0},     {24, Action::Click, 0},
+                       {29, Action::Advance, 9},  {32, Action::Png, 180},   {36, Action::Advance, 180},
+                       {38, Action::Expect, 183}, {44, Action::Expect, 1263}};
+  ASSERT_EQ(s.steps.size(), std::size(want));
+  for (size_t i = 0; i < s.steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s.steps[i].line, want[i].line);
+    EXPECT_EQ(s.steps[i].action, want[i].action);
+    EXPECT_EQ(s.steps[i].frame, want[i].frame);
+  }
+  EXPECT_EQ(s.steps[0].token, 80u);
+  EXPECT_EQ(s.steps[0].value, -1.5);
+  EXPECT_EQ(s.steps[1].name, "throttle");
+  EXPECT_EQ(s.steps[2].gauge, "RadioAP2");
+  EXPECT_EQ(s.steps[2].x, 146);
+  EXPECT_EQ(s.steps[2].y, 110);
+  EXPECT_EQ(s.steps[2].hold, 0.5);
+  EXPECT_EQ(s.steps[3].frames, 45);
+  EXPECT_EQ(s.steps[4].file, "panel.png");
+  EXPECT_EQ(s.steps[4].gauge, "");
+  EXPECT_EQ(s.steps[6].min, 20.0);
+  EXPECT_EQ(s.steps[6].max, 23.0);
+  EXPECT_EQ(s.steps[6].frames, 1080);
+  EXPECT_EQ(s.steps[7].min, 1.0);
+  EXPECT_EQ(s.steps[7].max, 1.0);
+  EXPECT_EQ(s.steps[7].frames, 0);
+  EXPECT_EQ(s.total_frames, 1263);
+}
+
+// Each malformed file gives one line, naming the file, the line and the fault.
+TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
+  struct Case { const char* text; const char* error; };
+  const Case cases[] = {
+      {"[[step]]\nset = 80\nvalue = [1\n", "flight.toml:3: "},  // the parser's own words follow
+      {"", "flight.toml:1: a scenario needs steps: [[step]]"},
+      {"speed = 3\n[[step]]\nadvance = 1\n", "flight.toml:1: unknown key \"speed\""},
+      {"[[step]]\nadvance = 1\n\n[[step]]\nvalue = 3\n", "flight.toml:4: a step needs one action"},
+      {"[[step]]\nadvance = 1\nfor = 3\n", "flight.toml:3: an advance step has no key \"for\""},
+      {"[[step]]\nset = 80\nvalu = 3\n", "flight.toml:3: a set step has no key \"valu\""},
+      {"[[step]]\nset = 80\n", "flight.toml:1: a set step needs a number: value = ..."},
+      {"[[step]]\nset = 9999\nvalue = 1\n", "flight.toml:2: set names a token by its number or a quantity by its name"},
+      {"[[step]]\nset = \"flaps\"\nvalue = 1\n", "flight.toml:2: unknown quantity \"flaps\""},
+      {"[[step]]\nadvance = 1\nclick = \"RadioAP2\"\n", "flight.toml:1: a step has one action; this one has both click and advance"},
+      {"[[step]]\nclick = \"RadioAP2\"\npoint = [1]\n", "flight.toml:3: a click needs a point"},
+      {"[[step]]\nclick = \"RadioAP2\"\n", "flight.toml:1: a click needs a point"},
+      {"[[step]]\nadvance = -1\n", "flight.toml:2: advance must be seconds"},
+      {"[[step]]\nframes = 1.5\n", "flight.toml:2: frames must be a whole number"},
+      {"[[step]]\nadvance = 10\n[[step]]\nat = 5\npng = \"a.png\"\n", "flight.toml:4: at 5.000000 s lies before"},
+      {"[[step]]\nexpect = 80\n", "flight.toml:1: an expect step needs a condition"},
+      {"[[step]]\nexpect = 80\nmin = 3\nmax = 1\n", "flight.toml:1: min lies above max"},
+      {"[[step]]\nexpect = 80\nequals = 1\nmin = 0\n", "flight.toml:1: an expect step takes equals, or min and max"},
+      {"[[step]]\nexpect = 4242\nmin = 1\n", "flight.toml:2: unknown token 4242"},
+      {"[record]\ntokens = [80, \"bank\"]\n[[step]]\nadvance = 1\n", "flight.toml:2: tokens must be a list of token numbers"},
+      {"[record]\nevery = 1\n[[step]]\nadvance = 1\n", "flight.toml:1: [record] needs the tokens"},
+      {"[[plot]]\ntokens = [80]\n[[step]]\nadvance = 1\n", "flight.toml:1: a plot needs its file"},
+      {"[[plot]]\nfile = \"a.png\"\n[[step]]\nadvance = 1\n", "flight.toml:1: a plot needs tokens"},
+      {"step = 3\n", "flight.toml:1: step must be a list of tables"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Scenario s;
+    s.title = "left over";
+    std::string error;
+    EXPECT_FALSE(read(c.text, &s, &error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_TRUE(s.title.empty());
+  }
+}
+
+TEST(ScenarioTest, MissingFile) {
+  Scenario s;
+  std::string error;
+  EXPECT_FALSE(panel::scenario::read_file("no such flight.toml", kNames, &s, &error));
+  EXPECT_EQ(error, "no such flight.toml: cannot open the file");
+}
+
+}  // namespace
