@@ -12,11 +12,11 @@
 
 namespace {
 
-// Events 65955 + k set token 307 to k.
-constexpr uint32_t kSelectRight = 65955;  // 3
-constexpr uint32_t kSelectLeft = 65956;   // 2
-constexpr uint32_t kSelectOff = 65957;    // 0
-constexpr uint32_t kSelectBoth = 65958;   // 1
+// Event 65955 + k asks the host to set token 307 to k.
+constexpr uint32_t kSelectOff = 65955;
+constexpr uint32_t kSelectBoth = 65956;
+constexpr uint32_t kSelectLeft = 65957;
+constexpr uint32_t kSelectRight = 65958;
 
 // Refreshed by the click before it reads the position.
 constinit MODULE_VAR fuel_selector_var = {.token = 307};
@@ -37,13 +37,13 @@ double GAUGE_CALL fuel_selector_icon_cb(ELEMENT_ICON* icon) {
 // for the next position clockwise; from an unknown position, for B.
 int32_t GAUGE_CALL fuel_selector_click(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
   host::lookup_var(&fuel_selector_var);
-  uint32_t event = kSelectLeft;
+  uint32_t event = kSelectBoth;
   switch (fuel_selector_var.value.u32) {
-    case 0: event = kSelectOff; break;
-    case 1: event = kSelectBoth; break;
-    case 2: event = kSelectLeft; break;
-    case 3: event = kSelectRight; break;
-    default: event = kSelectLeft; break;
+    case 0: event = kSelectLeft; break;
+    case 1: event = kSelectRight; break;
+    case 2: event = kSelectBoth; break;
+    case 3: event = kSelectOff; break;
+    default: event = kSelectBoth; break;
   }
   host::trigger_key_event(event, 0);
   return 1;

@@ -74,11 +74,12 @@ void print_element(ELEMENT_HEADER* e) {
   if (e->host_state & HOST_ELEMENT_HIDDEN) std::printf("               (not drawn: failure)\n");
 }
 
-// Prints the service slots the module called against its contract; the
-// exit status of a running command.
+// Prints the service slots the module called against its contract and what
+// its callbacks did against it; the exit status of a running command.
 int report_violations(const panel::PanelHost& host) {
   for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
-  return host.violations.empty() ? 0 : 1;
+  for (const std::string& what : host.element_violations) std::printf("  contract violation: %s\n", what.c_str());
+  return host.violations.empty() && host.element_violations.empty() ? 0 : 1;
 }
 
 // The options every running command takes: variables, failures, frames, scale.

@@ -3,6 +3,9 @@
 #include "core/panel_host.h"
 
 #include "core/needle.h"
+#include "probe/guard.h"
+
+#include <cstdio>
 
 namespace panel {
 
@@ -84,10 +87,7 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
       for (MODULE_VAR& source : e->sources) {
         if (source.token != 0) world_.vars().refresh(source);
       }
-      if (e->callback && e->text) {
-        e->host_value = e->callback(e);
-        e->text[kTextBufferSize - 1] = '\0';
-      }
+      update_text(e);
       break;
     }
     case ELEMENT_TYPE_SLIDER:
@@ -115,6 +115,45 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
     default:
       break;
   }
+}
+
+// The string callback writes into the element's text buffer, which holds
+// the record's number of characters and the end byte. A callback that writes
+// past it (or crashes) is stopped there and reported; the characters that it
+// wrote within the buffer stand.
+void PanelHost::update_text(ELEMENT_STRING* e) {
+  auto it = text_buffers_.find(e);
+  if (!e->callback || it == text_buffers_.end() || !it->second->data() || e->text != it->second->data()) return;
+  TextBuffer& buffer = *it->second;
+  double value = 0.0;
+  const GuardResult run = guarded([&] { value = e->callback(e); });
+  buffer.terminate();
+  if (run.ok) {
+    e->host_value = value;
+    return;
+  }
+  char what[160];
+  if (run.data_address && buffer.is_past_end(run.data_address)) {
+    std::snprintf(what, sizeof what, "its callback wrote past the %u bytes of its text buffer (%u characters and the end byte)",
+                  static_cast<unsigned>(buffer.capacity()), static_cast<unsigned>(buffer.capacity() - 1));
+  } else {
+    std::snprintf(what, sizeof what, "its callback %s", run.describe().c_str());
+  }
+  report(&e->header, what);
+}
+
+void PanelHost::report(const ELEMENT_HEADER* element, const std::string& what) {
+  int index = 0, found = 0;
+  for_each_element(element->gauge ? element->gauge->element_list[0] : nullptr, [&](ELEMENT_HEADER* x) {
+    ++index;
+    if (x == element) found = index;
+  });
+  char where[160];
+  std::snprintf(where, sizeof where, "\"%s\" element %d (%s at (%d, %d)): ",
+                element->gauge && element->gauge->name ? element->gauge->name : "?", found,
+                element_kind_name(element->element_type), element->position_x, element->position_y);
+  const std::string line = where + what;
+  if (reported_.insert(line).second) element_violations.push_back(line);
 }
 
 }  // namespace panel

@@ -6,8 +6,9 @@
 
 namespace panel {
 
-// The room the host gives a string element's text, its NUL included.
-inline constexpr size_t kTextBufferSize = 256;
+// The most characters a string element's text may hold; the host gives the
+// record's number of characters and the end byte.
+inline constexpr size_t kMaxTextChars = 255;
 // The deepest element tree, and the most elements and children, of any gauge.
 inline constexpr int kMaxElementDepth = 32;
 inline constexpr size_t kMaxElements = 256;

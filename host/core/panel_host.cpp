@@ -88,8 +88,8 @@ bool PanelHost::install(GAUGEHDR* gauge, float display_scale) {
     if (e->element_type == ELEMENT_TYPE_STRING) {
       auto* s = reinterpret_cast<ELEMENT_STRING*>(e);
       auto& buffer = text_buffers_[s];
-      buffer.fill(0);
-      s->text = buffer.data();
+      buffer = std::make_unique<TextBuffer>(text_capacity(s));
+      s->text = buffer->data();
     }
     if (e->element_type == ELEMENT_TYPE_STATIC_IMAGE && (e->image_flags & IMAGE_DRAWING_SURFACE)) {
       make_drawing_surface(reinterpret_cast<ELEMENT_STATIC_IMAGE*>(e), display_scale);
@@ -143,6 +143,8 @@ void PanelHost::clear_logs() {
   events.clear();
   window_toggles.clear();
   violations.clear();
+  element_violations.clear();
+  reported_.clear();
   gdi_calls.clear();
 }
 

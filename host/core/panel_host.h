@@ -17,6 +17,7 @@
 
 #include "core/elements.h"
 #include "core/limits.h"
+#include "core/text_buffer.h"
 #include "gauge_abi.h"
 #include "image/bitmaps.h"
 #include "image/dib_surface.h"
@@ -106,6 +107,10 @@ class PanelHost {
   std::vector<KeyEvent> events;
   std::vector<uint32_t> window_toggles;
   std::vector<uint32_t> violations;  // slots the module must never call
+  // What the module's callbacks did against the contract, each line naming
+  // the element (a string callback writing past its text buffer, or
+  // crashing); one line per element and kind of fault.
+  std::vector<std::string> element_violations;
   std::vector<GdiCall> gdi_calls;    // the module's GDI drawing, in order
 
   void clear_logs();
@@ -126,6 +131,8 @@ class PanelHost {
 
   void update_element(ELEMENT_HEADER* element, uint32_t inherited_action);
   void compute_values(ELEMENT_HEADER* element, bool zero);
+  void update_text(ELEMENT_STRING* element);
+  void report(const ELEMENT_HEADER* element, const std::string& what);
   void make_drawing_surface(ELEMENT_STATIC_IMAGE* element, float display_scale);
   void drop_drawing_surface(ELEMENT_STATIC_IMAGE* element);
 
@@ -142,7 +149,8 @@ class PanelHost {
   const LINKAGE* linkage_ = nullptr;
   std::array<uint32_t, 4> import_table_at_load_{};
   std::vector<GAUGEHDR*> installed_;
-  std::map<ELEMENT_STRING*, std::array<char, kTextBufferSize>> text_buffers_;
+  std::map<const ELEMENT_STRING*, std::unique_ptr<TextBuffer>> text_buffers_;
+  std::set<std::string> reported_;  // element_violations, as given
   std::set<uint32_t> open_windows_;
   std::map<std::string, void*> named_records_;
   BitmapStore bitmaps_;

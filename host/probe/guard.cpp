@@ -27,6 +27,9 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
   g_frame->result->ok = false;
   g_frame->result->fault_code = code;
   g_frame->result->address = reinterpret_cast<uintptr_t>(info->ExceptionRecord->ExceptionAddress);
+  if (code == EXCEPTION_ACCESS_VIOLATION && info->ExceptionRecord->NumberParameters >= 2) {
+    g_frame->result->data_address = info->ExceptionRecord->ExceptionInformation[1];
+  }
   longjmp(g_frame->resume, 1);
 }
 

@@ -10,7 +10,8 @@ namespace panel {
 struct GuardResult {
   bool ok = true;
   uint32_t fault_code = 0;
-  uintptr_t address = 0;
+  uintptr_t address = 0;       // the instruction that faulted
+  uintptr_t data_address = 0;  // for an access violation, the address it touched
   std::string describe() const;
 };
 

@@ -1,10 +1,10 @@
 #include "render/render.h"
 
 #include "image/dib_surface.h"
+#include "render/text.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace panel {
 
@@ -84,42 +84,6 @@ void draw_mapped(Canvas& canvas, const Picture& picture, const Affine& map, doub
       canvas.blend(px, py, s);
     }
   }
-}
-
-// A text drawn with GDI at the display scale; black stays undrawn.
-Picture render_text(const ELEMENT_STRING* e, double scale) {
-  Picture out;
-  const int w = std::max(1, static_cast<int>(std::lround(e->box_width * scale)));
-  const int h = std::max(1, static_cast<int>(std::lround(e->box_height * scale)));
-  DibSurface surface(w, h);
-  if (!surface.ok()) return out;
-  HDC dc = surface.dc();
-  RECT box{0, 0, w, h};
-  HBRUSH background = CreateSolidBrush(e->background);
-  FillRect(dc, &box, background);
-  DeleteObject(background);
-  char face[sizeof e->font_face + 1] = {};
-  std::memcpy(face, e->font_face, sizeof e->font_face);
-  HFONT font = CreateFontA(-static_cast<int>(std::lround(e->box_height * scale * 0.8)), 0, 0, 0, e->font_weight,
-                           FALSE, FALSE, FALSE, e->char_set, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           ANTIALIASED_QUALITY, DEFAULT_PITCH, face);
-  HGDIOBJ old_font = SelectObject(dc, font);
-  SetTextColor(dc, e->foreground);
-  SetBkMode(dc, TRANSPARENT);
-  char text[257] = {};
-  if (e->text) std::strncpy(text, e->text, 256);
-  DrawTextA(dc, text, -1, &box, e->format_flags);
-  SelectObject(dc, old_font);
-  DeleteObject(font);
-  out.width = w;
-  out.height = h;
-  out.pixels.resize(static_cast<size_t>(w) * h);
-  const uint8_t* px = surface.bits();
-  for (size_t i = 0; i < out.pixels.size(); ++i) {
-    const uint8_t b = px[i * 4], g = px[i * 4 + 1], r = px[i * 4 + 2];
-    out.pixels[i] = Rgba{r, g, b, static_cast<uint8_t>(r || g || b ? 255 : 0)};
-  }
-  return out;
 }
 
 // A surface's pixels, every one of them covering.

@@ -49,6 +49,15 @@ void attitude_hold(World&, int32_t) {}
 // The autopilot's roll command: the aileron, value / 16384 of full deflection.
 void roll_command(World& world, int32_t value) { world.flight().controls.roll_command = value; }
 
+constexpr uint32_t kFuelSelectorToken = 307;
+
+// Called when event 65955 + k (k from 0 to 3) arrives: turns the fuel
+// selector (token 307, an integer) to k: 0 off, 1 both, 2 left, 3 right.
+template <int32_t Position>
+void fuel_selector_set(World& world, int32_t) {
+  world.vars().set(kFuelSelectorToken, Position);
+}
+
 // One row per event, in id order. An event not listed here is ignored.
 constexpr Event kEvents[] = {
     {65580, "AUTOPILOT_MASTER", "toggles the autopilot (token 103) between 0 and 1", autopilot_master},
@@ -63,6 +72,10 @@ constexpr Event kEvents[] = {
     {65817, "ATTITUDE_HOLD", "recorded only: the attitude-hold request changes nothing", attitude_hold},
     {65883, "KOHLSMAN_INC", "raises the pressure setting (token 76) by 0.01, up to 31.50", kohlsman_inc},
     {65884, "KOHLSMAN_DEC", "lowers the pressure setting (token 76) by 0.01, down to 28.10", kohlsman_dec},
+    {65955, "FUEL_SELECTOR_OFF", "sets the fuel selector (token 307) to 0, off", fuel_selector_set<0>},
+    {65956, "FUEL_SELECTOR_BOTH", "sets the fuel selector (token 307) to 1, both", fuel_selector_set<1>},
+    {65957, "FUEL_SELECTOR_LEFT", "sets the fuel selector (token 307) to 2, left", fuel_selector_set<2>},
+    {65958, "FUEL_SELECTOR_RIGHT", "sets the fuel selector (token 307) to 3, right", fuel_selector_set<3>},
     {66375, "NAV_SELECT", "toggles the NAV rocker (token 848) between 0 and 1", nav_select},
 };
 

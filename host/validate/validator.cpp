@@ -444,9 +444,7 @@ class Checker {
   bool callback_ok(const void* fn) const { return fn == nullptr || image_.in_code(fn); }
 
   std::string describe(const ELEMENT_HEADER* e) const {
-    static const char* const kinds[] = {"static image", "needle", "string", "slider",
-                                        "icon", "moving image", "sprite"};
-    return format("%s %d", e->element_type <= 6 ? kinds[e->element_type] : "element", e->bitmap_id);
+    return format("%s %d", element_kind_name(e->element_type), e->bitmap_id);
   }
 
   void visit(ELEMENT_HEADER* e, const GAUGEHDR* g, Problems& p, int depth) {
