@@ -1,0 +1,172 @@
+// "Fuel_Selector" through the real DLL: its records, the picture each state
+// shows, the event each click sends, and four clicks round the dial through
+// the host: click, event, token 307, picture.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "callback_inputs.h"
+#include "gauge_pictures.h"
+#include "input/mouse.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr uint32_t kSelector = 307;
+// Event 65955 + k sets the state to k.
+constexpr uint32_t kToOff = 65955, kToBoth = 65956, kToLeft = 65957, kToRight = 65958;
+
+class FuelSelectorTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    selector = gauge("Fuel_Selector");
+    ASSERT_NE(selector, nullptr);
+    face = reinterpret_cast<ELEMENT_STATIC_IMAGE*>(selector->element_list[0]);
+    ASSERT_NE(face->header.children, nullptr);
+    pointer = reinterpret_cast<ELEMENT_ICON*>(face->header.children[0]);
+  }
+
+  // The host's state for the selector: the four bytes of an integer.
+  void set_state(uint32_t n) { world.vars().set_raw(kSelector, VAR_VALUE{.u32 = n}); }
+  uint32_t state() { return world.vars().raw(kSelector).u32; }
+
+  GAUGEHDR* selector = nullptr;
+  ELEMENT_STATIC_IMAGE* face = nullptr;
+  ELEMENT_ICON* pointer = nullptr;
+};
+
+TEST_F(FuelSelectorTest, Records) {
+  EXPECT_EQ(host.gauge(3), selector);
+  EXPECT_EQ(selector->design_width, 50u);
+  EXPECT_EQ(selector->callback, nullptr);
+  expect_element(&face->header, {ELEMENT_TYPE_STATIC_IMAGE, 8448, 0, 0, 0, 0, 0x11, nullptr, 1}, selector);
+  expect_element(&pointer->header, {ELEMENT_TYPE_ICON, 8448, 0, 0, 0, 0, 0x3, nullptr, 0}, selector);
+  EXPECT_EQ(pointer->source.token, kSelector);
+  EXPECT_EQ(pointer->switch_type, 0u);
+  EXPECT_EQ(pointer->switch_word, 3u);
+  EXPECT_EQ(pointer->picture_count, 4);
+  EXPECT_EQ(pointer->scale, 0.0);
+  EXPECT_EQ(pointer->offset, 0.0);
+  EXPECT_NE(pointer->callback, nullptr);
+  expect_mouse_list(selector->mouse_rects,
+                    {{MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xab2d},
+                     {MOUSE_RECT_CHILD, 0, 0, 39, 48, CURSOR_HAND, 0, MOUSE_LEFT_SINGLE, 0, true},
+                     {MOUSE_RECT_PARENT_END},
+                     {MOUSE_RECT_END}});
+}
+
+// Image and click event by state; the state is the first four bytes of the
+// value read unsigned, whatever the other four hold.
+TEST_F(FuelSelectorTest, PictureAndEventByState) {
+  struct Case { uint32_t n; double image; uint32_t event; };
+  const Case cases[] = {{0, 0, kToLeft},          {1, 2, kToRight},         {2, 1, kToBoth},
+                        {3, 3, kToOff},           {4, 2, kToBoth},          {0xFFFFFFFF, 2, kToBoth},
+                        {0x80000000, 2, kToBoth}, {0x7FFFFFFF, 2, kToBoth}, {256, 2, kToBoth}};
+  ASSERT_TRUE(host.install(selector));
+  panel::Mouse mouse(host);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    for (uint32_t high : {0u, 0xFFFFFFFFu}) {
+      pointer->source.value.u32 = c.n;
+      reinterpret_cast<uint32_t*>(pointer->source.value.bytes)[1] = high;
+      EXPECT_EQ(bits(pointer->callback(pointer)), bits(c.image));
+    }
+    set_state(c.n);
+    host.frame();
+    EXPECT_EQ(pointer->host_index, static_cast<int32_t>(c.image));
+    host.clear_logs();
+    mouse.press(selector, 10, 10);
+    mouse.release();
+    EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{c.event, 0}}));
+    ASSERT_EQ(mouse.calls.size(), 1u);
+    EXPECT_EQ(mouse.calls[0].result, 1);
+    mouse.calls.clear();
+  }
+  EXPECT_TRUE(host.violations.empty());
+}
+
+// From OFF, four clicks, each followed by an update, go L, B, R and back to
+// OFF; the host sets token 307 from each event and the picture follows.
+TEST_F(FuelSelectorTest, FourClicksRoundTheDial) {
+  struct Step { uint32_t event, state; int32_t image; };
+  const Step steps[] = {{kToLeft, 2, 1}, {kToBoth, 1, 2}, {kToRight, 3, 3}, {kToOff, 0, 0}};
+  for (float s : {1.0f, 2.0f}) {
+    SCOPED_TRACE(testing::Message() << "scale " << s);
+    ASSERT_TRUE(host.install(selector, s));
+    set_state(0);
+    host.frame();
+    EXPECT_EQ(pointer->host_index, 0);
+    panel::Mouse mouse(host);
+    for (const Step& step : steps) {
+      host.clear_logs();
+      mouse.press(selector, static_cast<int>(20 * s), static_cast<int>(30 * s));
+      mouse.release();
+      EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{step.event, 0}}));
+      EXPECT_EQ(state(), step.state);
+      EXPECT_EQ(world.vars().storage(kSelector), panel::sim::Storage::Int32);
+      host.frame();
+      EXPECT_EQ(pointer->host_index, step.image);
+      // The render shows the selected image wherever that image is drawn.
+      panel::Renderer renderer(host);
+      const panel::Canvas c = renderer.render(selector, 1.0);
+      const panel::Picture* p = renderer.bitmaps().get(8448 + step.image);
+      ASSERT_NE(p, nullptr);
+      int differing = 0;
+      for (int y = 0; y < p->height; ++y) {
+        for (int x = 0; x < p->width; ++x) {
+          if (p->at(x, y).a != 0 && !(c.at(x, y) == p->at(x, y))) ++differing;
+        }
+      }
+      EXPECT_EQ(differing, 0) << "image " << step.image;
+    }
+    host.remove(selector);
+  }
+}
+
+// Each click reads the state afresh: two clicks within one update send the
+// same event while the host has not changed the state, and follow it when
+// it has.
+TEST_F(FuelSelectorTest, EachClickReadsTheStateAfresh) {
+  ASSERT_TRUE(host.install(selector));
+  panel::Mouse mouse(host);
+  set_state(3);
+  mouse.press(selector, 5, 5);
+  mouse.release();
+  set_state(3);  // as if the host had not applied the event yet
+  mouse.press(selector, 5, 5);
+  mouse.release();
+  set_state(1);
+  mouse.press(selector, 5, 5);
+  mouse.release();
+  EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{kToOff, 0}, {kToOff, 0}, {kToRight, 0}}));
+}
+
+// The click box covers x 0 to 38 and y 0 to 47 at every display scale, the
+// four rows below the picture included. Points are placed by a design edge:
+// the first displayed pixel at or past it, or the last one before it.
+TEST_F(FuelSelectorTest, ClickBox) {
+  struct Coord {
+    int edge;
+    bool before;
+    int at(double s) const { return static_cast<int>(std::ceil(edge * s)) - (before ? 1 : 0); }
+  };
+  struct Case { Coord x, y; bool answers; };
+  const Case cases[] = {{{0, false}, {0, false}, true},   {{39, true}, {48, true}, true},
+                        {{20, false}, {44, false}, true}, {{39, false}, {20, false}, false},
+                        {{20, false}, {48, false}, false}};
+  for (float s : {0.5f, 1.0f, 2.0f}) {
+    ASSERT_TRUE(host.install(selector, s));
+    for (const Case& c : cases) {
+      const int x = c.x.at(s), y = c.y.at(s);
+      const panel::MouseHit hit = panel::hit_test(selector, x, y);
+      SCOPED_TRACE(testing::Message() << "scale " << s << " at (" << x << ", " << y << ")");
+      EXPECT_EQ(hit.child != nullptr, c.answers);
+      EXPECT_EQ(hit.cursor, c.answers ? CURSOR_HAND : CURSOR_NONE);
+      EXPECT_EQ(hit.help_id, 0xab2du);
+    }
+    host.remove(selector);
+  }
+}
+
+}  // namespace

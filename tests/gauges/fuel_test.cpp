@@ -1,0 +1,159 @@
+// "Fuel" through the real DLL: its records, the needle's limits bit for bit,
+// its swing per update, its failures, and where the drawn needle points.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+
+#include "callback_inputs.h"
+#include "gauge_pictures.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr uint32_t kQuantity = 386;
+
+// The needle's value by the gauge's own steps.
+double fuel_reference(double v) {
+  if (v > 75.0) return 75.0;
+  if (v < 0.0) return 0.0;
+  return v;
+}
+
+class FuelTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    fuel = gauge("Fuel");
+    ASSERT_NE(fuel, nullptr);
+    face = reinterpret_cast<ELEMENT_STATIC_IMAGE*>(fuel->element_list[0]);
+    ASSERT_NE(face->header.children, nullptr);
+    needle = reinterpret_cast<ELEMENT_NEEDLE*>(face->header.children[0]);
+  }
+
+  // Runs updates at one quantity until the needle stops turning.
+  void settle(double quantity) {
+    world.vars().set(kQuantity, quantity);
+    for (int i = 0; i < 100; ++i) {
+      const double before = needle->host_angle;
+      host.frame();
+      if (needle->host_angle == before && i > 0) return;
+    }
+    FAIL() << "the needle did not settle at " << quantity;
+  }
+
+  GAUGEHDR* fuel = nullptr;
+  ELEMENT_STATIC_IMAGE* face = nullptr;
+  ELEMENT_NEEDLE* needle = nullptr;
+};
+
+TEST_F(FuelTest, Records) {
+  EXPECT_EQ(host.gauge(2), fuel);
+  EXPECT_EQ(fuel->design_width, 100u);
+  EXPECT_EQ(fuel->callback, nullptr);
+  EXPECT_EQ(fuel->user_data, 0u);
+
+  const FAILURE_RECORD* failures = face->header.failures;
+  expect_element(&face->header, {ELEMENT_TYPE_STATIC_IMAGE, 6144, 9, 0, 0, 0, 0x1, failures, 1}, fuel);
+  expect_element(&needle->header, {ELEMENT_TYPE_NEEDLE, 8192, 150, 150, 6, 12, 0x83, failures, 0}, fuel);
+  expect_failures(failures, {{20, FAILURE_ACTION_ZERO}, {10, FAILURE_ACTION_FREEZE}});
+
+  EXPECT_EQ(needle->source.token, kQuantity);
+  EXPECT_EQ(needle->max_degrees_per_tick, 6);
+  EXPECT_NE(needle->callback, nullptr);
+  ASSERT_EQ(needle->table_count, 4u);
+  struct Point { int32_t x, y; double value; };
+  const Point points[] = {{30, 182, 0.0}, {119, 47, 25.0}, {246, 93, 50.0}, {241, 221, 75.0}};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(needle->table[i].x, points[i].x) << i;
+    EXPECT_EQ(needle->table[i].y, points[i].y) << i;
+    EXPECT_EQ(needle->table[i].value, points[i].value) << i;
+    EXPECT_EQ(needle->table[i].host_angle, 0.0) << i;  // until installed
+  }
+  expect_mouse_list(fuel->mouse_rects, {{MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xab26},
+                                        {MOUSE_RECT_PARENT_END},
+                                        {MOUSE_RECT_END}});
+}
+
+// 75 and 0 themselves pass; above 75 shows 75, below 0 shows E; not a number
+// comes back unchanged, payload and all.
+TEST_F(FuelTest, NeedleValueBitForBit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case { double source, shown; };
+  const Case cases[] = {{80, 75}, {75, 75}, {std::nextafter(75.0, 76.0), 75}, {74.999, 74.999}, {25, 25},
+                        {50, 50}, {0, 0}, {-0.0, -0.0}, {-3, 0}, {-1e-300, 0}, {INFINITY, 75},
+                        {-INFINITY, 0}, {nan, nan}};
+  ASSERT_TRUE(host.install(fuel));
+  for (const Case& c : cases) {
+    world.vars().set(kQuantity, c.source);
+    host.frame();
+    EXPECT_EQ(bits(needle->host_value), bits(c.shown)) << c.source;
+  }
+  for (double v : callback_inputs({0.0, 75.0, 25.0, 50.0}, -10.0, 90.0, 386)) {
+    needle->source.value.d = v;
+    ASSERT_EQ(bits(needle->callback(needle)), bits(as_returned(fuel_reference(v)))) << std::hexfloat << v;
+  }
+}
+
+// At E, 25, 50 and 75 the needle stands at its table point's angle, and the
+// needle drawn at 0.5, 1 and 2 points at the point on the face.
+TEST_F(FuelTest, NeedleDrawnOnItsTablePoints) {
+  for (float s : {0.5f, 1.0f, 2.0f}) {
+    ASSERT_TRUE(host.install(fuel, s));
+    for (uint32_t i = 0; i < needle->table_count; ++i) {
+      const NONLINEARITY& point = needle->table[i];
+      SCOPED_TRACE(testing::Message() << "scale " << s << ", value " << point.value);
+      settle(point.value);
+      EXPECT_EQ(needle->host_angle, point.host_angle);
+      const double drawn = drawn_needle_angle(host, fuel, needle, s);
+      const double want = std::atan2(point.y - 150.0, point.x - 150.0) * 180.0 / std::numbers::pi;
+      EXPECT_NEAR(std::remainder(drawn - want, 360.0), 0.0, 0.5) << "drawn at " << drawn;
+    }
+    host.remove(fuel);
+  }
+}
+
+// A new quantity turns the needle by at most 6 degrees an update, all the
+// way round from E to 75 and back.
+TEST_F(FuelTest, NeedleSwingsAtMostSixDegreesAnUpdate) {
+  ASSERT_TRUE(host.install(fuel));
+  settle(0.0);
+  const double at_empty = needle->host_angle, at_full = needle->table[3].host_angle;
+  for (double target : {75.0, 0.0}) {
+    world.vars().set(kQuantity, target);
+    const double goal = target == 75.0 ? at_full : at_empty;
+    int updates = 0;
+    while (needle->host_angle != goal && updates < 100) {
+      const double before = needle->host_angle;
+      host.frame();
+      ++updates;
+      EXPECT_LE(std::fabs(needle->host_angle - before), 6.0 + 1e-9);
+      EXPECT_GT(std::fabs(needle->host_angle - before), 0.0);
+    }
+    EXPECT_EQ(needle->host_angle, goal);
+    EXPECT_EQ(updates, static_cast<int>(std::ceil(std::fabs(at_full - at_empty) / 6.0)));
+  }
+}
+
+// Key 20 draws both elements at zero (the needle swings back to E), key 10
+// freezes them; no key hides anything.
+TEST_F(FuelTest, FailureKeys20ZeroAnd10Freeze) {
+  ASSERT_TRUE(host.install(fuel));
+  settle(50.0);
+  const double at_fifty = needle->host_angle;
+  world.failures().insert(10);
+  settle(25.0);
+  EXPECT_EQ(needle->host_value, 50.0);
+  EXPECT_EQ(needle->host_angle, at_fifty);
+  world.failures() = {20};
+  settle(25.0);
+  EXPECT_EQ(needle->host_value, 0.0);
+  EXPECT_EQ(needle->host_angle, needle->table[0].host_angle);
+  EXPECT_FALSE(needle->header.host_state & HOST_ELEMENT_HIDDEN);
+  EXPECT_FALSE(face->header.host_state & HOST_ELEMENT_HIDDEN);
+  world.failures().clear();
+  settle(25.0);
+  EXPECT_EQ(needle->host_angle, needle->table[1].host_angle);
+}
+
+}  // namespace

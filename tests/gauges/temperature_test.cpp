@@ -1,0 +1,258 @@
+// "Temperature" through the real DLL: its records, the text and value of the
+// temperature callback bit for bit (its limits, the unit choice, a value that
+// is not a number), the unit sign, the failure that hides both, and the three
+// characters drawn inside their box.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "callback_inputs.h"
+#include "gauge_pictures.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr uint32_t kTemperature = 350, kUnit = 335;
+
+struct Shown {
+  std::string text;
+  double value;
+};
+
+// The text and value by the gauge's own steps: Celsius from the source, in
+// Fahrenheit when the unit is 0, limited to -99 .. 999, three characters;
+// a temperature that is not a number reads "---".
+Shown temperature_reference(double source, double unit) {
+  double t = source * 256.0;
+  if (unit == 0.0) {
+    t = t * 9.0;
+    t = t / 5.0;
+    t = t + 32.0;
+  }
+  if (t > 999.0) {
+    t = 999.0;
+  } else if (t < -99.0) {
+    t = -99.0;
+  }
+  if (std::isnan(t)) return {"---", t};
+  char text[16];
+  std::snprintf(text, sizeof text, "%3d", static_cast<int>(t));
+  return {text, t};
+}
+
+class TemperatureTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    temperature = gauge("Temperature");
+    ASSERT_NE(temperature, nullptr);
+    face = reinterpret_cast<ELEMENT_STATIC_IMAGE*>(temperature->element_list[0]);
+    ASSERT_NE(face->header.children, nullptr);
+    text = reinterpret_cast<ELEMENT_STRING*>(face->header.children[0]);
+    unit = reinterpret_cast<ELEMENT_ICON*>(face->header.children[1]);
+  }
+
+  void show(double source, double unit_value) {
+    world.vars().set(kTemperature, source);
+    world.vars().set(kUnit, unit_value);
+    host.frame();
+  }
+
+  GAUGEHDR* temperature = nullptr;
+  ELEMENT_STATIC_IMAGE* face = nullptr;
+  ELEMENT_STRING* text = nullptr;
+  ELEMENT_ICON* unit = nullptr;
+};
+
+TEST_F(TemperatureTest, Records) {
+  EXPECT_EQ(host.gauge(4), temperature);
+  EXPECT_EQ(temperature->design_width, 100u);
+  EXPECT_EQ(temperature->callback, nullptr);
+  const FAILURE_RECORD* failures = text->header.failures;
+  expect_element(&face->header, {ELEMENT_TYPE_STATIC_IMAGE, 8704, 0, 0, 0, 0, 0x1, nullptr, 2}, temperature);
+  expect_element(&text->header, {ELEMENT_TYPE_STRING, -1, 28, 9, 0, 0, 0x7, failures, 0}, temperature);
+  expect_element(&unit->header, {ELEMENT_TYPE_ICON, 8960, 99, 9, 0, 0, 0x0, failures, 0}, temperature);
+  expect_failures(failures, {{20, FAILURE_ACTION_NOT_DRAWN}});
+
+  EXPECT_EQ(text->sources[0].token, kTemperature);
+  EXPECT_EQ(text->sources[1].token, kUnit);
+  EXPECT_EQ(text->sources[2].token, 0u);
+  EXPECT_EQ(text->box_width, 60);
+  EXPECT_EQ(text->box_height, 29);
+  EXPECT_EQ(text->foreground, 0x0000FFu);
+  EXPECT_EQ(text->background, 0x000000u);
+  EXPECT_EQ(text->highlight, 0x5C5C5Cu);
+  const char face_name[32] = "Courier New";
+  EXPECT_EQ(std::memcmp(text->font_face, face_name, sizeof face_name), 0);
+  EXPECT_EQ(text->font_weight, 400);
+  EXPECT_EQ(text->char_set, 1u);
+  EXPECT_EQ(text->format_flags, 0x25u);
+  EXPECT_EQ(text->char_count, 3u);
+  EXPECT_NE(text->callback, nullptr);
+
+  EXPECT_EQ(unit->source.token, kUnit);
+  EXPECT_EQ(unit->switch_type, 0u);
+  EXPECT_EQ(unit->switch_word, 0u);
+  EXPECT_EQ(unit->picture_count, 2);
+  EXPECT_NE(unit->callback, nullptr);
+  expect_mouse_list(temperature->mouse_rects,
+                    {{MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xaa1a}, {MOUSE_RECT_PARENT_END}, {MOUSE_RECT_END}});
+}
+
+// The readout's own examples, its limits and what lies beyond them.
+TEST_F(TemperatureTest, TextAndValueForExamplesAndLimits) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case { double source, unit; const char* text; double value; };
+  const Case cases[] = {
+      {0.0625, 1, " 16", 16.0},
+      {0.0625, 0, " 60", 60.8},
+      {-0.02, 1, " -5", -5.12},
+      {-1.0, 0, "-99", -99.0},
+      {999.0 / 256, 1, "999", 999.0},    // the limits pass as they are
+      {-99.0 / 256, 1, "-99", -99.0},
+      {999.4 / 256, 1, "999", 999.0},
+      {-99.7 / 256, 1, "-99", -99.0},
+      {1e300, 0, "999", 999.0},
+      {INFINITY, 1, "999", 999.0},
+      {-INFINITY, 0, "-99", -99.0},
+      {-0.5 / 256, 1, "  0", -0.5},      // truncated toward zero, no minus sign
+      {-0.0, 1, "  0", -0.0},
+      {-17.5 / 256, 0, "  0", 0.5},      // -17.5 C is 0.5 F
+      {0.0, -0.0, " 32", 32.0},          // -0 is 0: Fahrenheit
+      {0.0, 0.5, "  0", 0.0},            // anything else is Celsius
+      {0.0, -1, "  0", 0.0},
+      {0.0, nan, "  0", 0.0},
+      {nan, 1, "---", nan},
+      {nan, 0, "---", nan},
+  };
+  ASSERT_TRUE(host.install(temperature));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "source " << c.source << ", unit " << c.unit);
+    show(c.source, c.unit);
+    EXPECT_STREQ(text->text, c.text);
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(text->host_value));
+    } else {
+      EXPECT_DOUBLE_EQ(text->host_value, c.value);
+    }
+    const Shown want = temperature_reference(c.source, c.unit);
+    EXPECT_EQ(want.text, c.text);
+    EXPECT_EQ(bits(text->host_value), bits(as_returned(want.value)));
+  }
+}
+
+// A temperature that is not a number passes both limits; its text is "---"
+// and the value comes back as it came, payload and sign included (not the
+// eleven characters of -2147483648 in a buffer of four bytes).
+TEST_F(TemperatureTest, NotANumberReadsDashes) {
+  ASSERT_TRUE(host.install(temperature));
+  for (double v : special_doubles()) {
+    if (!std::isnan(v)) continue;
+    for (double u : {0.0, 1.0}) {
+      show(v, u);
+      EXPECT_STREQ(text->text, "---");
+      EXPECT_EQ(bits(text->host_value), bits(as_returned(v))) << std::hex << bits(v);
+    }
+  }
+  EXPECT_TRUE(host.element_violations.empty());
+}
+
+// Bit for bit against the steps on seeded random sources and units, every
+// text exactly three characters.
+TEST_F(TemperatureTest, TextCallbackBitForBit) {
+  ASSERT_TRUE(host.install(temperature));
+  const std::vector<double> sources = callback_inputs({999.0 / 256, -99.0 / 256, -0.5 / 256, 0.0}, -2.0, 5.0, 350);
+  const std::vector<double> units = callback_inputs({0.0}, -2.0, 2.0, 335, 40);
+  size_t k = 0;
+  for (double source : sources) {
+    for (int j = 0; j < 3; ++j) {
+      const double u = j == 0 ? 0.0 : units[k++ % units.size()];
+      text->sources[0].value.d = source;
+      text->sources[1].value.d = u;
+      const double value = text->callback(text);
+      const Shown want = temperature_reference(source, u);
+      SCOPED_TRACE(testing::Message() << std::hexfloat << "source " << source << ", unit " << u);
+      ASSERT_EQ(bits(value), bits(as_returned(want.value)));
+      ASSERT_EQ(std::string(text->text), want.text);
+      ASSERT_EQ(std::strlen(text->text), 3u);
+    }
+  }
+}
+
+// 0 (or -0) shows degrees Fahrenheit; every other value, not a number
+// included, degrees Celsius.
+TEST_F(TemperatureTest, UnitSign) {
+  ASSERT_TRUE(host.install(temperature));
+  struct Case { double unit; double image; };
+  const Case cases[] = {{0.0, 0}, {-0.0, 0}, {1.0, 1}, {0.5, 1}, {-1.0, 1}, {1e-300, 1},
+                        {INFINITY, 1}, {std::numeric_limits<double>::quiet_NaN(), 1}};
+  for (const Case& c : cases) {
+    show(0.1, c.unit);
+    EXPECT_EQ(unit->host_index, static_cast<int32_t>(c.image)) << c.unit;
+    unit->source.value.d = c.unit;
+    EXPECT_EQ(bits(unit->callback(unit)), bits(c.image)) << c.unit;
+  }
+  for (double u : callback_inputs({0.0}, -1.0, 1.0, 8960)) {
+    unit->source.value.d = u;
+    ASSERT_EQ(bits(unit->callback(unit)), bits(u == 0.0 ? 0.0 : 1.0)) << u;
+  }
+}
+
+// Failure key 20 hides the text and the sign; the face with its empty
+// window stays.
+TEST_F(TemperatureTest, FailureKey20HidesTextAndSign) {
+  ASSERT_TRUE(host.install(temperature));
+  show(0.0625, 1);
+  EXPECT_FALSE(element_ink(host, temperature, &text->header, 1.0).empty());
+  world.failures().insert(20);
+  show(0.0625, 1);
+  EXPECT_TRUE(text->header.host_state & HOST_ELEMENT_HIDDEN);
+  EXPECT_TRUE(unit->header.host_state & HOST_ELEMENT_HIDDEN);
+  EXPECT_FALSE(face->header.host_state & HOST_ELEMENT_HIDDEN);
+  EXPECT_TRUE(element_ink(host, temperature, &text->header, 1.0).empty());
+  EXPECT_TRUE(element_ink(host, temperature, &unit->header, 1.0).empty());
+  EXPECT_FALSE(element_ink(host, temperature, &face->header, 1.0).empty());
+}
+
+// At 0.5, 1 and 2 the three characters are drawn red, inside the box, and
+// centred in it; the font keeps every character the same width, so the
+// last digit of "  0" stands where the last 9 of "999" does.
+TEST_F(TemperatureTest, TextDrawnInItsBox) {
+  struct Case { double source; const char* text; };
+  const Case cases[] = {{999.0 / 256, "999"}, {-99.0 / 256, "-99"}, {0.0, "  0"}, {0.0625, " 16"},
+                        {std::numeric_limits<double>::quiet_NaN(), "---"}};
+  for (double s : {0.5, 1.0, 2.0}) {
+    ASSERT_TRUE(host.install(temperature, static_cast<float>(s)));
+    int right_of_999 = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "scale " << s << ", text \"" << c.text << "\"");
+      show(c.source, 1);
+      ASSERT_STREQ(text->text, c.text);
+      panel::Renderer renderer(host);
+      const panel::Canvas canvas = renderer.render(temperature, s);
+      const std::vector<InkPixel> ink = element_ink(host, temperature, &text->header, s);
+      ASSERT_FALSE(ink.empty());
+      const InkBox box = ink_box(ink);
+      EXPECT_GE(box.left, std::floor(28 * s));
+      EXPECT_GE(box.top, std::floor(9 * s));
+      EXPECT_LE(box.right, std::ceil(88 * s));
+      EXPECT_LE(box.bottom, std::ceil(38 * s));
+      for (const InkPixel& p : ink) {
+        const panel::Rgba c = canvas.at(p.x, p.y);
+        ASSERT_TRUE(c.r > c.g && c.r > c.b) << "(" << p.x << ", " << p.y << ")";
+      }
+      if (std::strcmp(c.text, "999") == 0) {
+        right_of_999 = box.right;
+        EXPECT_NEAR((box.left + box.right) / 2.0, 58 * s, 2 * s) << "not centred";
+        EXPECT_NEAR((box.top + box.bottom) / 2.0, 23.5 * s, 3 * s) << "not centred";
+      }
+      if (std::strcmp(c.text, "  0") == 0) EXPECT_NEAR(box.right, right_of_999, 1 + s);
+    }
+    host.remove(temperature);
+  }
+}
+
+}  // namespace
