@@ -31,8 +31,9 @@ int CALLBACK note_found(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found
   return 0;
 }
 
-// Whether GDI has a family of that exact name.
-bool face_installed(const std::string& face) {
+}  // namespace
+
+bool font_face_installed(const std::string& face) {
   LOGFONTA query{};
   query.lfCharSet = DEFAULT_CHARSET;
   std::strncpy(query.lfFaceName, face.c_str(), LF_FACESIZE - 1);
@@ -43,17 +44,15 @@ bool face_installed(const std::string& face) {
   return found;
 }
 
-}  // namespace
-
 std::string text_font_face(const char* requested) {
   static std::map<std::string, std::string> chosen;
   const std::string face(requested);
   auto it = chosen.find(face);
   if (it != chosen.end()) return it->second;
   std::string use = face;
-  if (!face_installed(face)) {
+  if (!font_face_installed(face)) {
     for (const Substitute& s : kSubstitutes) {
-      if (_stricmp(s.face, face.c_str()) == 0 && face_installed(s.compatible)) use = s.compatible;
+      if (_stricmp(s.face, face.c_str()) == 0 && font_face_installed(s.compatible)) use = s.compatible;
     }
   }
   return chosen[face] = use;

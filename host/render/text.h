@@ -9,6 +9,9 @@
 
 namespace panel {
 
+// Whether GDI has a font family of exactly that name.
+bool font_face_installed(const std::string& face);
+
 // The face GDI is asked for in place of a record's face: the face itself
 // where the machine has it, else a metric-compatible one that it has (on
 // Wine, "Courier New" is Liberation Mono), so that text keeps the width the

@@ -128,28 +128,12 @@ TEST(TextBuffer, Capacity) {
   }
 }
 
-int CALLBACK note_found(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
-  *reinterpret_cast<bool*>(found) = true;
-  return 0;
-}
-
-bool installed(const std::string& face) {
-  LOGFONTA query{};
-  query.lfCharSet = DEFAULT_CHARSET;
-  std::strncpy(query.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-  bool found = false;
-  HDC dc = GetDC(nullptr);
-  EnumFontFamiliesExA(dc, &query, note_found, reinterpret_cast<LPARAM>(&found), 0);
-  ReleaseDC(nullptr, dc);
-  return found;
-}
-
 // "Courier New" is drawn in a face the machine has: itself, or Liberation
 // Mono of the same metrics; a face with no substitute is asked for as named.
 TEST(TextFont, MissingFaceMappedToAMetricCompatibleOne) {
   const std::string courier = panel::text_font_face("Courier New");
-  EXPECT_TRUE(installed(courier)) << courier;
-  EXPECT_EQ(courier, installed("Courier New") ? "Courier New" : "Liberation Mono");
+  EXPECT_TRUE(panel::font_face_installed(courier)) << courier;
+  EXPECT_EQ(courier, panel::font_face_installed("Courier New") ? "Courier New" : "Liberation Mono");
   EXPECT_EQ(panel::text_font_face("No Such Face Anywhere"), "No Such Face Anywhere");
 }
 
