@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gauge_pictures.h"
+#include "mouse_list.h"
 #include "input/mouse.h"
 #include "test_support.h"
 
@@ -58,17 +59,20 @@ TEST_F(ControlSurfacesTest, Records) {
     EXPECT_EQ(s->x_callback, nullptr);
     EXPECT_EQ(s->y_callback, nullptr);
   }
-  expect_mouse_list(gauge_->mouse_rects, {{MOUSE_RECT_PARENT},
-                                          {MOUSE_RECT_PARENT, 0, 0, 44, 94, -1, 0xab53},
-                                          {MOUSE_RECT_PARENT_END},
-                                          {MOUSE_RECT_PARENT, 60, 0, 76, 16, -1, 0xab5c},
-                                          {MOUSE_RECT_PARENT_END},
-                                          {MOUSE_RECT_PARENT, 82, 16, 32, 62, -1, 0xab53},
-                                          {MOUSE_RECT_PARENT_END},
-                                          {MOUSE_RECT_PARENT, 60, 78, 76, 16, -1, 0xab78},
-                                          {MOUSE_RECT_PARENT_END},
-                                          {MOUSE_RECT_PARENT_END},
-                                          {MOUSE_RECT_END}});
+  const MouseRectWant mouse_list[] = {
+      {MOUSE_RECT_PARENT},
+      {MOUSE_RECT_PARENT, 0, 0, 44, 94, -1, 0xab53},
+      {MOUSE_RECT_PARENT_END},
+      {MOUSE_RECT_PARENT, 60, 0, 76, 16, -1, 0xab5c},
+      {MOUSE_RECT_PARENT_END},
+      {MOUSE_RECT_PARENT, 82, 16, 32, 62, -1, 0xab53},
+      {MOUSE_RECT_PARENT_END},
+      {MOUSE_RECT_PARENT, 60, 78, 76, 16, -1, 0xab78},
+      {MOUSE_RECT_PARENT_END},
+      {MOUSE_RECT_PARENT_END},
+      {MOUSE_RECT_END},
+  };
+  expect_mouse_list(gauge_->mouse_rects, mouse_list);
 }
 
 // Each scale carries its help id over its area; nothing answers a click.

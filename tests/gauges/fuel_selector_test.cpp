@@ -7,6 +7,7 @@
 
 #include "callback_inputs.h"
 #include "gauge_pictures.h"
+#include "mouse_list.h"
 #include "input/mouse.h"
 #include "test_support.h"
 
@@ -49,11 +50,13 @@ TEST_F(FuelSelectorTest, Records) {
   EXPECT_EQ(pointer->scale, 0.0);
   EXPECT_EQ(pointer->offset, 0.0);
   EXPECT_NE(pointer->callback, nullptr);
-  expect_mouse_list(selector->mouse_rects,
-                    {{MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xab2d},
-                     {MOUSE_RECT_CHILD, 0, 0, 39, 48, CURSOR_HAND, 0, MOUSE_LEFT_SINGLE, 0, true},
-                     {MOUSE_RECT_PARENT_END},
-                     {MOUSE_RECT_END}});
+  const MouseRectWant mouse_list[] = {
+      {MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xab2d},
+      {MOUSE_RECT_CHILD, 0, 0, 39, 48, CURSOR_HAND, 0, MOUSE_LEFT_SINGLE, 0, true},
+      {MOUSE_RECT_PARENT_END},
+      {MOUSE_RECT_END},
+  };
+  expect_mouse_list(selector->mouse_rects, mouse_list);
 }
 
 // Image and click event by state; the state is the first four bytes of the

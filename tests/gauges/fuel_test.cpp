@@ -7,6 +7,7 @@
 
 #include "callback_inputs.h"
 #include "gauge_pictures.h"
+#include "mouse_list.h"
 #include "test_support.h"
 
 namespace {
@@ -70,9 +71,12 @@ TEST_F(FuelTest, Records) {
     EXPECT_EQ(needle->table[i].value, points[i].value) << i;
     EXPECT_EQ(needle->table[i].host_angle, 0.0) << i;  // until installed
   }
-  expect_mouse_list(fuel->mouse_rects, {{MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xab26},
-                                        {MOUSE_RECT_PARENT_END},
-                                        {MOUSE_RECT_END}});
+  const MouseRectWant mouse_list[] = {
+      {MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xab26},
+      {MOUSE_RECT_PARENT_END},
+      {MOUSE_RECT_END},
+  };
+  expect_mouse_list(fuel->mouse_rects, mouse_list);
 }
 
 // 75 and 0 themselves pass; above 75 shows 75, below 0 shows E; not a number

@@ -11,6 +11,7 @@
 
 #include "callback_inputs.h"
 #include "gauge_pictures.h"
+#include "mouse_list.h"
 #include "test_support.h"
 
 namespace {
@@ -98,8 +99,12 @@ TEST_F(TemperatureTest, Records) {
   EXPECT_EQ(unit->switch_word, 0u);
   EXPECT_EQ(unit->picture_count, 2);
   EXPECT_NE(unit->callback, nullptr);
-  expect_mouse_list(temperature->mouse_rects,
-                    {{MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xaa1a}, {MOUSE_RECT_PARENT_END}, {MOUSE_RECT_END}});
+  const MouseRectWant mouse_list[] = {
+      {MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xaa1a},
+      {MOUSE_RECT_PARENT_END},
+      {MOUSE_RECT_END},
+  };
+  expect_mouse_list(temperature->mouse_rects, mouse_list);
 }
 
 // The readout's own examples, its limits and what lies beyond them.

@@ -1,5 +1,5 @@
-// Shared by the gauge tests: a gauge's records against the tables that
-// declare them, and what one element adds to the gauge as the host draws it.
+// Shared by the gauge tests: a gauge's elements and failure lists against
+// the tables that declare them, and what one element adds to the gauge as the host draws it.
 #pragma once
 
 #include <algorithm>
@@ -63,42 +63,6 @@ inline void expect_failures(const FAILURE_RECORD* list, std::initializer_list<Fa
     ++i;
   }
   EXPECT_EQ(list[i].key | list[i].action | list[i].reserved, 0u);
-}
-
-struct MouseWant {
-  uint32_t type;
-  int32_t x = 0, y = 0, width = 0, height = 0;
-  int32_t cursor = CURSOR_NONE;
-  uint32_t help_id = 0;
-  uint32_t mouse_flags = 0;
-  uint32_t event_id = 0;
-  bool function = false;
-};
-
-// The list is exactly these records; the last is its end.
-inline void expect_mouse_list(const MOUSERECT* m, std::initializer_list<MouseWant> want) {
-  ASSERT_NE(m, nullptr);
-  size_t i = 0;
-  for (const MouseWant& w : want) {
-    SCOPED_TRACE(testing::Message() << "mouse record " << i + 1);
-    EXPECT_EQ(m[i].type, w.type);
-    EXPECT_EQ(m[i].x, w.x);
-    EXPECT_EQ(m[i].y, w.y);
-    EXPECT_EQ(m[i].width, w.width);
-    EXPECT_EQ(m[i].height, w.height);
-    EXPECT_EQ(m[i].cursor, w.cursor);
-    EXPECT_EQ(m[i].help_id, w.help_id);
-    EXPECT_EQ(m[i].mouse_flags, w.mouse_flags);
-    EXPECT_EQ(m[i].event_id, w.event_id);
-    EXPECT_EQ(m[i].action.function != nullptr, w.function);
-    EXPECT_EQ(m[i].api_data, nullptr);
-    if (m[i].type == MOUSE_RECT_END) {
-      EXPECT_EQ(i + 1, want.size()) << "the list ends early";
-      return;
-    }
-    ++i;
-  }
-  ADD_FAILURE() << "the list does not end where the table does";
 }
 
 // --- Pictures ------------------------------------------------------------------------

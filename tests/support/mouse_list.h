@@ -10,12 +10,14 @@
 
 #include "gauge_abi.h"
 
-// One record as the table gives it; function says whether it names a mouse function.
+// One record as the table gives it; function says whether it names a mouse
+// function. Fields left out of a table row are those of a record that
+// answers nothing.
 struct MouseRectWant {
   uint32_t type;
-  int32_t x, y, w, h, cursor;
-  uint32_t help, flags, event;
-  bool function;
+  int32_t x = 0, y = 0, w = 0, h = 0, cursor = CURSOR_NONE;
+  uint32_t help = 0, flags = 0, event = 0;
+  bool function = false;
 };
 
 inline void expect_mouse_list(const MOUSERECT* m, std::span<const MouseRectWant> list) {
