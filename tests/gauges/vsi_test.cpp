@@ -1,0 +1,179 @@
+// "VSI" through the real DLL: its records, the pointer's scaling and limit bit
+// for bit, its failures, the click that toggles window 1007, and the pointer
+// as drawn over the dial's marks.
+#include <cmath>
+#include <limits>
+
+#include "flight_support.h"
+
+namespace {
+
+using flight::same_bits;
+
+// The pointer's value by its steps: scaled by 0.769, then limited to 2000.
+double vsi_steps(double v) {
+  const double r = v * 0.769;
+  if (r > 2000.0) return 2000.0;
+  if (-2000.0 > r) return -2000.0;
+  return r;
+}
+
+class VsiTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    vsi = gauge("VSI");
+    ASSERT_NE(vsi, nullptr);
+    face = reinterpret_cast<ELEMENT_STATIC_IMAGE*>(vsi->element_list[0]);
+    pointer = reinterpret_cast<ELEMENT_NEEDLE*>(face->header.children[0]);
+  }
+
+  // Sets the rate of climb and runs frames until the pointer stops turning.
+  void show(double rate) {
+    host.world().vars().set(65, rate);
+    double angle = NAN;
+    for (int i = 0; i < 100 && pointer->host_angle != angle; ++i) {
+      angle = pointer->host_angle;
+      host.frame();
+    }
+  }
+
+  GAUGEHDR* vsi = nullptr;
+  ELEMENT_STATIC_IMAGE* face = nullptr;
+  ELEMENT_NEEDLE* pointer = nullptr;
+};
+
+TEST_F(VsiTest, Records) {
+  EXPECT_EQ(host.gauge(8), vsi);
+  EXPECT_EQ(vsi->design_width, 302u);
+  EXPECT_EQ(vsi->callback, nullptr);
+  EXPECT_EQ(vsi->user_data, 0u);
+
+  struct Want { ELEMENT_HEADER* e; uint32_t kind; int32_t bitmap, x, y, ox, oy; uint32_t flags; };
+  for (const Want& w : {Want{&face->header, ELEMENT_TYPE_STATIC_IMAGE, 256, 0, 0, 0, 0, 0x81},
+                        Want{&pointer->header, ELEMENT_TYPE_NEEDLE, 257, 155, 151, 62, 10, 0x3}}) {
+    SCOPED_TRACE(w.bitmap);
+    EXPECT_EQ(w.e->element_type, w.kind);
+    EXPECT_EQ(w.e->bitmap_id, w.bitmap);
+    EXPECT_EQ(w.e->position_x, w.x);
+    EXPECT_EQ(w.e->position_y, w.y);
+    EXPECT_EQ(w.e->offset_x, w.ox);
+    EXPECT_EQ(w.e->offset_y, w.oy);
+    EXPECT_EQ(w.e->image_flags, w.flags);
+    EXPECT_EQ(w.e->special_flags, 0u);
+    EXPECT_EQ(w.e->gauge, vsi);
+  }
+  ASSERT_NE(face->header.children, nullptr);
+  EXPECT_EQ(face->header.children[1], nullptr);
+  EXPECT_EQ(pointer->header.children, nullptr);
+  EXPECT_EQ(pointer->header.failures, nullptr);
+
+  const FAILURE_RECORD* f = face->header.failures;
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f[0].key, 19u);
+  EXPECT_EQ(f[0].action, FAILURE_ACTION_FREEZE);
+  EXPECT_EQ(f[1].key, 3u);
+  EXPECT_EQ(f[1].action, FAILURE_ACTION_ZERO);
+  EXPECT_EQ(f[0].reserved | f[1].reserved | f[2].key | f[2].action | f[2].reserved, 0u);
+
+  EXPECT_EQ(pointer->source.token, 65u);
+  EXPECT_EQ(pointer->max_degrees_per_tick, 6);
+  EXPECT_NE(pointer->callback, nullptr);
+  ASSERT_EQ(pointer->table_count, 9u);
+  struct Point { int32_t x, y; double value; };
+  const Point points[] = {{296, 168, -2000}, {244, 263, -1500}, {125, 294, -1000}, {30, 234, -500}, {18, 150, 0},
+                          {28, 65, 500},     {122, 4, 1000},    {242, 35, 1500},   {295, 131, 2000}};
+  for (size_t i = 0; i < std::size(points); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(pointer->table[i].x, points[i].x);
+    EXPECT_EQ(pointer->table[i].y, points[i].y);
+    EXPECT_EQ(pointer->table[i].value, points[i].value);
+  }
+
+  const MOUSERECT* m = vsi->mouse_rects;
+  struct Rect { uint32_t type; int32_t w, h, cursor; uint32_t help, flags; bool function; };
+  const Rect list[] = {{MOUSE_RECT_PARENT, 0, 0, -1, 0xab76, 0, false},
+                       {MOUSE_RECT_CHILD, 300, 230, 5, 0, 0x20000000, true},
+                       {MOUSE_RECT_PARENT_END, 0, 0, -1, 0, 0, false},
+                       {MOUSE_RECT_END, 0, 0, -1, 0, 0, false}};
+  for (size_t i = 0; i < std::size(list); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(m[i].type, list[i].type);
+    EXPECT_EQ(m[i].x | m[i].y, 0);
+    EXPECT_EQ(m[i].width, list[i].w);
+    EXPECT_EQ(m[i].height, list[i].h);
+    EXPECT_EQ(m[i].cursor, list[i].cursor);
+    EXPECT_EQ(m[i].help_id, list[i].help);
+    EXPECT_EQ(m[i].mouse_flags, list[i].flags);
+    EXPECT_EQ(m[i].event_id, 0u);
+    EXPECT_EQ(m[i].action.function != nullptr, list[i].function);
+    EXPECT_EQ(m[i].api_data, nullptr);
+  }
+}
+
+TEST_F(VsiTest, PointerShowsTheRateScaledAndLimited) {
+  ASSERT_TRUE(host.install(vsi));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case { double rate, shown; };
+  const Case cases[] = {
+      {0, 0},          {1000, 769},     {-1000, -769},   {2600, 1999.4},  {2601, 2000},
+      {10000, 2000},   {-2601, -2000},  {-2600, -1999.4}, {INFINITY, 2000}, {-INFINITY, -2000},
+  };
+  for (const Case& c : cases) {
+    show(c.rate);
+    EXPECT_NEAR(pointer->host_value, c.shown, 1e-9) << "rate " << c.rate;
+    EXPECT_TRUE(same_bits(c.rate, pointer->host_value, vsi_steps(c.rate)));
+  }
+  show(nan);
+  EXPECT_TRUE(std::isnan(pointer->host_value));
+}
+
+TEST_F(VsiTest, CallbackFollowsItsStepsBitForBit) {
+  const double limit = 2000.0 / 0.769;
+  for (double v : flight::probe_inputs({0.0, limit, 2600.0, 2601.0, 2000.0}, 4000.0)) {
+    pointer->source.value.d = v;
+    ASSERT_TRUE(same_bits(v, pointer->callback(pointer), vsi_steps(v)));
+  }
+}
+
+// The failure list sits on the face and reaches the pointer drawn on it.
+TEST_F(VsiTest, Key19FreezesAndKey3ZeroesThePointer) {
+  ASSERT_TRUE(host.install(vsi));
+  struct Case { uint32_t key; double shown; };
+  for (const Case& c : {Case{19, 769}, Case{3, 0}, Case{12, -769}}) {
+    SCOPED_TRACE(c.key);
+    host.world().failures().clear();
+    show(1000);
+    host.world().failures().insert(c.key);
+    show(-1000);
+    EXPECT_EQ(pointer->host_value, c.shown);
+    EXPECT_FALSE(pointer->header.host_state & HOST_ELEMENT_HIDDEN);
+  }
+  host.world().failures().clear();
+  show(500 / 0.769);
+  EXPECT_NEAR(pointer->host_value, 500, 1e-9);
+}
+
+TEST_F(VsiTest, ClickTogglesWindow1007) { flight::expect_click_box_toggles(host, vsi, 1007); }
+
+// Drawn at each calibration value, the pointer's blade lies along the
+// direction from its hub to the table's point on the dial.
+TEST_F(VsiTest, PointerDrawnTowardsEachTablePoint) {
+  for (double s : {0.5, 1.0, 2.0}) {
+    ASSERT_TRUE(host.install(vsi, static_cast<float>(s)));
+    panel::Renderer renderer(host);
+    for (uint32_t i = 0; i < pointer->table_count; ++i) {
+      const NONLINEARITY& point = pointer->table[i];
+      // Past the ends, the limit gives the end value exactly.
+      show(i == 0 ? -3000 : i == 8 ? 3000 : point.value / 0.769);
+      const flight::ElementPixels drawn = flight::element_pixels(renderer, vsi, &pointer->header, s);
+      // Beyond the tail, which reaches 62 pixels behind the hub.
+      const double blade = drawn.direction(155, 151, 70, 95);
+      EXPECT_NEAR(flight::angle_between(blade, flight::direction_to(pointer, point)), 0.0, 0.5)
+          << "value " << point.value << " at scale " << s;
+    }
+    host.remove(vsi);
+  }
+}
+
+}  // namespace
