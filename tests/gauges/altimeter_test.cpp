@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "gauge_records.h"
 #include "input/mouse.h"
 #include "mouse_list.h"
 #include "test_support.h"
@@ -50,31 +51,19 @@ TEST_F(AltimeterTest, HeaderAndElementChain) {
   EXPECT_EQ(altimeter->element_list[0], &face->header);
 
   const FAILURE_RECORD* failures = scale->header.failures;
-  struct Want { ELEMENT_HEADER* e; uint32_t kind; int32_t bitmap; int32_t x, y, ox, oy; uint32_t flags;
-                const FAILURE_RECORD* failures; };
-  const Want chain[] = {
-      {&face->header, ELEMENT_TYPE_STATIC_IMAGE, 304, 0, 0, 0, 0, 0x81, nullptr},
-      {&scale->header, ELEMENT_TYPE_SPRITE, 309, 229, 130, 154, 156, 0x81, failures},
-      {&ten_thousands->header, ELEMENT_TYPE_NEEDLE, 305, 149, 150, 17, 16, 0x3, failures},
-      {&thousands->header, ELEMENT_TYPE_NEEDLE, 306, 149, 150, 15, 12, 0x3, failures},
-      {&hundreds->header, ELEMENT_TYPE_NEEDLE, 307, 149, 150, 50, 7, 0x3, failures},
-  };
-  for (const Want& w : chain) {
-    SCOPED_TRACE(w.bitmap);
-    EXPECT_EQ(w.e->element_type, w.kind);
-    EXPECT_EQ(w.e->bitmap_id, w.bitmap);
-    EXPECT_EQ(w.e->position_x, w.x);
-    EXPECT_EQ(w.e->position_y, w.y);
-    EXPECT_EQ(w.e->offset_x, w.ox);
-    EXPECT_EQ(w.e->offset_y, w.oy);
-    EXPECT_EQ(w.e->image_flags, w.flags);
-    EXPECT_EQ(w.e->special_flags, 0u);
-    EXPECT_EQ(w.e->gauge, altimeter);
-    EXPECT_EQ(w.e->failures, w.failures);
-    if (w.e != &hundreds->header) {
-      ASSERT_NE(w.e->children, nullptr);
-      EXPECT_EQ(w.e->children[1], nullptr);
-    }
+  records::expect_elements(altimeter, {
+      {&face->header, ELEMENT_TYPE_STATIC_IMAGE, 304, 0, 0, 0, 0, 0x81},
+      {&scale->header, ELEMENT_TYPE_SPRITE, 309, 229, 130, 154, 156, 0x81},
+      {&ten_thousands->header, ELEMENT_TYPE_NEEDLE, 305, 149, 150, 17, 16, 0x3},
+      {&thousands->header, ELEMENT_TYPE_NEEDLE, 306, 149, 150, 15, 12, 0x3},
+      {&hundreds->header, ELEMENT_TYPE_NEEDLE, 307, 149, 150, 50, 7, 0x3},
+  });
+  EXPECT_EQ(face->header.failures, nullptr);
+  for (ELEMENT_HEADER* e : {&face->header, &scale->header, &ten_thousands->header, &thousands->header}) {
+    SCOPED_TRACE(e->bitmap_id);
+    ASSERT_NE(e->children, nullptr);
+    EXPECT_EQ(e->children[1], nullptr);
+    EXPECT_EQ(e->children[0]->failures, failures);
   }
   EXPECT_EQ(hundreds->header.children, nullptr);
 
@@ -210,15 +199,9 @@ TEST_F(AltimeterTest, FailureKeys7And3FreezeRingAndPointers) {
   EXPECT_EQ(scale->host_rotation, 189.99999999999986);
 }
 
-// A point in displayed pixels at scale s, placed by a design edge: the first
-// displayed pixel at or past the edge, or the last one before it.
-struct Coord {
-  int edge;
-  bool before;
-  int at(double s) const { return static_cast<int>(std::ceil(edge * s)) - (before ? 1 : 0); }
-};
-constexpr Coord at(int edge) { return {edge, false}; }
-constexpr Coord before(int edge) { return {edge, true}; }
+using records::at;
+using records::before;
+using records::Coord;
 
 enum class Answer { Toggle, Down, Up, Nothing };
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gauge_records.h"
 #include "test_support.h"
 
 namespace {
@@ -41,24 +42,12 @@ TEST_F(AttitudeTest, HeaderAndMouseList) {
 }
 
 TEST_F(AttitudeTest, ElementChain) {
-  struct Want { ELEMENT_HEADER* e; uint32_t kind; int32_t bitmap; int32_t x, y, ox, oy; uint32_t flags; };
-  const Want chain[] = {
+  records::expect_elements(attitude, {
       {&face->header, ELEMENT_TYPE_STATIC_IMAGE, 4096, 0, 0, 0, 0, 0x1},
       {&card->header, ELEMENT_TYPE_SPRITE, 4352, 55, 53, 137, 134, 0x81},
       {&ring->header, ELEMENT_TYPE_SPRITE, 4608, 16, 13, 137, 134, 0x81},
-  };
-  for (const Want& w : chain) {
-    SCOPED_TRACE(w.bitmap);
-    EXPECT_EQ(w.e->element_type, w.kind);
-    EXPECT_EQ(w.e->bitmap_id, w.bitmap);
-    EXPECT_EQ(w.e->position_x, w.x);
-    EXPECT_EQ(w.e->position_y, w.y);
-    EXPECT_EQ(w.e->offset_x, w.ox);
-    EXPECT_EQ(w.e->offset_y, w.oy);
-    EXPECT_EQ(w.e->image_flags, w.flags);
-    EXPECT_EQ(w.e->gauge, attitude);
-    EXPECT_EQ(w.e->failures, face->header.failures);
-  }
+  });
+  for (ELEMENT_HEADER* e : {&card->header, &ring->header}) EXPECT_EQ(e->failures, face->header.failures);
   EXPECT_EQ(face->header.children[1], nullptr);
   EXPECT_EQ(card->header.children[1], nullptr);
   EXPECT_EQ(ring->header.children, nullptr);

@@ -48,27 +48,12 @@ TEST_F(CompassTest, Records) {
   EXPECT_EQ(compass->callback, nullptr);
   EXPECT_EQ(compass->user_data, 0u);
 
-  struct Want { ELEMENT_HEADER* e; uint32_t kind; int32_t bitmap, x, y; uint32_t flags; };
-  for (const Want& w : {Want{&housing->header, ELEMENT_TYPE_STATIC_IMAGE, 9216, 0, 0, 0x1},
-                        Want{&card->header, ELEMENT_TYPE_MOVING_IMAGE, 9472, 22, 41, 0x3}}) {
-    SCOPED_TRACE(w.bitmap);
-    EXPECT_EQ(w.e->element_type, w.kind);
-    EXPECT_EQ(w.e->bitmap_id, w.bitmap);
-    EXPECT_EQ(w.e->position_x, w.x);
-    EXPECT_EQ(w.e->position_y, w.y);
-    EXPECT_EQ(w.e->offset_x | w.e->offset_y, 0);
-    EXPECT_EQ(w.e->image_flags, w.flags);
-    EXPECT_EQ(w.e->special_flags, 0u);
-    EXPECT_EQ(w.e->gauge, compass);
-  }
+  records::expect_elements(compass, {{&housing->header, ELEMENT_TYPE_STATIC_IMAGE, 9216, 0, 0, 0, 0, 0x1},
+                                     {&card->header, ELEMENT_TYPE_MOVING_IMAGE, 9472, 22, 41, 0, 0, 0x3}});
   EXPECT_EQ(housing->header.children[1], nullptr);
   EXPECT_EQ(card->header.children, nullptr);
   EXPECT_EQ(housing->header.failures, nullptr);
-  const FAILURE_RECORD* f = card->header.failures;
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f[0].key, 12u);
-  EXPECT_EQ(f[0].action, FAILURE_ACTION_FREEZE);
-  EXPECT_EQ(f[0].reserved | f[1].key | f[1].action | f[1].reserved, 0u);
+  records::expect_failures(card->header.failures, {{12, FAILURE_ACTION_FREEZE}});
 
   EXPECT_EQ(card->x_source.token, 83u);
   EXPECT_EQ(card->x_min, 0.0);
@@ -79,18 +64,12 @@ TEST_F(CompassTest, Records) {
   EXPECT_NE(card->x_callback, nullptr);
   EXPECT_NE(card->y_callback, nullptr);
 
-  const MOUSERECT* m = compass->mouse_rects;
-  const uint32_t types[] = {MOUSE_RECT_PARENT, MOUSE_RECT_PARENT_END, MOUSE_RECT_END};
-  for (size_t i = 0; i < std::size(types); ++i) {
-    SCOPED_TRACE(i + 1);
-    EXPECT_EQ(m[i].type, types[i]);
-    EXPECT_EQ(m[i].x | m[i].y | m[i].width | m[i].height, 0);
-    EXPECT_EQ(m[i].cursor, CURSOR_NONE);
-    EXPECT_EQ(m[i].help_id, i == 0 ? 0xab77u : 0u);
-    EXPECT_EQ(m[i].mouse_flags | m[i].event_id, 0u);
-    EXPECT_EQ(m[i].action.function, nullptr);
-    EXPECT_EQ(m[i].api_data, nullptr);
-  }
+  const MouseRectWant mouse[] = {
+      {MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xab77, 0, 0, false},
+      {MOUSE_RECT_PARENT_END, 0, 0, 0, 0, -1, 0, 0, 0, false},
+      {MOUSE_RECT_END, 0, 0, 0, 0, -1, 0, 0, 0, false},
+  };
+  expect_mouse_list(compass->mouse_rects, mouse);
 }
 
 TEST_F(CompassTest, CardTravelAtTheHeadingsEdges) {

@@ -12,7 +12,9 @@
 #include <random>
 #include <vector>
 
+#include "gauge_records.h"
 #include "input/mouse.h"
+#include "mouse_list.h"
 #include "render/render.h"
 #include "test_support.h"
 
@@ -65,22 +67,13 @@ inline testing::AssertionResult same_bits(double input, double got, double steps
                                      << returned_bits(steps) << ")";
 }
 
-// A displayed pixel for a design edge at a display scale: the first at or
-// past the edge, or the last one before it.
-struct Coord {
-  int edge;
-  bool before;
-  int at(double s) const { return static_cast<int>(std::ceil(edge * s)) - (before ? 1 : 0); }
-};
-constexpr Coord at(int edge) { return {edge, false}; }
-constexpr Coord before(int edge) { return {edge, true}; }
-
 // Clicks on a gauge at 0.5, 1 and 2 whose one click box, (0, 0, 300, 230),
 // toggles a panel window: every click inside calls the gauge's function once,
 // which toggles the window and hands back the toggle's result; a click
 // outside the box does nothing. window 0: the gauge reacts to no click.
 inline void expect_click_box_toggles(panel::PanelHost& host, GAUGEHDR* gauge, uint32_t window) {
-  struct Case { Coord x, y; bool inside; };
+  using records::at, records::before;
+  struct Case { records::Coord x, y; bool inside; };
   const Case cases[] = {
       {at(0), at(0), true},         {before(300), before(230), true}, {at(150), at(100), true},
       {at(0), before(230), true},   {before(300), at(0), true},       {at(150), at(230), false},

@@ -60,43 +60,16 @@ TEST_F(TurnTest, Records) {
   EXPECT_EQ(turn->callback, nullptr);
   EXPECT_EQ(turn->user_data, 0u);
 
-  struct Want { ELEMENT_HEADER* e; uint32_t kind; int32_t bitmap, x, y, ox, oy; uint32_t flags; bool failures; };
-  const Want chain[] = {
-      {&face->header, ELEMENT_TYPE_STATIC_IMAGE, 337, 0, 0, 0, 0, 0x81, true},
-      {&flag->header, ELEMENT_TYPE_ICON, 339, 218, 119, 0, 0, 0x2, false},
-      {&ball->header, ELEMENT_TYPE_SLIDER, 338, 138, 190, 0, 0, 0x83, false},
-      {&symbol->header, ELEMENT_TYPE_NEEDLE, 341, 151, 147, 97, 37, 0x83, true},
-  };
-  for (const Want& w : chain) {
-    SCOPED_TRACE(w.bitmap);
-    EXPECT_EQ(w.e->element_type, w.kind);
-    EXPECT_EQ(w.e->bitmap_id, w.bitmap);
-    EXPECT_EQ(w.e->position_x, w.x);
-    EXPECT_EQ(w.e->position_y, w.y);
-    EXPECT_EQ(w.e->offset_x, w.ox);
-    EXPECT_EQ(w.e->offset_y, w.oy);
-    EXPECT_EQ(w.e->image_flags, w.flags);
-    EXPECT_EQ(w.e->special_flags, 0u);
-    EXPECT_EQ(w.e->gauge, turn);
-    EXPECT_EQ(w.e->failures != nullptr, w.failures);
-    if (w.e != &symbol->header) {
-      EXPECT_EQ(w.e->children[1], nullptr);
-    }
-  }
+  records::expect_elements(turn, {{&face->header, ELEMENT_TYPE_STATIC_IMAGE, 337, 0, 0, 0, 0, 0x81},
+                                  {&flag->header, ELEMENT_TYPE_ICON, 339, 218, 119, 0, 0, 0x2},
+                                  {&ball->header, ELEMENT_TYPE_SLIDER, 338, 138, 190, 0, 0, 0x83},
+                                  {&symbol->header, ELEMENT_TYPE_NEEDLE, 341, 151, 147, 97, 37, 0x83}});
+  for (ELEMENT_HEADER* e : {&face->header, &flag->header, &ball->header}) EXPECT_EQ(e->children[1], nullptr);
   EXPECT_EQ(symbol->header.children, nullptr);
-
-  struct Failure { uint32_t key, action; };
-  auto expect_list = [](const FAILURE_RECORD* f, std::initializer_list<Failure> want) {
-    for (const Failure& w : want) {
-      EXPECT_EQ(f->key, w.key);
-      EXPECT_EQ(f->action, w.action);
-      EXPECT_EQ(f->reserved, 0u);
-      ++f;
-    }
-    EXPECT_EQ(f->key | f->action | f->reserved, 0u);
-  };
-  expect_list(face->header.failures, {{18, FAILURE_ACTION_NONE}});
-  expect_list(symbol->header.failures, {{18, FAILURE_ACTION_FREEZE}, {20, FAILURE_ACTION_ZERO}});
+  EXPECT_EQ(flag->header.failures, nullptr);
+  EXPECT_EQ(ball->header.failures, nullptr);
+  records::expect_failures(face->header.failures, {{18, FAILURE_ACTION_NONE}});
+  records::expect_failures(symbol->header.failures, {{18, FAILURE_ACTION_FREEZE}, {20, FAILURE_ACTION_ZERO}});
 
   EXPECT_EQ(flag->source.token, 279u);
   EXPECT_EQ(flag->picture_count, 2);
@@ -115,35 +88,15 @@ TEST_F(TurnTest, Records) {
   EXPECT_EQ(symbol->source.token, 70u);
   EXPECT_EQ(symbol->max_degrees_per_tick, 6);
   EXPECT_NE(symbol->callback, nullptr);
-  ASSERT_EQ(symbol->table_count, 5u);
-  struct Point { int32_t x, y; double value; };
-  const Point points[] = {{205, 76, -900}, {237, 110, -546}, {250, 147, 0}, {240, 178, 546}, {213, 220, 900}};
-  for (size_t i = 0; i < std::size(points); ++i) {
-    SCOPED_TRACE(i + 1);
-    EXPECT_EQ(symbol->table[i].x, points[i].x);
-    EXPECT_EQ(symbol->table[i].y, points[i].y);
-    EXPECT_EQ(symbol->table[i].value, points[i].value);
-  }
+  records::expect_table(symbol, {{205, 76, -900}, {237, 110, -546}, {250, 147, 0}, {240, 178, 546}, {213, 220, 900}});
 
-  const MOUSERECT* m = turn->mouse_rects;
-  struct Rect { uint32_t type; int32_t w, h, cursor; uint32_t help, flags; bool function; };
-  const Rect list[] = {{MOUSE_RECT_PARENT, 0, 0, -1, 0xab71, 0, false},
-                       {MOUSE_RECT_CHILD, 300, 230, 5, 0, 0x20000000, true},
-                       {MOUSE_RECT_PARENT_END, 0, 0, -1, 0, 0, false},
-                       {MOUSE_RECT_END, 0, 0, -1, 0, 0, false}};
-  for (size_t i = 0; i < std::size(list); ++i) {
-    SCOPED_TRACE(i + 1);
-    EXPECT_EQ(m[i].type, list[i].type);
-    EXPECT_EQ(m[i].x | m[i].y, 0);
-    EXPECT_EQ(m[i].width, list[i].w);
-    EXPECT_EQ(m[i].height, list[i].h);
-    EXPECT_EQ(m[i].cursor, list[i].cursor);
-    EXPECT_EQ(m[i].help_id, list[i].help);
-    EXPECT_EQ(m[i].mouse_flags, list[i].flags);
-    EXPECT_EQ(m[i].event_id, 0u);
-    EXPECT_EQ(m[i].action.function != nullptr, list[i].function);
-    EXPECT_EQ(m[i].api_data, nullptr);
-  }
+  const MouseRectWant mouse[] = {
+      {MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xab71, 0, 0, false},
+      {MOUSE_RECT_CHILD, 0, 0, 300, 230, 5, 0, 0x20000000, 0, true},
+      {MOUSE_RECT_PARENT_END, 0, 0, 0, 0, -1, 0, 0, 0, false},
+      {MOUSE_RECT_END, 0, 0, 0, 0, -1, 0, 0, 0, false},
+  };
+  expect_mouse_list(turn->mouse_rects, mouse);
 }
 
 TEST_F(TurnTest, SymbolBallAndFlagAtTheirEdges) {

@@ -49,66 +49,27 @@ TEST_F(VsiTest, Records) {
   EXPECT_EQ(vsi->callback, nullptr);
   EXPECT_EQ(vsi->user_data, 0u);
 
-  struct Want { ELEMENT_HEADER* e; uint32_t kind; int32_t bitmap, x, y, ox, oy; uint32_t flags; };
-  for (const Want& w : {Want{&face->header, ELEMENT_TYPE_STATIC_IMAGE, 256, 0, 0, 0, 0, 0x81},
-                        Want{&pointer->header, ELEMENT_TYPE_NEEDLE, 257, 155, 151, 62, 10, 0x3}}) {
-    SCOPED_TRACE(w.bitmap);
-    EXPECT_EQ(w.e->element_type, w.kind);
-    EXPECT_EQ(w.e->bitmap_id, w.bitmap);
-    EXPECT_EQ(w.e->position_x, w.x);
-    EXPECT_EQ(w.e->position_y, w.y);
-    EXPECT_EQ(w.e->offset_x, w.ox);
-    EXPECT_EQ(w.e->offset_y, w.oy);
-    EXPECT_EQ(w.e->image_flags, w.flags);
-    EXPECT_EQ(w.e->special_flags, 0u);
-    EXPECT_EQ(w.e->gauge, vsi);
-  }
+  records::expect_elements(vsi, {{&face->header, ELEMENT_TYPE_STATIC_IMAGE, 256, 0, 0, 0, 0, 0x81},
+                                 {&pointer->header, ELEMENT_TYPE_NEEDLE, 257, 155, 151, 62, 10, 0x3}});
   ASSERT_NE(face->header.children, nullptr);
   EXPECT_EQ(face->header.children[1], nullptr);
   EXPECT_EQ(pointer->header.children, nullptr);
   EXPECT_EQ(pointer->header.failures, nullptr);
-
-  const FAILURE_RECORD* f = face->header.failures;
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f[0].key, 19u);
-  EXPECT_EQ(f[0].action, FAILURE_ACTION_FREEZE);
-  EXPECT_EQ(f[1].key, 3u);
-  EXPECT_EQ(f[1].action, FAILURE_ACTION_ZERO);
-  EXPECT_EQ(f[0].reserved | f[1].reserved | f[2].key | f[2].action | f[2].reserved, 0u);
+  records::expect_failures(face->header.failures, {{19, FAILURE_ACTION_FREEZE}, {3, FAILURE_ACTION_ZERO}});
 
   EXPECT_EQ(pointer->source.token, 65u);
   EXPECT_EQ(pointer->max_degrees_per_tick, 6);
   EXPECT_NE(pointer->callback, nullptr);
-  ASSERT_EQ(pointer->table_count, 9u);
-  struct Point { int32_t x, y; double value; };
-  const Point points[] = {{296, 168, -2000}, {244, 263, -1500}, {125, 294, -1000}, {30, 234, -500}, {18, 150, 0},
-                          {28, 65, 500},     {122, 4, 1000},    {242, 35, 1500},   {295, 131, 2000}};
-  for (size_t i = 0; i < std::size(points); ++i) {
-    SCOPED_TRACE(i + 1);
-    EXPECT_EQ(pointer->table[i].x, points[i].x);
-    EXPECT_EQ(pointer->table[i].y, points[i].y);
-    EXPECT_EQ(pointer->table[i].value, points[i].value);
-  }
+  records::expect_table(pointer, {{296, 168, -2000}, {244, 263, -1500}, {125, 294, -1000}, {30, 234, -500},
+                                  {18, 150, 0}, {28, 65, 500}, {122, 4, 1000}, {242, 35, 1500}, {295, 131, 2000}});
 
-  const MOUSERECT* m = vsi->mouse_rects;
-  struct Rect { uint32_t type; int32_t w, h, cursor; uint32_t help, flags; bool function; };
-  const Rect list[] = {{MOUSE_RECT_PARENT, 0, 0, -1, 0xab76, 0, false},
-                       {MOUSE_RECT_CHILD, 300, 230, 5, 0, 0x20000000, true},
-                       {MOUSE_RECT_PARENT_END, 0, 0, -1, 0, 0, false},
-                       {MOUSE_RECT_END, 0, 0, -1, 0, 0, false}};
-  for (size_t i = 0; i < std::size(list); ++i) {
-    SCOPED_TRACE(i + 1);
-    EXPECT_EQ(m[i].type, list[i].type);
-    EXPECT_EQ(m[i].x | m[i].y, 0);
-    EXPECT_EQ(m[i].width, list[i].w);
-    EXPECT_EQ(m[i].height, list[i].h);
-    EXPECT_EQ(m[i].cursor, list[i].cursor);
-    EXPECT_EQ(m[i].help_id, list[i].help);
-    EXPECT_EQ(m[i].mouse_flags, list[i].flags);
-    EXPECT_EQ(m[i].event_id, 0u);
-    EXPECT_EQ(m[i].action.function != nullptr, list[i].function);
-    EXPECT_EQ(m[i].api_data, nullptr);
-  }
+  const MouseRectWant mouse[] = {
+      {MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xab76, 0, 0, false},
+      {MOUSE_RECT_CHILD, 0, 0, 300, 230, 5, 0, 0x20000000, 0, true},
+      {MOUSE_RECT_PARENT_END, 0, 0, 0, 0, -1, 0, 0, 0, false},
+      {MOUSE_RECT_END, 0, 0, 0, 0, -1, 0, 0, 0, false},
+  };
+  expect_mouse_list(vsi->mouse_rects, mouse);
 }
 
 TEST_F(VsiTest, PointerShowsTheRateScaledAndLimited) {
