@@ -1,0 +1,674 @@
+// "vor1", "vor2" and "Adf" through the real DLL: their records, every value
+// callback bit for bit against its steps (edge cases and seeded random
+// inputs), the windows as the host shows them, failures, the knobs, and the
+// bars and the bearing pointer as drawn at three display scales.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "input/mouse.h"
+#include "render/render.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+// A double returned in the x87 register, as every callback returns: a
+// signalling NaN comes back quiet, every other value as it is.
+double as_returned(double v) {
+  uint64_t b = bits(v);
+  if (std::isnan(v)) b |= uint64_t{1} << 51;
+  return std::bit_cast<double>(b);
+}
+
+// Edge values, then seeded random ones: raw bit patterns (every NaN payload,
+// subnormals, infinities), small values about the limits, wide values.
+std::vector<double> test_doubles(uint64_t seed, size_t random_count) {
+  std::vector<double> v = {0.0,  -0.0,  0.5,   -0.5, 1.0,   -1.0,   1.5,    -1.5,  3.0,  -3.0,
+                           90.0, 180.0, 360.0, 450.0, -45.0, kInf,  -kInf, kNaN, -kNaN,
+                           std::numeric_limits<double>::signaling_NaN(), std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::max(), std::nextafter(1.0, 2.0), std::nextafter(-1.0, -2.0),
+                           std::nextafter(1.0, 0.0), std::nextafter(-1.0, 0.0)};
+  std::mt19937_64 rng(seed);
+  for (size_t i = 0; i < random_count; ++i) {
+    switch (rng() % 3) {
+      case 0: v.push_back(std::bit_cast<double>(rng())); break;
+      case 1: v.push_back(std::uniform_real_distribution<double>(-2.0, 2.0)(rng)); break;
+      default: v.push_back(std::uniform_real_distribution<double>(-1000.0, 1000.0)(rng)); break;
+    }
+  }
+  return v;
+}
+
+// The steps each callback is built to, written out.
+double bar_limit(double v) {
+  if (v > 1.0) v = 1.0;
+  if (-1.0 > v) v = -1.0;
+  return v;
+}
+double adf_bearing(double v) { return v - 90.0; }
+double vor1_to_from_ref(VAR_VALUE to_from, double nav_select) {
+  if (nav_select != 0.0) return 2.0;
+  int32_t t;
+  std::memcpy(&t, to_from.bytes, 4);
+  return t == 1 ? 0.0 : t == 2 ? 1.0 : 2.0;
+}
+double vor1_gs_flag_ref(double gs, double nav_select) {
+  if (nav_select != 0.0) return 0.0;
+  return gs != 0.0 ? 1.0 : 0.0;
+}
+double vor2_to_from_ref(VAR_VALUE v) {
+  uint16_t t;
+  std::memcpy(&t, v.bytes, 2);
+  return t == 1 ? 0.0 : t == 2 ? 1.0 : t == 0 ? 2.0 : -1.0;
+}
+
+VAR_VALUE raw_of(uint64_t b) {
+  VAR_VALUE v;
+  std::memcpy(v.bytes, &b, 8);
+  return v;
+}
+VAR_VALUE raw_double(double d) {
+  VAR_VALUE v{};
+  v.d = d;
+  return v;
+}
+
+// The tokens lookup_var was called with, in order, while one is alive.
+class LookupRecorder {
+ public:
+  LookupRecorder() {
+    recorder_ = this;
+    original_ = panel::PanelHost::service_table()->slot[SLOT_LOOKUP_VAR];
+    panel::PanelHost::service_table()->slot[SLOT_LOOKUP_VAR] = reinterpret_cast<HOST_ENTRY>(record);
+  }
+  ~LookupRecorder() {
+    panel::PanelHost::service_table()->slot[SLOT_LOOKUP_VAR] = original_;
+    recorder_ = nullptr;
+  }
+  std::vector<uint32_t> tokens;
+
+ private:
+  static void HOST_CALL record(MODULE_VAR* var) {
+    recorder_->tokens.push_back(var->token);
+    reinterpret_cast<LOOKUP_VAR>(recorder_->original_)(var);
+  }
+  static inline LookupRecorder* recorder_ = nullptr;
+  HOST_ENTRY original_;
+};
+
+// The three gauges' elements, by their place in each chain.
+class NavTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    vor1 = gauge("vor1");
+    vor2 = gauge("vor2");
+    adf = gauge("Adf");
+    ASSERT_TRUE(vor1 && vor2 && adf);
+    vor1_chain = chain(vor1);
+    vor2_chain = chain(vor2);
+    adf_chain = chain(adf);
+    ASSERT_EQ(vor1_chain.size(), 6u);
+    ASSERT_EQ(vor2_chain.size(), 5u);
+    ASSERT_EQ(adf_chain.size(), 4u);
+    vor1_to_from = icon(vor1_chain[2]);
+    vor1_gs = icon(vor1_chain[3]);
+    vor1_course = needle(vor1_chain[4]);
+    vor1_glide_slope = needle(vor1_chain[5]);
+    vor2_to_from = icon(vor2_chain[2]);
+    vor2_course = needle(vor2_chain[3]);
+    adf_pointer = needle(adf_chain[2]);
+  }
+
+  static std::vector<ELEMENT_HEADER*> chain(GAUGEHDR* g) {
+    std::vector<ELEMENT_HEADER*> out;
+    for (ELEMENT_HEADER* e = g->element_list[0]; e && out.size() < 10; e = e->children ? e->children[0] : nullptr) {
+      out.push_back(e);
+      if (e->children) {
+        EXPECT_EQ(e->children[1], nullptr) << e->bitmap_id;
+      }
+    }
+    return out;
+  }
+  static ELEMENT_ICON* icon(ELEMENT_HEADER* e) { return reinterpret_cast<ELEMENT_ICON*>(e); }
+  static ELEMENT_NEEDLE* needle(ELEMENT_HEADER* e) { return reinterpret_cast<ELEMENT_NEEDLE*>(e); }
+  static ELEMENT_SPRITE* sprite(ELEMENT_HEADER* e) { return reinterpret_cast<ELEMENT_SPRITE*>(e); }
+
+  panel::sim::Variables& vars() { return host.world().vars(); }
+
+  GAUGEHDR *vor1 = nullptr, *vor2 = nullptr, *adf = nullptr;
+  std::vector<ELEMENT_HEADER*> vor1_chain, vor2_chain, adf_chain;
+  ELEMENT_ICON *vor1_to_from = nullptr, *vor1_gs = nullptr, *vor2_to_from = nullptr;
+  ELEMENT_NEEDLE *vor1_course = nullptr, *vor1_glide_slope = nullptr, *vor2_course = nullptr, *adf_pointer = nullptr;
+};
+
+// --- Records -----------------------------------------------------------------------
+
+TEST_F(NavTest, HeadersAndElementChains) {
+  struct Header { GAUGEHDR* g; size_t index; };
+  for (const Header& h : {Header{vor1, 10}, Header{vor2, 11}, Header{adf, 12}}) {
+    SCOPED_TRACE(h.g->name);
+    EXPECT_EQ(host.gauge(h.index), h.g);
+    EXPECT_EQ(h.g->version, 800u);
+    EXPECT_EQ(h.g->design_width, 302u);
+    EXPECT_EQ(h.g->callback, nullptr);
+    EXPECT_EQ(h.g->user_data, 0u);
+  }
+
+  const FAILURE_RECORD* f1 = vor1_course->header.failures;
+  const FAILURE_RECORD* f2 = vor2_course->header.failures;
+  const FAILURE_RECORD* fa = adf_pointer->header.failures;
+  struct Want { ELEMENT_HEADER* e; GAUGEHDR* g; uint32_t kind; int32_t bitmap, x, y, ox, oy; uint32_t flags;
+                const FAILURE_RECORD* failures; };
+  const Want elements[] = {
+      {vor1_chain[0], vor1, ELEMENT_TYPE_STATIC_IMAGE, 9984, 0, 0, 0, 0, 0x4001, nullptr},
+      {vor1_chain[1], vor1, ELEMENT_TYPE_SPRITE, 9993, 16, 16, 150, 150, 0x83, nullptr},
+      {vor1_chain[2], vor1, ELEMENT_TYPE_ICON, 9987, 136, 197, 0, 0, 0x4003, f1},
+      {vor1_chain[3], vor1, ELEMENT_TYPE_ICON, 9991, 190, 124, 0, 0, 0x4003, f1},
+      {vor1_chain[4], vor1, ELEMENT_TYPE_NEEDLE, 9985, 147, 50, -25, 5, 0x4003, f1},
+      {vor1_chain[5], vor1, ELEMENT_TYPE_NEEDLE, 9985, 55, 151, -10, 6, 0x4003, f1},
+      {vor2_chain[0], vor2, ELEMENT_TYPE_STATIC_IMAGE, 352, 0, 0, 0, 0, 0x4001, nullptr},
+      {vor2_chain[1], vor2, ELEMENT_TYPE_SPRITE, 360, 18, 16, 150, 150, 0x83, nullptr},
+      {vor2_chain[2], vor2, ELEMENT_TYPE_ICON, 356, 179, 139, 0, 0, 0x4003, f2},
+      {vor2_chain[3], vor2, ELEMENT_TYPE_NEEDLE, 354, 149, 50, -25, 5, 0x4003, f2},
+      {vor2_chain[4], vor2, ELEMENT_TYPE_STATIC_IMAGE, 353, 141, 55, 0, 0, 0x4001, nullptr},
+      {adf_chain[0], adf, ELEMENT_TYPE_STATIC_IMAGE, 12592, 0, 0, 0, 0, 0x4003, nullptr},
+      {adf_chain[1], adf, ELEMENT_TYPE_SPRITE, 12596, 15, 14, 150, 150, 0x4083, nullptr},
+      {adf_chain[2], adf, ELEMENT_TYPE_NEEDLE, 12594, 150, 150, 89, 7, 0x4002, fa},
+      {adf_chain[3], adf, ELEMENT_TYPE_STATIC_IMAGE, 12593, 0, 0, 0, 0, 0x4003, nullptr},
+  };
+  for (const Want& w : elements) {
+    SCOPED_TRACE(w.bitmap);
+    EXPECT_EQ(w.e->element_type, w.kind);
+    EXPECT_EQ(w.e->bitmap_id, w.bitmap);
+    EXPECT_EQ(w.e->position_x, w.x);
+    EXPECT_EQ(w.e->position_y, w.y);
+    EXPECT_EQ(w.e->offset_x, w.ox);
+    EXPECT_EQ(w.e->offset_y, w.oy);
+    EXPECT_EQ(w.e->image_flags, w.flags);
+    EXPECT_EQ(w.e->special_flags, 0u);
+    EXPECT_EQ(w.e->reserved, 0u);
+    EXPECT_EQ(w.e->gauge, w.g);
+    EXPECT_EQ(w.e->failures, w.failures);
+  }
+  EXPECT_EQ(vor1_chain[5]->children, nullptr);
+  EXPECT_EQ(vor2_chain[4]->children, nullptr);
+  EXPECT_EQ(adf_chain[3]->children, nullptr);
+
+  struct Failures { const FAILURE_RECORD* list; std::vector<uint32_t> keys; };
+  for (const Failures& f : {Failures{f1, {20, 21, 14}}, Failures{f2, {20, 15}}, Failures{fa, {20, 21, 5}}}) {
+    ASSERT_NE(f.list, nullptr);
+    for (size_t i = 0; i < f.keys.size(); ++i) {
+      EXPECT_EQ(f.list[i].key, f.keys[i]);
+      EXPECT_EQ(f.list[i].action, FAILURE_ACTION_ZERO);
+      EXPECT_EQ(f.list[i].reserved, 0u);
+    }
+    const FAILURE_RECORD& end = f.list[f.keys.size()];
+    EXPECT_EQ(end.key | end.action | end.reserved, 0u);
+  }
+}
+
+TEST_F(NavTest, SourcesTablesAndCallbacks) {
+  struct Card { ELEMENT_SPRITE* s; uint32_t token; };
+  for (const Card& c : {Card{sprite(vor1_chain[1]), 854}, Card{sprite(vor2_chain[1]), 54},
+                        Card{sprite(adf_chain[1]), 22}}) {
+    SCOPED_TRACE(c.token);
+    EXPECT_EQ(c.s->x_source.token, 0u);
+    EXPECT_EQ(c.s->x_scale, 0.0);
+    EXPECT_EQ(c.s->x_callback, nullptr);
+    EXPECT_EQ(c.s->y_source.token, 0u);
+    EXPECT_EQ(c.s->y_scale, 0.0);
+    EXPECT_EQ(c.s->y_callback, nullptr);
+    EXPECT_EQ(c.s->rotation_source.token, c.token);
+    EXPECT_EQ(c.s->rotation_scale, 1.0);
+    EXPECT_EQ(c.s->rotation_callback, nullptr);
+    EXPECT_EQ(c.s->texture_scale_x, 0.95f);
+    EXPECT_EQ(c.s->texture_scale_y, 0.95f);
+  }
+
+  struct Icon { ELEMENT_ICON* e; uint32_t token; int32_t images; };
+  for (const Icon& i : {Icon{vor1_to_from, 853, 3}, Icon{vor1_gs, 852, 2}, Icon{vor2_to_from, 52, 3}}) {
+    SCOPED_TRACE(i.token);
+    EXPECT_EQ(i.e->source.token, i.token);
+    EXPECT_EQ(i.e->picture_count, i.images);
+    EXPECT_EQ(i.e->switch_type | i.e->switch_word, 0u);
+    EXPECT_EQ(i.e->scale, 0.0);
+    EXPECT_EQ(i.e->offset, 0.0);
+    EXPECT_NE(i.e->callback, nullptr);
+  }
+  EXPECT_NE(vor1_to_from->callback, vor1_gs->callback);
+
+  struct Point { int32_t x, y; double value; };
+  struct Needle { ELEMENT_NEEDLE* e; uint32_t token; int32_t max_degrees; bool callback; std::vector<Point> table; };
+  const Needle needles[] = {
+      {vor1_course, 849, 6, true, {{232, 190, 1.0}, {147, 200, 0.0}, {57, 190, -1.0}}},
+      {vor1_glide_slope, 850, 6, true, {{215, 93, -1.0}, {220, 151, 0.0}, {213, 205, 1.0}}},
+      {vor2_course, 50, 6, false, {{210, 192, 127.0}, {149, 200, 0.0}, {78, 192, -128.0}}},
+      {adf_pointer, 39, 0, true, {}},
+  };
+  for (const Needle& n : needles) {
+    SCOPED_TRACE(n.token);
+    EXPECT_EQ(n.e->source.token, n.token);
+    EXPECT_EQ(n.e->max_degrees_per_tick, n.max_degrees);
+    EXPECT_EQ(n.e->callback != nullptr, n.callback);
+    EXPECT_EQ(n.e->table_count, n.table.size());
+    EXPECT_EQ(n.e->table == nullptr, n.table.empty());
+    for (size_t i = 0; i < n.table.size() && n.e->table; ++i) {
+      EXPECT_EQ(n.e->table[i].x, n.table[i].x);
+      EXPECT_EQ(n.e->table[i].y, n.table[i].y);
+      EXPECT_EQ(n.e->table[i].value, n.table[i].value);
+    }
+  }
+  // Two functions with the same rule.
+  EXPECT_NE(vor1_course->callback, vor1_glide_slope->callback);
+}
+
+// The three knobs' lists: the gauge's parent, the knob's parent, its two
+// halves, the two parent ends and the end.
+struct Knob {
+  const char* gauge;
+  int32_t x;  // the knob parent's left edge
+  uint32_t left_event, right_event;
+  uint32_t help, knob_help;
+};
+constexpr Knob kKnobs[] = {
+    {"vor1", 2, 65662, 65663, 0xab72, 0xab73},
+    {"vor2", 2, 65664, 65665, 0xab74, 0xab75},
+    {"Adf", 3, 65882, 65881, 0xab00, 0xab01},
+};
+
+TEST_F(NavTest, MouseLists) {
+  for (const Knob& k : kKnobs) {
+    SCOPED_TRACE(k.gauge);
+    const MOUSERECT* m = host.find_gauge(k.gauge)->mouse_rects;
+    ASSERT_NE(m, nullptr);
+    struct Want { uint32_t type; int32_t x, y, w, h, cursor; uint32_t help, flags, event; };
+    const Want list[] = {
+        {MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, k.help, 0, 0},
+        {MOUSE_RECT_PARENT, k.x, 232, 64, 64, -1, k.knob_help, 0, 0},
+        {MOUSE_RECT_CHILD, 0, 0, 32, 64, 2, 0, 0x20200000, k.left_event},
+        {MOUSE_RECT_CHILD, 32, 0, 32, 64, 1, 0, 0x20200000, k.right_event},
+        {MOUSE_RECT_PARENT_END, 0, 0, 0, 0, -1, 0, 0, 0},
+        {MOUSE_RECT_PARENT_END, 0, 0, 0, 0, -1, 0, 0, 0},
+        {MOUSE_RECT_END, 0, 0, 0, 0, -1, 0, 0, 0},
+    };
+    for (size_t i = 0; i < std::size(list); ++i) {
+      SCOPED_TRACE(i + 1);
+      const Want& w = list[i];
+      EXPECT_EQ(m[i].type, w.type);
+      EXPECT_EQ(m[i].x, w.x);
+      EXPECT_EQ(m[i].y, w.y);
+      EXPECT_EQ(m[i].width, w.w);
+      EXPECT_EQ(m[i].height, w.h);
+      EXPECT_EQ(m[i].cursor, w.cursor);
+      EXPECT_EQ(m[i].help_id, w.help);
+      EXPECT_EQ(m[i].mouse_flags, w.flags);
+      EXPECT_EQ(m[i].event_id, w.event);
+      EXPECT_EQ(m[i].action.function, nullptr);
+      EXPECT_EQ(m[i].api_data, nullptr);
+    }
+  }
+}
+
+// --- Callbacks, bit for bit --------------------------------------------------------------
+
+TEST_F(NavTest, BarsAndBearingPointerFollowTheirStepsBitForBit) {
+  const struct { double in, out; } course_cases[] = {
+      {0.5, 0.5}, {1.5, 1.0}, {-3.0, -1.0}, {1.0, 1.0}, {-1.0, -1.0}, {kInf, 1.0}, {-kInf, -1.0}, {-0.0, -0.0}};
+  for (ELEMENT_NEEDLE* bar : {vor1_course, vor1_glide_slope}) {
+    for (const auto& c : course_cases) {
+      bar->source.value.d = c.in;
+      EXPECT_EQ(bits(bar->callback(bar)), bits(c.out)) << c.in;
+    }
+    bar->source.value.d = kNaN;
+    EXPECT_TRUE(std::isnan(bar->callback(bar)));
+  }
+  const struct { double in, out; } adf_cases[] = {
+      {0, -90.0}, {90, 0.0}, {180, 90.0}, {360, 270.0}, {-45, -135.0}, {450, 360.0}};
+  for (const auto& c : adf_cases) {
+    adf_pointer->source.value.d = c.in;
+    EXPECT_EQ(bits(adf_pointer->callback(adf_pointer)), bits(c.out)) << c.in;
+  }
+
+  for (double v : test_doubles(0x4e4156, 20000)) {
+    for (ELEMENT_NEEDLE* bar : {vor1_course, vor1_glide_slope}) {
+      bar->source.value.d = v;
+      ASSERT_EQ(bits(bar->callback(bar)), bits(as_returned(bar_limit(v)))) << std::hex << bits(v);
+    }
+    adf_pointer->source.value.d = v;
+    ASSERT_EQ(bits(adf_pointer->callback(adf_pointer)), bits(as_returned(adf_bearing(v)))) << std::hex << bits(v);
+  }
+}
+
+// The window callbacks read their own variables through lookup_var (43, 831,
+// 848 and 44, 848, in that order, at every call) and ignore the element.
+TEST_F(NavTest, Vor1WindowsRefreshTheirVariablesInOrderAtEveryCall) {
+  vars().set(43, 2);
+  vars().set(848, 0);
+  vor1_to_from->source.value.d = 1.0;  // the element's own source changes nothing
+  {
+    LookupRecorder lookups;
+    EXPECT_EQ(vor1_to_from->callback(vor1_to_from), 1.0);
+    vars().set(43, 1);
+    EXPECT_EQ(vor1_to_from->callback(vor1_to_from), 0.0);
+    EXPECT_EQ(lookups.tokens, (std::vector<uint32_t>{43, 831, 848, 43, 831, 848}));
+  }
+  {
+    LookupRecorder lookups;
+    vars().set(44, 1);
+    EXPECT_EQ(vor1_gs->callback(vor1_gs), 1.0);
+    vars().set(848, 1);
+    EXPECT_EQ(vor1_gs->callback(vor1_gs), 0.0);
+    EXPECT_EQ(lookups.tokens, (std::vector<uint32_t>{44, 848, 44, 848}));
+  }
+  EXPECT_TRUE(host.violations.empty());
+}
+
+TEST_F(NavTest, WindowCallbacksMatchTheirStepsOnEveryInput) {
+  std::mt19937_64 rng(0x544f46);
+  const std::vector<double> doubles = test_doubles(0x848, 3000);
+  // Token 43 as the host stores it, and with every other byte set.
+  std::vector<uint64_t> to_from_bits = {0, 1, 2, 3, 0xFFFFFFFF, 0xFFFFFFFF00000001, 0x0000000100000002,
+                                        0x10001, 0x10002, 0x8000000000000000, bits(1.0), bits(2.0)};
+  for (int i = 0; i < 3000; ++i) to_from_bits.push_back(i % 2 ? rng() : (rng() & 0xFFFFFFFF00000000) | (rng() % 4));
+
+  for (size_t i = 0; i < to_from_bits.size(); ++i) {
+    const VAR_VALUE to_from = raw_of(to_from_bits[i]);
+    const double nav_select = i < 20 ? (i % 2 ? 0.0 : -0.0) : doubles[i % doubles.size()];
+    const double gs = doubles[(i * 7 + 3) % doubles.size()];
+    vars().set_raw(43, to_from);
+    vars().set_raw(831, raw_double(doubles[(i * 13 + 5) % doubles.size()]));
+    vars().set_raw(848, raw_double(nav_select));
+    vars().set_raw(44, raw_double(gs));
+    ASSERT_EQ(bits(vor1_to_from->callback(vor1_to_from)), bits(vor1_to_from_ref(to_from, nav_select)))
+        << std::hex << to_from_bits[i] << " 848 " << bits(nav_select);
+    ASSERT_EQ(bits(vor1_gs->callback(vor1_gs)), bits(vor1_gs_flag_ref(gs, nav_select)))
+        << std::hex << bits(gs) << " 848 " << bits(nav_select);
+    vor2_to_from->source.value = to_from;
+    ASSERT_EQ(bits(vor2_to_from->callback(vor2_to_from)), bits(vor2_to_from_ref(to_from))) << std::hex
+                                                                                          << to_from_bits[i];
+  }
+}
+
+// --- As the host shows them ------------------------------------------------------------------
+
+TEST_F(NavTest, WindowStatesAndStripedFlags) {
+  ASSERT_TRUE(host.install(vor1));
+  ASSERT_TRUE(host.install(vor2));
+  const VAR_VALUE raw_65537 = raw_of(0x10001);
+  struct Case { double nav_select; VAR_VALUE to_from; double gs; int32_t to_from_image, gs_image; };
+  const Case cases[] = {
+      {0, raw_of(1), 1, 0, 1},                    // TO, GS plate
+      {0, raw_of(2), 0, 1, 0},                    // FROM, striped flag
+      {0, raw_of(0), 1, 2, 1},                    // no signal: the flag
+      {0, raw_of(3), kNaN, 2, 1},                 // any other state: the flag
+      {0, raw_of(0xFFFFFFFF), 0, 2, 0},           // -1
+      {0, raw_of(0xABCDEF0000000001), 1, 0, 1},  // the upper four bytes are not read
+      {0, raw_65537, 1, 2, 1},                    // 32 bits are: 65537 is not TO
+      {-0.0, raw_of(1), 1, 0, 1},                 // minus zero is zero
+      {1, raw_of(1), 1, 2, 0},                    // NAV select: both striped flags
+      {1, raw_of(2), 0, 2, 0},
+      {kNaN, raw_of(1), 1, 2, 0},
+      {-kInf, raw_of(2), 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "848 " << c.nav_select << " 43 " << std::hex << c.to_from.u32);
+    vars().set_raw(848, raw_double(c.nav_select));
+    vars().set_raw(43, c.to_from);
+    vars().set(44, c.gs);
+    host.frame();
+    EXPECT_EQ(vor1_to_from->host_index, c.to_from_image);
+    EXPECT_EQ(vor1_gs->host_index, c.gs_image);
+  }
+
+  // Token 52: only its first two bytes; an unknown state shows no image.
+  struct Case2 { uint64_t raw; int32_t image; };
+  const Case2 cases2[] = {{1, 0}, {2, 1}, {0, 2}, {3, -1}, {0x10001, 0}, {0xFFFFFFFFFFFF0002, 1},
+                          {0x12340000, 2}, {0xFFFF, -1}};
+  for (const Case2& c : cases2) {
+    vars().set_raw(52, raw_of(c.raw));
+    vars().set_raw(848, raw_double(1.0));  // no bearing on the second indicator
+    host.frame();
+    EXPECT_EQ(vor2_to_from->host_index, c.image) << std::hex << c.raw;
+  }
+  // Stored by the host as a 16-bit integer, 65537 keeps only its low half too.
+  vars().set(52, 65537);
+  host.frame();
+  EXPECT_EQ(vor2_to_from->host_index, 0);
+}
+
+// Each failure key of a gauge's list sets its windows and bars to zero; the
+// face and the card are drawn as ever; another key changes nothing.
+TEST_F(NavTest, FailuresZeroWindowsBarsAndPointer) {
+  for (GAUGEHDR* g : {vor1, vor2, adf}) ASSERT_TRUE(host.install(g));
+  vars().set(849, 0.5);
+  vars().set(850, -0.5);
+  vars().set(43, 2);
+  vars().set(44, 1);
+  vars().set(50, 64);
+  vars().set(52, 2);
+  vars().set(39, 45);
+  vars().set(854, 30);
+  vars().set(54, 40);
+  vars().set(22, 50);
+  struct Case { uint32_t key; bool vor1_zero, vor2_zero, adf_zero; };
+  const Case cases[] = {{20, true, true, true}, {21, true, false, true}, {14, true, false, false},
+                        {15, false, true, false}, {5, false, false, true}, {7, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    host.world().failures() = {c.key};
+    host.frame();
+    EXPECT_EQ(vor1_course->host_value, c.vor1_zero ? 0.0 : 0.5);
+    EXPECT_EQ(vor1_glide_slope->host_value, c.vor1_zero ? 0.0 : -0.5);
+    EXPECT_EQ(vor1_to_from->host_index, c.vor1_zero ? 0 : 1);
+    EXPECT_EQ(vor1_gs->host_index, c.vor1_zero ? 0 : 1);
+    EXPECT_EQ(vor2_course->host_value, c.vor2_zero ? 0.0 : 64.0);
+    EXPECT_EQ(vor2_to_from->host_index, c.vor2_zero ? 0 : 1);
+    EXPECT_EQ(adf_pointer->host_value, c.adf_zero ? 0.0 : -45.0);
+    EXPECT_EQ(sprite(vor1_chain[1])->host_rotation, 30.0);
+    EXPECT_EQ(sprite(vor2_chain[1])->host_rotation, 40.0);
+    EXPECT_EQ(sprite(adf_chain[1])->host_rotation, 50.0);
+  }
+}
+
+// The second indicator's bar takes token 50 through its table unchanged.
+TEST_F(NavTest, Vor2BarIsNotLimited) {
+  ASSERT_TRUE(host.install(vor2));
+  const NONLINEARITY* t = vor2_course->table;
+  for (double v : {127.0, -128.0, 0.0, 300.0, -1000.0}) {
+    host.remove(vor2);
+    ASSERT_TRUE(host.install(vor2));  // the first update turns the bar at once
+    vars().set(50, v);
+    host.frame();
+    EXPECT_EQ(vor2_course->host_value, v);
+    const double end = v >= 127.0 ? t[0].host_angle : v <= -128.0 ? t[2].host_angle : t[1].host_angle;
+    EXPECT_NEAR(vor2_course->host_angle, end, 1e-9) << v;
+  }
+  EXPECT_NEAR(t[1].host_angle, 90.0, 1e-9);  // straight down
+}
+
+// --- Knobs --------------------------------------------------------------------------------
+
+// A point in displayed pixels at scale s, placed by a design edge.
+int at(int edge, double s) { return static_cast<int>(std::ceil(edge * s)); }
+int before(int edge, double s) { return at(edge, s) - 1; }
+
+TEST_F(NavTest, KnobHalvesSendTheirEventsAtEveryScale) {
+  for (const Knob& k : kKnobs) {
+    GAUGEHDR* g = host.find_gauge(k.gauge);
+    for (double s : {0.5, 1.0, 2.0}) {
+      ASSERT_TRUE(host.install(g, static_cast<float>(s)));
+      panel::Mouse mouse(host);
+      struct Case { int x, y; uint32_t event; };
+      const Case cases[] = {
+          {at(k.x, s), at(232, s), k.left_event},
+          {before(k.x + 32, s), before(296, s), k.left_event},
+          {at(k.x + 32, s), at(232, s), k.right_event},
+          {before(k.x + 64, s), before(296, s), k.right_event},
+          {before(k.x, s), at(260, s), 0},
+          {at(k.x + 64, s), at(260, s), 0},
+          {at(k.x + 10, s), before(232, s), 0},
+          {at(150, s), at(150, s), 0},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << k.gauge << " scale " << s << " at (" << c.x << ", " << c.y << ")");
+        host.clear_logs();
+        mouse.press(g, c.x, c.y);
+        mouse.release();
+        if (c.event) {
+          EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{c.event, 0}}));
+        } else {
+          EXPECT_TRUE(host.events.empty());
+        }
+        EXPECT_TRUE(mouse.calls.empty());
+        const panel::MouseHit hit = panel::hit_test(g, c.x, c.y);
+        EXPECT_EQ(hit.help_id, c.event ? k.knob_help : k.help);
+      }
+      host.remove(g);
+    }
+  }
+}
+
+// Held, a half repeats at 0.5 s and every 0.1 s after.
+TEST_F(NavTest, KnobsRepeatWhileHeld) {
+  for (const Knob& k : kKnobs) {
+    SCOPED_TRACE(k.gauge);
+    GAUGEHDR* g = host.find_gauge(k.gauge);
+    ASSERT_TRUE(host.install(g));
+    panel::Mouse mouse(host);
+    host.clear_logs();
+    mouse.press(g, k.x + 48, 260);
+    const size_t sent_after_each_tenth[] = {1, 1, 1, 1, 2, 3, 4, 5, 6, 7};
+    for (size_t expected : sent_after_each_tenth) {
+      mouse.advance(0.1);
+      EXPECT_EQ(host.events.size(), expected);
+    }
+    mouse.release();
+    mouse.advance(1.0);
+    EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>(7, {k.right_event, 0})));
+    host.clear_logs();
+    mouse.press(g, k.x + 10, 260);
+    mouse.advance(1.0);
+    mouse.release();
+    EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>(7, {k.left_event, 0})));
+    EXPECT_TRUE(mouse.calls.empty());
+    host.remove(g);
+  }
+}
+
+// --- Drawn -------------------------------------------------------------------------------------
+
+// The direction, degrees clockwise from +x, in which a needle drawn on a
+// canvas runs away from its position: the principal axis of the pixels it
+// changes, turned toward where most of them lie.
+double drawn_direction(const panel::Canvas& with, const panel::Canvas& without, double px, double py, double s) {
+  std::vector<std::pair<double, double>> pts;
+  for (int y = 0; y < with.height(); ++y) {
+    for (int x = 0; x < with.width(); ++x) {
+      const panel::Rgba a = with.at(x, y), b = without.at(x, y);
+      const int d = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+      if (d > 60) pts.push_back({(x + 0.5) / s - px, (y + 0.5) / s - py});
+    }
+  }
+  if (pts.size() < 10) return kNaN;
+  double mx = 0, my = 0;
+  for (auto [x, y] : pts) mx += x, my += y;
+  mx /= pts.size(), my /= pts.size();
+  double sxx = 0, syy = 0, sxy = 0;
+  for (auto [x, y] : pts) sxx += (x - mx) * (x - mx), syy += (y - my) * (y - my), sxy += (x - mx) * (y - my);
+  double a = 0.5 * std::atan2(2 * sxy, sxx - syy);
+  size_t ahead = 0;
+  for (auto [x, y] : pts) ahead += x * std::cos(a) + y * std::sin(a) > 0;
+  if (ahead * 2 < pts.size()) a += std::numbers::pi;
+  double deg = a * 180.0 / std::numbers::pi;
+  while (deg < 0) deg += 360.0;
+  while (deg >= 360.0) deg -= 360.0;
+  return deg;
+}
+
+// The angle clockwise from +x at which a point of the face lies from the position.
+double angle_to(int x, int y, int px, int py) {
+  double a = std::atan2(y - py, x - px) * 180.0 / std::numbers::pi;
+  return a < 0 ? a + 360.0 : a;
+}
+
+double angle_gap(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+
+class NavRenderTest : public NavTest {
+ protected:
+  // Draws the gauge after a frame, with and without one of its needles.
+  double direction(GAUGEHDR* g, ELEMENT_NEEDLE* n, double s) {
+    panel::Renderer renderer(host);
+    const panel::Canvas with = renderer.render(g, s);
+    n->header.host_state |= HOST_ELEMENT_HIDDEN;
+    const panel::Canvas without = renderer.render(g, s);
+    n->header.host_state &= ~HOST_ELEMENT_HIDDEN;
+    return drawn_direction(with, without, n->header.position_x, n->header.position_y, s);
+  }
+  void show(GAUGEHDR* g, double s, std::initializer_list<std::pair<uint32_t, double>> values) {
+    host.remove(g);
+    ASSERT_TRUE(host.install(g, static_cast<float>(s)));
+    for (auto [token, value] : values) vars().set(token, value);
+    host.frame();  // the first update puts every needle where its value says
+  }
+};
+
+// The course bars swing their lower ends toward the table's points, the
+// glide slope bar its right end; between points, in proportion.
+TEST_F(NavRenderTest, BarsPointWhereTheirTablesSay) {
+  const double down1 = angle_to(147, 200, 147, 50), right1 = angle_to(232, 190, 147, 50),
+               left1 = angle_to(57, 190, 147, 50);
+  const double gs_up = angle_to(215, 93, 55, 151) - 360.0, gs_mid = angle_to(220, 151, 55, 151),
+               gs_down = angle_to(213, 205, 55, 151);
+  const double down2 = angle_to(149, 200, 149, 50), right2 = angle_to(210, 192, 149, 50),
+               left2 = angle_to(78, 192, 149, 50);
+  struct Case { GAUGEHDR* g; ELEMENT_NEEDLE* n; uint32_t token; double value, angle; };
+  const Case cases[] = {
+      {vor1, vor1_course, 849, 0.0, down1},
+      {vor1, vor1_course, 849, 1.0, right1},
+      {vor1, vor1_course, 849, -1.0, left1},
+      {vor1, vor1_course, 849, 0.5, (down1 + right1) / 2},
+      {vor1, vor1_course, 849, 7.0, right1},  // limited to full scale
+      {vor1, vor1_glide_slope, 850, 0.0, gs_mid},
+      {vor1, vor1_glide_slope, 850, -1.0, gs_up},
+      {vor1, vor1_glide_slope, 850, 1.0, gs_down},
+      {vor1, vor1_glide_slope, 850, -0.5, (gs_up + gs_mid) / 2},
+      {vor2, vor2_course, 50, 0.0, down2},
+      {vor2, vor2_course, 50, 127.0, right2},
+      {vor2, vor2_course, 50, -128.0, left2},
+      {vor2, vor2_course, 50, -64.0, (down2 + left2) / 2},
+  };
+  for (double s : {0.5, 1.0, 2.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.g->name << " token " << c.token << " = " << c.value << " scale " << s);
+      // The other bar of the first indicator stands clear of the one measured.
+      show(c.g, s, {{c.token, c.value}, {c.token == 849 ? 850u : 849u, c.token == 849 ? 1.0 : -1.0}});
+      const double drawn = direction(c.g, c.n, s);
+      EXPECT_LT(angle_gap(drawn, c.angle), s < 1 ? 1.5 : 1.0) << "drawn at " << drawn << ", wanted " << c.angle;
+    }
+  }
+}
+
+// The ADF's pointer head points at the bearing, clockwise from the top.
+TEST_F(NavRenderTest, BearingPointerPointsAtTheBearing) {
+  for (double s : {0.5, 1.0, 2.0}) {
+    for (double bearing : {0.0, 45.0, 90.0, 200.0, 315.0, 405.0}) {
+      SCOPED_TRACE(testing::Message() << "bearing " << bearing << " scale " << s);
+      show(adf, s, {{39, bearing}, {22, 0.0}});
+      const double drawn = direction(adf, adf_pointer, s);
+      EXPECT_LT(angle_gap(drawn, bearing - 90.0), 1.0) << "drawn at " << drawn;
+    }
+  }
+}
+
+}  // namespace
