@@ -58,9 +58,31 @@ void fuel_selector_set(World& world, int32_t) {
   world.vars().set(kFuelSelectorToken, Position);
 }
 
+// A course set in whole degrees, 0 to 359: one degree a step, wrapping. A
+// value that is not a number starts again from 0. The receivers show the
+// new course at once.
+void step_course(World& world, uint32_t token, int degrees) {
+  const double v = world.vars().get(token);
+  const long now = std::isfinite(v) ? std::lround(std::fmod(v, 360.0)) : 0;
+  world.vars().set(token, static_cast<double>(((now + degrees) % 360 + 360) % 360));
+  world.radios().update(world.gps(), world.vars());
+}
+
+// Called when the event arrives, from a knob's mouse rectangle.
+void nav1_obs_dec(World& world, int32_t) { step_course(world, 854, -1); }
+void nav1_obs_inc(World& world, int32_t) { step_course(world, 854, 1); }
+void nav2_obs_dec(World& world, int32_t) { step_course(world, 54, -1); }
+void nav2_obs_inc(World& world, int32_t) { step_course(world, 54, 1); }
+void adf_card_inc(World& world, int32_t) { step_course(world, 22, 1); }
+void adf_card_dec(World& world, int32_t) { step_course(world, 22, -1); }
+
 // One row per event, in id order. An event not listed here is ignored.
 constexpr Event kEvents[] = {
     {65580, "AUTOPILOT_MASTER", "toggles the autopilot (token 103) between 0 and 1", autopilot_master},
+    {65662, "VOR1_OBI_DEC", "turns the NAV 1 course (token 854) one degree down, 0 to 359", nav1_obs_dec},
+    {65663, "VOR1_OBI_INC", "turns the NAV 1 course (token 854) one degree up, 0 to 359", nav1_obs_inc},
+    {65664, "VOR2_OBI_DEC", "turns the NAV 2 course (token 54) one degree down, 0 to 359", nav2_obs_dec},
+    {65665, "VOR2_OBI_INC", "turns the NAV 2 course (token 54) one degree up, 0 to 359", nav2_obs_inc},
     {65695, "AP_ROLL_COMMAND", "sets the aileron to value / 16384 of full deflection while the autopilot is on",
      roll_command},
     {65724, "AUTOPILOT_NAV_INT", "toggles NAV INT (token 112) between 0 and 1", autopilot_nav_int},
@@ -70,6 +92,8 @@ constexpr Event kEvents[] = {
     {65798, "AUTOPILOT_HDG_SEL", "toggles HDG SEL (token 106) between 0 and 1", autopilot_hdg_sel},
     {65809, "AUTOPILOT_DISENGAGE", "sets the autopilot (token 103) to 0", autopilot_disengage},
     {65817, "ATTITUDE_HOLD", "recorded only: the attitude-hold request changes nothing", attitude_hold},
+    {65881, "ADF_CARD_INC", "turns the ADF card (token 22) one degree up, 0 to 359", adf_card_inc},
+    {65882, "ADF_CARD_DEC", "turns the ADF card (token 22) one degree down, 0 to 359", adf_card_dec},
     {65883, "KOHLSMAN_INC", "raises the pressure setting (token 76) by 0.01, up to 31.50", kohlsman_inc},
     {65884, "KOHLSMAN_DEC", "lowers the pressure setting (token 76) by 0.01, down to 28.10", kohlsman_dec},
     {65955, "FUEL_SELECTOR_OFF", "sets the fuel selector (token 307) to 0, off", fuel_selector_set<0>},

@@ -39,6 +39,18 @@ int64_t longitude_from_degrees(double degrees) { return wrap_to_fixed(degrees / 
 
 int64_t altitude_from_metres(double metres) { return static_cast<int64_t>(metres * kTwoTo32); }
 
+double latitude_degrees(int64_t latitude) { return latitude_radians(latitude) * (180.0 / kPi); }
+
+double longitude_degrees(int64_t longitude) { return static_cast<double>(longitude) * (360.0 / kTwoTo64); }
+
+double altitude_metres(int64_t altitude) { return static_cast<double>(altitude) / kTwoTo32; }
+
+double metres_per_degree_north() { return kQuarterMeridianMetres / 90.0; }
+
+double metres_per_degree_east(double latitude) {
+  return kEastMetresPerDegree * std::cos(latitude * (kPi / 180.0));
+}
+
 GPS_WAYPOINT make_waypoint(const char* name, double latitude_degrees, double longitude_degrees,
                            double altitude_metres) {
   GPS_WAYPOINT w{};

@@ -17,6 +17,15 @@ namespace panel::sim {
 int64_t latitude_from_degrees(double degrees);
 int64_t longitude_from_degrees(double degrees);
 int64_t altitude_from_metres(double metres);
+// And back.
+double latitude_degrees(int64_t latitude);
+double longitude_degrees(int64_t longitude);
+double altitude_metres(int64_t altitude);
+
+// The GPS's sphere: metres over the ground per degree of latitude, and per
+// degree of longitude at a latitude in degrees.
+double metres_per_degree_north();
+double metres_per_degree_east(double latitude);
 
 // A valid waypoint entry; the name is cut to 7 characters.
 GPS_WAYPOINT make_waypoint(const char* name, double latitude_degrees, double longitude_degrees,

@@ -10,13 +10,13 @@ using enum Storage;
 
 // One row per token, in id order. A token not listed here is a double.
 constexpr Token kTokens[] = {
-    {22, "ADF_CARD", "degrees", Double},
-    {39, "ADF_BEARING", "degrees", Double},
-    {43, "NAV1_TO_FROM", "0 flag, 1 TO, 2 FROM", Int32},
-    {44, "NAV1_GLIDE_SLOPE_VALID", "0 or 1", Double},
-    {50, "NAV2_COURSE_DEVIATION", "needle units", Double},
-    {52, "NAV2_TO_FROM", "0 flag, 1 TO, 2 FROM", Int32},
-    {54, "NAV2_OBS", "degrees", Double},
+    {22, "ADF_CARD", "degrees, 0 to 359: the heading the ADF card shows under its lubber line", Double},
+    {39, "ADF_BEARING", "degrees clockwise from the nose to the ADF's NDB, 0 to 360; 90 with no signal", Double},
+    {43, "NAV1_TO_FROM", "0 no signal, 1 TO, 2 FROM", Int32},
+    {44, "NAV1_GLIDE_SLOPE_VALID", "1 while NAV 1 receives a glide slope, else 0", Double},
+    {50, "NAV2_COURSE_DEVIATION", "-128 full left to 127 full right, toward the course (as token 849)", Double},
+    {52, "NAV2_TO_FROM", "0 no signal, 1 TO, 2 FROM", Int16},
+    {54, "NAV2_OBS", "degrees, 0 to 359: the NAV 2 course, which turns its card", Double},
     {65, "VERTICAL_SPEED", "metres per second x 256, positive up", Double},
     {69, "TURN_BALL", "-127 to 127, positive right", Double},
     {70, "TURN_RATE", "65536ths of a turn per second, positive right (546: 3 degrees/s)", Double},
@@ -42,11 +42,11 @@ constexpr Token kTokens[] = {
     {786, "RUDDER_POSITION", "radians, positive right", Double},
     {831, "NAV1_SIGNAL", "strength", Double},
     {848, "NAV_SELECT", "0 NAV1, 1 GPS", Double},
-    {849, "NAV1_COURSE_DEVIATION", "needle units", Double},
-    {850, "NAV1_GLIDE_SLOPE_DEVIATION", "needle units", Double},
+    {849, "NAV1_COURSE_DEVIATION", "-1 full left to 1 full right, toward the course: 10 degrees off a VOR radial, 2.5 off a localizer", Double},
+    {850, "NAV1_GLIDE_SLOPE_DEVIATION", "-1 to 1, positive above the path (the bar below the centre); full scale 0.7 degrees", Double},
     {852, "NAV1_GLIDE_SLOPE_FLAG", "0 or 1", Double},
     {853, "NAV1_TO_FROM_WINDOW", "0 flag, 1 TO, 2 FROM", Double},
-    {854, "NAV1_OBS", "degrees", Double},
+    {854, "NAV1_OBS", "degrees, 0 to 359: the NAV 1 course, which turns its card", Double},
 };
 
 constexpr bool in_id_order() {

@@ -14,6 +14,7 @@ void World::advance(double seconds) {
   // The models, in order: each sees what the ones before it made of the step.
   step_flight(dt);
   gps_.fly(dt);
+  radios_.update(gps_, vars_);
 }
 
 void World::step_flight(double dt) {

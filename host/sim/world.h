@@ -13,6 +13,7 @@
 #include "sim/events.h"
 #include "sim/flight_model.h"
 #include "sim/gps.h"
+#include "sim/radios.h"
 #include "sim/tokens.h"
 #include "sim/variables.h"
 
@@ -35,6 +36,10 @@ class World {
   // drives; the GPS follows its track, ground speed and altitude.
   FlightModel& flight() { return flight_; }
   const FlightModel& flight() const { return flight_; }
+  // The radio receivers: after every step, and when a knob turns a course,
+  // they write what their instruments show from where the GPS has the aircraft.
+  Radios& radios() { return radios_; }
+  const Radios& radios() const { return radios_; }
   // Failure keys that are active; elements whose failure lists name one
   // freeze, zero or hide.
   std::set<uint32_t>& failures() { return failures_; }
@@ -63,6 +68,7 @@ class World {
   FlightModel flight_;
   // What the flight model last wrote into each of its tokens.
   std::vector<TokenValue> published_;
+  Radios radios_;
   std::set<uint32_t> failures_;
   int64_t now_us_ = 0;
 };
