@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "gauge_pictures.h"
+#include "gauge_probes.h"
+#include "gauge_records.h"
 #include "mouse_list.h"
 #include "input/mouse.h"
 #include "test_support.h"
@@ -46,12 +47,16 @@ TEST_F(ControlSurfacesTest, Records) {
   EXPECT_EQ(host.gauge(1), gauge_);
   EXPECT_EQ(gauge_->design_width, 100u);
   EXPECT_EQ(gauge_->callback, nullptr);
-  expect_element(&face->header, {ELEMENT_TYPE_STATIC_IMAGE, 4864, 0, 0, 0, 0, 0x1, nullptr, 4}, gauge_);
+  records::expect_elements(gauge_, {{&face->header, ELEMENT_TYPE_STATIC_IMAGE, 4864, 0, 0, 0, 0, 0x1}});
+  EXPECT_EQ(face->header.failures, nullptr);
+  EXPECT_EQ(face->header.children[4], nullptr);
   for (int i = 0; i < 4; ++i) {
     const Pointer& p = kPointers[i];
     SCOPED_TRACE(p.name);
     ELEMENT_SLIDER* s = sliders[i];
-    expect_element(&s->header, {ELEMENT_TYPE_SLIDER, p.bitmap, p.x, p.y, 0, 0, 0x3, nullptr, 0}, gauge_);
+    records::expect_elements(gauge_, {{&s->header, ELEMENT_TYPE_SLIDER, p.bitmap, p.x, p.y, 0, 0, 0x3}});
+    EXPECT_EQ(s->header.failures, nullptr);
+    EXPECT_EQ(s->header.children, nullptr);
     EXPECT_EQ(s->x_source.token, p.vertical ? 0u : p.token);
     EXPECT_EQ(s->x_scale, p.vertical ? 0.0 : p.scale);
     EXPECT_EQ(s->y_source.token, p.vertical ? p.token : 0u);
@@ -101,6 +106,7 @@ TEST_F(ControlSurfacesTest, PointersDrawnAtTheirOffsets) {
   const double values[] = {0.0, 0.1, -0.1, 0.25, -0.3};
   for (float s : {0.5f, 1.0f, 2.0f}) {
     ASSERT_TRUE(host.install(gauge_, s));
+    panel::Renderer renderer(host);
     for (double v : values) {
       for (const Pointer& p : kPointers) world.vars().set(p.token, v);
       host.frame();
@@ -112,7 +118,7 @@ TEST_F(ControlSurfacesTest, PointersDrawnAtTheirOffsets) {
         EXPECT_EQ(sliders[i]->host_y, p.vertical ? v : 0.0);
         const double left = (p.x + (p.vertical ? 0.0 : offset)) * s;
         const double top = (p.y + (p.vertical ? offset : 0.0)) * s;
-        const InkBox box = ink_box(element_ink(host, gauge_, &sliders[i]->header, s));
+        const auto box = probe::element_pixels(renderer, gauge_, &sliders[i]->header, s).box();
         EXPECT_NEAR(box.left, left, 1.0);
         EXPECT_NEAR(box.top, top, 1.0);
         EXPECT_NEAR(box.right, left + p.width * s, 1.0);
@@ -123,11 +129,12 @@ TEST_F(ControlSurfacesTest, PointersDrawnAtTheirOffsets) {
   }
   // Past the end of its scale, and off the gauge altogether.
   ASSERT_TRUE(host.install(gauge_));
+  panel::Renderer renderer(host);
   world.vars().set(783, 0.4);
   world.vars().set(784, 10.0);
   host.frame();
-  EXPECT_NEAR(ink_box(element_ink(host, gauge_, &sliders[0]->header, 1.0)).top, 4.0, 1.0);
-  EXPECT_TRUE(element_ink(host, gauge_, &sliders[1]->header, 1.0).empty());
+  EXPECT_NEAR(probe::element_pixels(renderer, gauge_, &sliders[0]->header, 1.0).box().top, 4.0, 1.0);
+  EXPECT_TRUE(probe::element_pixels(renderer, gauge_, &sliders[1]->header, 1.0).box().empty());
   EXPECT_EQ(sliders[1]->host_x, 10.0);
 }
 

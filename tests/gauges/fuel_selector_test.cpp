@@ -1,13 +1,14 @@
 // "Fuel_Selector" through the real DLL: its records, the picture each state
 // shows, the event each click sends, and four clicks round the dial through
 // the host: click, event, token 307, picture.
-#include <cmath>
+#include <bit>
 #include <cstdint>
+#include <random>
 #include <vector>
 
-#include "callback_inputs.h"
-#include "gauge_pictures.h"
+#include "gauge_records.h"
 #include "mouse_list.h"
+#include "render/render.h"
 #include "input/mouse.h"
 #include "test_support.h"
 
@@ -41,8 +42,12 @@ TEST_F(FuelSelectorTest, Records) {
   EXPECT_EQ(host.gauge(3), selector);
   EXPECT_EQ(selector->design_width, 50u);
   EXPECT_EQ(selector->callback, nullptr);
-  expect_element(&face->header, {ELEMENT_TYPE_STATIC_IMAGE, 8448, 0, 0, 0, 0, 0x11, nullptr, 1}, selector);
-  expect_element(&pointer->header, {ELEMENT_TYPE_ICON, 8448, 0, 0, 0, 0, 0x3, nullptr, 0}, selector);
+  records::expect_elements(selector, {{&face->header, ELEMENT_TYPE_STATIC_IMAGE, 8448, 0, 0, 0, 0, 0x11},
+                                      {&pointer->header, ELEMENT_TYPE_ICON, 8448, 0, 0, 0, 0, 0x3}});
+  EXPECT_EQ(face->header.children[1], nullptr);
+  EXPECT_EQ(pointer->header.children, nullptr);
+  EXPECT_EQ(face->header.failures, nullptr);
+  EXPECT_EQ(pointer->header.failures, nullptr);
   EXPECT_EQ(pointer->source.token, kSelector);
   EXPECT_EQ(pointer->switch_type, 0u);
   EXPECT_EQ(pointer->switch_word, 3u);
@@ -73,7 +78,7 @@ TEST_F(FuelSelectorTest, PictureAndEventByState) {
     for (uint32_t high : {0u, 0xFFFFFFFFu}) {
       pointer->source.value.u32 = c.n;
       reinterpret_cast<uint32_t*>(pointer->source.value.bytes)[1] = high;
-      EXPECT_EQ(bits(pointer->callback(pointer)), bits(c.image));
+      EXPECT_EQ(std::bit_cast<uint64_t>(pointer->callback(pointer)), std::bit_cast<uint64_t>(c.image));
     }
     set_state(c.n);
     host.frame();
@@ -85,6 +90,21 @@ TEST_F(FuelSelectorTest, PictureAndEventByState) {
     ASSERT_EQ(mouse.calls.size(), 1u);
     EXPECT_EQ(mouse.calls[0].result, 1);
     mouse.calls.clear();
+  }
+  // Seeded random states follow the same table: the four positions, and B
+  // for every other.
+  std::mt19937 random(307);
+  for (int i = 0; i < 2000; ++i) {
+    const uint32_t n = i % 4 == 0 ? random() % 8 : static_cast<uint32_t>(random());
+    pointer->source.value.u32 = n;
+    const double image = n == 0 ? 0.0 : n == 1 ? 2.0 : n == 2 ? 1.0 : n == 3 ? 3.0 : 2.0;
+    ASSERT_EQ(std::bit_cast<uint64_t>(pointer->callback(pointer)), std::bit_cast<uint64_t>(image)) << n;
+    set_state(n);
+    host.clear_logs();
+    mouse.press(selector, 10, 10);
+    mouse.release();
+    const uint32_t event = n == 0 ? kToLeft : n == 1 ? kToRight : n == 3 ? kToOff : kToBoth;
+    ASSERT_EQ(host.events, (std::vector<panel::KeyEvent>{{event, 0}})) << n;
   }
   EXPECT_TRUE(host.violations.empty());
 }
@@ -146,18 +166,12 @@ TEST_F(FuelSelectorTest, EachClickReadsTheStateAfresh) {
 }
 
 // The click box covers x 0 to 38 and y 0 to 47 at every display scale, the
-// four rows below the picture included. Points are placed by a design edge:
-// the first displayed pixel at or past it, or the last one before it.
+// four rows below the picture included.
 TEST_F(FuelSelectorTest, ClickBox) {
-  struct Coord {
-    int edge;
-    bool before;
-    int at(double s) const { return static_cast<int>(std::ceil(edge * s)) - (before ? 1 : 0); }
-  };
-  struct Case { Coord x, y; bool answers; };
-  const Case cases[] = {{{0, false}, {0, false}, true},   {{39, true}, {48, true}, true},
-                        {{20, false}, {44, false}, true}, {{39, false}, {20, false}, false},
-                        {{20, false}, {48, false}, false}};
+  using records::at, records::before;
+  struct Case { records::Coord x, y; bool answers; };
+  const Case cases[] = {{at(0), at(0), true},     {before(39), before(48), true}, {at(20), at(44), true},
+                        {at(39), at(20), false}, {at(20), at(48), false}};
   for (float s : {0.5f, 1.0f, 2.0f}) {
     ASSERT_TRUE(host.install(selector, s));
     for (const Case& c : cases) {

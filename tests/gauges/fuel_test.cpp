@@ -3,14 +3,15 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numbers>
 
-#include "callback_inputs.h"
-#include "gauge_pictures.h"
+#include "gauge_probes.h"
+#include "gauge_records.h"
 #include "mouse_list.h"
 #include "test_support.h"
 
 namespace {
+
+using probe::same_bits;
 
 constexpr uint32_t kQuantity = 386;
 
@@ -54,23 +55,20 @@ TEST_F(FuelTest, Records) {
   EXPECT_EQ(fuel->callback, nullptr);
   EXPECT_EQ(fuel->user_data, 0u);
 
+  records::expect_elements(fuel, {{&face->header, ELEMENT_TYPE_STATIC_IMAGE, 6144, 9, 0, 0, 0, 0x1},
+                                  {&needle->header, ELEMENT_TYPE_NEEDLE, 8192, 150, 150, 6, 12, 0x83}});
+  ASSERT_NE(face->header.children, nullptr);
+  EXPECT_EQ(face->header.children[1], nullptr);
+  EXPECT_EQ(needle->header.children, nullptr);
   const FAILURE_RECORD* failures = face->header.failures;
-  expect_element(&face->header, {ELEMENT_TYPE_STATIC_IMAGE, 6144, 9, 0, 0, 0, 0x1, failures, 1}, fuel);
-  expect_element(&needle->header, {ELEMENT_TYPE_NEEDLE, 8192, 150, 150, 6, 12, 0x83, failures, 0}, fuel);
-  expect_failures(failures, {{20, FAILURE_ACTION_ZERO}, {10, FAILURE_ACTION_FREEZE}});
+  EXPECT_EQ(needle->header.failures, failures);
+  records::expect_failures(failures, {{20, FAILURE_ACTION_ZERO}, {10, FAILURE_ACTION_FREEZE}});
 
   EXPECT_EQ(needle->source.token, kQuantity);
   EXPECT_EQ(needle->max_degrees_per_tick, 6);
   EXPECT_NE(needle->callback, nullptr);
-  ASSERT_EQ(needle->table_count, 4u);
-  struct Point { int32_t x, y; double value; };
-  const Point points[] = {{30, 182, 0.0}, {119, 47, 25.0}, {246, 93, 50.0}, {241, 221, 75.0}};
-  for (uint32_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(needle->table[i].x, points[i].x) << i;
-    EXPECT_EQ(needle->table[i].y, points[i].y) << i;
-    EXPECT_EQ(needle->table[i].value, points[i].value) << i;
-    EXPECT_EQ(needle->table[i].host_angle, 0.0) << i;  // until installed
-  }
+  records::expect_table(needle, {{30, 182, 0.0}, {119, 47, 25.0}, {246, 93, 50.0}, {241, 221, 75.0}});
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(needle->table[i].host_angle, 0.0) << i;  // until installed
   const MouseRectWant mouse_list[] = {
       {MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, 0xab26},
       {MOUSE_RECT_PARENT_END},
@@ -91,11 +89,11 @@ TEST_F(FuelTest, NeedleValueBitForBit) {
   for (const Case& c : cases) {
     world.vars().set(kQuantity, c.source);
     host.frame();
-    EXPECT_EQ(bits(needle->host_value), bits(c.shown)) << c.source;
+    EXPECT_TRUE(same_bits(c.source, needle->host_value, c.shown));
   }
-  for (double v : callback_inputs({0.0, 75.0, 25.0, 50.0}, -10.0, 90.0, 386)) {
+  for (double v : probe::probe_inputs({0.0, 75.0, 25.0, 50.0}, 90.0)) {
     needle->source.value.d = v;
-    ASSERT_EQ(bits(needle->callback(needle)), bits(as_returned(fuel_reference(v)))) << std::hexfloat << v;
+    ASSERT_TRUE(same_bits(v, needle->callback(needle), fuel_reference(v)));
   }
 }
 
@@ -109,9 +107,9 @@ TEST_F(FuelTest, NeedleDrawnOnItsTablePoints) {
       SCOPED_TRACE(testing::Message() << "scale " << s << ", value " << point.value);
       settle(point.value);
       EXPECT_EQ(needle->host_angle, point.host_angle);
-      const double drawn = drawn_needle_angle(host, fuel, needle, s);
-      const double want = std::atan2(point.y - 150.0, point.x - 150.0) * 180.0 / std::numbers::pi;
-      EXPECT_NEAR(std::remainder(drawn - want, 360.0), 0.0, 0.5) << "drawn at " << drawn;
+      panel::Renderer renderer(host);
+      const double drawn = probe::element_pixels(renderer, fuel, &needle->header, s).direction(150, 150, 40, 120);
+      EXPECT_NEAR(probe::angle_between(drawn, probe::direction_to(needle, point)), 0.0, 0.5) << "drawn at " << drawn;
     }
     host.remove(fuel);
   }

@@ -9,12 +9,14 @@
 #include <limits>
 #include <string>
 
-#include "callback_inputs.h"
-#include "gauge_pictures.h"
+#include "gauge_probes.h"
+#include "gauge_records.h"
 #include "mouse_list.h"
 #include "test_support.h"
 
 namespace {
+
+using probe::same_bits;
 
 constexpr uint32_t kTemperature = 350, kUnit = 335;
 
@@ -72,11 +74,16 @@ TEST_F(TemperatureTest, Records) {
   EXPECT_EQ(host.gauge(4), temperature);
   EXPECT_EQ(temperature->design_width, 100u);
   EXPECT_EQ(temperature->callback, nullptr);
+  records::expect_elements(temperature, {{&face->header, ELEMENT_TYPE_STATIC_IMAGE, 8704, 0, 0, 0, 0, 0x1},
+                                         {&text->header, ELEMENT_TYPE_STRING, -1, 28, 9, 0, 0, 0x7},
+                                         {&unit->header, ELEMENT_TYPE_ICON, 8960, 99, 9, 0, 0, 0x0}});
+  EXPECT_EQ(face->header.children[2], nullptr);
+  EXPECT_EQ(text->header.children, nullptr);
+  EXPECT_EQ(unit->header.children, nullptr);
   const FAILURE_RECORD* failures = text->header.failures;
-  expect_element(&face->header, {ELEMENT_TYPE_STATIC_IMAGE, 8704, 0, 0, 0, 0, 0x1, nullptr, 2}, temperature);
-  expect_element(&text->header, {ELEMENT_TYPE_STRING, -1, 28, 9, 0, 0, 0x7, failures, 0}, temperature);
-  expect_element(&unit->header, {ELEMENT_TYPE_ICON, 8960, 99, 9, 0, 0, 0x0, failures, 0}, temperature);
-  expect_failures(failures, {{20, FAILURE_ACTION_NOT_DRAWN}});
+  EXPECT_EQ(face->header.failures, nullptr);
+  EXPECT_EQ(unit->header.failures, failures);
+  records::expect_failures(failures, {{20, FAILURE_ACTION_NOT_DRAWN}});
 
   EXPECT_EQ(text->sources[0].token, kTemperature);
   EXPECT_EQ(text->sources[1].token, kUnit);
@@ -145,7 +152,7 @@ TEST_F(TemperatureTest, TextAndValueForExamplesAndLimits) {
     }
     const Shown want = temperature_reference(c.source, c.unit);
     EXPECT_EQ(want.text, c.text);
-    EXPECT_EQ(bits(text->host_value), bits(as_returned(want.value)));
+    EXPECT_TRUE(same_bits(c.source, text->host_value, want.value));
   }
 }
 
@@ -154,12 +161,12 @@ TEST_F(TemperatureTest, TextAndValueForExamplesAndLimits) {
 // eleven characters of -2147483648 in a buffer of four bytes).
 TEST_F(TemperatureTest, NotANumberReadsDashes) {
   ASSERT_TRUE(host.install(temperature));
-  for (double v : special_doubles()) {
+  for (double v : probe::probe_inputs({}, 1.0)) {
     if (!std::isnan(v)) continue;
     for (double u : {0.0, 1.0}) {
       show(v, u);
       EXPECT_STREQ(text->text, "---");
-      EXPECT_EQ(bits(text->host_value), bits(as_returned(v))) << std::hex << bits(v);
+      EXPECT_TRUE(same_bits(v, text->host_value, v));
     }
   }
   EXPECT_TRUE(host.element_violations.empty());
@@ -169,8 +176,8 @@ TEST_F(TemperatureTest, NotANumberReadsDashes) {
 // text exactly three characters.
 TEST_F(TemperatureTest, TextCallbackBitForBit) {
   ASSERT_TRUE(host.install(temperature));
-  const std::vector<double> sources = callback_inputs({999.0 / 256, -99.0 / 256, -0.5 / 256, 0.0}, -2.0, 5.0, 350);
-  const std::vector<double> units = callback_inputs({0.0}, -2.0, 2.0, 335, 40);
+  const std::vector<double> sources = probe::probe_inputs({999.0 / 256, 99.0 / 256, 0.5 / 256, 1.0 / 256}, 5.0);
+  const std::vector<double> units = probe::probe_inputs({1.0}, 2.0);
   size_t k = 0;
   for (double source : sources) {
     for (int j = 0; j < 3; ++j) {
@@ -180,7 +187,7 @@ TEST_F(TemperatureTest, TextCallbackBitForBit) {
       const double value = text->callback(text);
       const Shown want = temperature_reference(source, u);
       SCOPED_TRACE(testing::Message() << std::hexfloat << "source " << source << ", unit " << u);
-      ASSERT_EQ(bits(value), bits(as_returned(want.value)));
+      ASSERT_TRUE(same_bits(source, value, want.value));
       ASSERT_EQ(std::string(text->text), want.text);
       ASSERT_EQ(std::strlen(text->text), 3u);
     }
@@ -198,11 +205,11 @@ TEST_F(TemperatureTest, UnitSign) {
     show(0.1, c.unit);
     EXPECT_EQ(unit->host_index, static_cast<int32_t>(c.image)) << c.unit;
     unit->source.value.d = c.unit;
-    EXPECT_EQ(bits(unit->callback(unit)), bits(c.image)) << c.unit;
+    EXPECT_TRUE(same_bits(c.unit, unit->callback(unit), c.image));
   }
-  for (double u : callback_inputs({0.0}, -1.0, 1.0, 8960)) {
+  for (double u : probe::probe_inputs({0.0, 1.0}, 1.0)) {
     unit->source.value.d = u;
-    ASSERT_EQ(bits(unit->callback(unit)), bits(u == 0.0 ? 0.0 : 1.0)) << u;
+    ASSERT_TRUE(same_bits(u, unit->callback(unit), u == 0.0 ? 0.0 : 1.0));
   }
 }
 
@@ -210,16 +217,18 @@ TEST_F(TemperatureTest, UnitSign) {
 // window stays.
 TEST_F(TemperatureTest, FailureKey20HidesTextAndSign) {
   ASSERT_TRUE(host.install(temperature));
+  panel::Renderer renderer(host);
+  const auto drawn = [&](ELEMENT_STRING* e) { return !probe::element_pixels(renderer, temperature, &e->header, 1.0).box().empty(); };
   show(0.0625, 1);
-  EXPECT_FALSE(element_ink(host, temperature, &text->header, 1.0).empty());
+  EXPECT_TRUE(drawn(text));
   world.failures().insert(20);
   show(0.0625, 1);
   EXPECT_TRUE(text->header.host_state & HOST_ELEMENT_HIDDEN);
   EXPECT_TRUE(unit->header.host_state & HOST_ELEMENT_HIDDEN);
   EXPECT_FALSE(face->header.host_state & HOST_ELEMENT_HIDDEN);
-  EXPECT_TRUE(element_ink(host, temperature, &text->header, 1.0).empty());
-  EXPECT_TRUE(element_ink(host, temperature, &unit->header, 1.0).empty());
-  EXPECT_FALSE(element_ink(host, temperature, &face->header, 1.0).empty());
+  EXPECT_FALSE(drawn(text));
+  EXPECT_TRUE(probe::element_pixels(renderer, temperature, &unit->header, 1.0).box().empty());
+  EXPECT_FALSE(probe::element_pixels(renderer, temperature, &face->header, 1.0).box().empty());
 }
 
 // At 0.5, 1 and 2 the three characters are drawn red, inside the box, and
@@ -237,17 +246,18 @@ TEST_F(TemperatureTest, TextDrawnInItsBox) {
       show(c.source, 1);
       ASSERT_STREQ(text->text, c.text);
       panel::Renderer renderer(host);
-      const panel::Canvas canvas = renderer.render(temperature, s);
-      const std::vector<InkPixel> ink = element_ink(host, temperature, &text->header, s);
-      ASSERT_FALSE(ink.empty());
-      const InkBox box = ink_box(ink);
+      const probe::ElementPixels pixels = probe::element_pixels(renderer, temperature, &text->header, s);
+      const probe::ElementPixels::Box box = pixels.box();
+      ASSERT_FALSE(box.empty());
       EXPECT_GE(box.left, std::floor(28 * s));
       EXPECT_GE(box.top, std::floor(9 * s));
       EXPECT_LE(box.right, std::ceil(88 * s));
       EXPECT_LE(box.bottom, std::ceil(38 * s));
-      for (const InkPixel& p : ink) {
-        const panel::Rgba c = canvas.at(p.x, p.y);
-        ASSERT_TRUE(c.r > c.g && c.r > c.b) << "(" << p.x << ", " << p.y << ")";
+      for (int py = box.top; py < box.bottom; ++py) {
+        for (int px = box.left; px < box.right; ++px) {
+          const panel::Rgba c = pixels.with.at(px, py);
+          if (pixels.change(px, py) >= 60) ASSERT_TRUE(c.r > c.g && c.r > c.b) << "(" << px << ", " << py << ")";
+        }
       }
       if (std::strcmp(c.text, "999") == 0) {
         right_of_999 = box.right;
