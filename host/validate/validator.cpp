@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <set>
 
 #include "validate/expected_gauges.h"
@@ -692,6 +694,54 @@ class Checker {
     });
   }
 
+  // A gauge with string elements installed and run one frame at each of a
+  // few values on every source its strings read, one source at a time and
+  // all at once: 0, +-1, +-1e300, +-infinity and not a number. Every string
+  // callback keeps its text within its buffer (its characters and the end
+  // byte) and does not crash.
+  void texts(size_t index) {
+    GAUGEHDR* g = gauges_[index];
+    std::vector<ELEMENT_STRING*> strings;
+    const GuardResult walk = guarded([&] {
+      for_each_element(g->element_list[0], [&](ELEMENT_HEADER* e) {
+        if (e->element_type == ELEMENT_TYPE_STRING) strings.push_back(reinterpret_cast<ELEMENT_STRING*>(e));
+      });
+    });
+    if (!walk.ok || strings.empty()) return;
+    check(format("texts \"%s\"", expected_gauges[index].name), [&](Problems& p) {
+      std::set<uint32_t> tokens;
+      for (ELEMENT_STRING* s : strings) {
+        for (const MODULE_VAR& source : s->sources) {
+          if (source.token != 0) tokens.insert(source.token);
+        }
+      }
+      sim::Variables& vars = host_.world().vars();
+      std::map<uint32_t, VAR_VALUE> kept;
+      for (uint32_t t : tokens) kept[t] = vars.raw(t);
+      const double inf = std::numeric_limits<double>::infinity();
+      const double values[] = {0.0, 1.0, -1.0, 1e300, -1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+      const size_t reported = host_.element_violations.size();
+      host_.install(g, 1.0f);
+      unsigned frames = 0;
+      for (double v : values) {
+        for (uint32_t only : tokens) {
+          for (uint32_t t : tokens) vars.set(t, t == only ? v : 0.0);
+          host_.frame();
+          ++frames;
+        }
+        for (uint32_t t : tokens) vars.set(t, v);
+        host_.frame();
+        ++frames;
+      }
+      host_.remove(g);
+      for (const auto& [t, raw] : kept) vars.set_raw(t, raw);
+      for (size_t i = reported; i < host_.element_violations.size(); ++i) p.add(host_.element_violations[i]);
+      return format("%u string(s), their text within the buffer over %u frames of 0, +-1, +-1e300, +-infinity and "
+                    "not a number on each source",
+                    unsigned(strings.size()), frames);
+    });
+  }
+
  private:
 
   ValidationReport& report_;
@@ -750,6 +800,7 @@ ValidationReport validate_module(const std::string& path) {
     checker.mouse(i);
     checker.bitmaps(i);
     checker.drawing(i);
+    checker.texts(i);
   }
   checker.standard_routines();
   checker.service_slots();

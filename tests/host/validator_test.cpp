@@ -41,6 +41,7 @@ TEST(ValidatorTest, BrokenModuleFailsTheChecksItBreaks) {
       {"service-slots", "the module called slot 30"},
       {"standard-routines", "did not make exactly one call"},
       {"bitmaps \"Attitude\"", "bitmap 1 is not in the module"},
+      {"texts \"Temperature\"", "\"Temperature\" element 1 (string at (0, 0)): its callback wrote past the 4 bytes"},
   };
   for (const Want& w : failures) {
     const panel::CheckResult* r = report.find(w.check);
@@ -49,6 +50,7 @@ TEST(ValidatorTest, BrokenModuleFailsTheChecksItBreaks) {
     EXPECT_NE(r->detail.find(w.reason), std::string::npos) << w.check << ": " << r->detail;
   }
   EXPECT_EQ(report.find("mouse \"Control_Surfaces\"")->status, CheckStatus::Pass);
+  EXPECT_EQ(report.find("elements \"Temperature\"")->status, CheckStatus::Pass) << report.text();
   EXPECT_FALSE(report.passed());
 }
 
