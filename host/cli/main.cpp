@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/fly.h"
 #include "input/mouse.h"
 #include "panel/layout.h"
 #include "core/panel_host.h"
@@ -32,6 +33,8 @@ int usage() {
                "      rest the pointer at a displayed point; print the tooltip shown there\n"
                "  panelhost render-all MODULE.dll OUTDIR [--var ...] [--frames N]\n"
                "      draw every gauge, its mouse rectangles and the whole panel into OUTDIR\n"
+               "  panelhost fly SCENARIO [--module MODULE.dll] [--out DIR]\n"
+               "      fly a scenario file: its steps, pictures, CSV and plots (panelhost fly --help)\n"
                "A module with a flight map flies a sample flight plan; every running command also takes\n"
                "  --no-gps        the host publishes no GPS records\n"
                "  --gps-size N    the GPS data record claims to be N bytes long\n");
@@ -305,5 +308,6 @@ int main(int argc, char** argv) {
   if (argc >= 2 && !std::strcmp(argv[1], "render-all")) return render_all(argc, argv);
   if (argc >= 2 && !std::strcmp(argv[1], "click")) return click(argc, argv);
   if (argc >= 2 && !std::strcmp(argv[1], "tooltip")) return tooltip(argc, argv);
+  if (argc >= 2 && !std::strcmp(argv[1], "fly")) return panel::cli::fly(argc - 1, argv + 1);
   return usage();
 }

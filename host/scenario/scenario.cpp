@@ -199,6 +199,7 @@ std::optional<Fault> read_all(const toml::table& root, const Names& names, Scena
   if (const toml::node* gauges = root.get("gauges")) {
     const toml::array* list = gauges->as_array();
     if (!list) return Fault{line_of(*gauges), "gauges must be a list of gauge names"};
+    out->gauges_line = line_of(*gauges);
     for (const toml::node& g : *list) {
       auto name = g.value_exact<std::string>();
       if (!name) return Fault{line_of(g), "gauges must be a list of gauge names"};
@@ -242,8 +243,20 @@ std::optional<Fault> read_all(const toml::table& root, const Names& names, Scena
           plot.file = *file;
         } else if (k == "tokens") {
           if (auto f = read_tokens(value, "tokens", names, &plot.tokens)) return f;
+        } else if (k == "references") {
+          const toml::array* list = value.as_array();
+          if (!list) return Fault{line_of(value), "references must be a list of numbers"};
+          for (const toml::node& r : *list) {
+            auto v = number(&r);
+            if (!v || !std::isfinite(*v)) return Fault{line_of(r), "references must be a list of numbers"};
+            plot.references.push_back(*v);
+          }
+        } else if (k == "title") {
+          auto title = value.value_exact<std::string>();
+          if (!title) return Fault{line_of(value), "title must be text"};
+          plot.title = *title;
         } else {
-          return Fault{line_of(value), "[[plot]] has no key \"" + k + "\" (it has file and tokens)"};
+          return Fault{line_of(value), "[[plot]] has no key \"" + k + "\" (it has file, title, tokens and references)"};
         }
       }
       if (plot.file.empty()) return Fault{plot.line, "a plot needs its file: file = \"bank.png\""};

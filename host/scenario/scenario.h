@@ -3,12 +3,14 @@
 //
 //   title = "..."                      what the flight shows
 //   gauges = ["RadioAP2", "Attitude"]  the gauges installed (default: all)
-//   [record]                           a CSV of tokens over time, and plots
+//   [record]                           a CSV of tokens over time (a row at the
+//                                      end of every `every` seconds), and plots
 //   tokens = [80, 83]
 //   every = 0.5                        seconds between rows (default 0.5)
 //   csv = "flight.csv"
 //   [[plot]]                           one line per token, drawn into a PNG
-//   file = "bank.png"
+//   file = "bank.png", title = "Bank"
+//   references = [20, 22]              values marked across it, dashed
 //   tokens = [80]                      (default: every recorded token)
 //   [[step]]                           the steps, in order; each has one action
 //   at = 12.0                          optional: the flight time it starts at
@@ -59,12 +61,15 @@ struct Step {
 struct Plot {
   int line = 0;
   std::string file;
+  std::string title;  // empty: the scenario's
+  std::vector<double> references;  // values marked with a dashed line
   std::vector<uint32_t> tokens;
 };
 
 struct Scenario {
   std::string title;
   std::vector<std::string> gauges;  // empty: every gauge the module has
+  int gauges_line = 0;
   std::vector<uint32_t> record;     // tokens written to the CSV
   int record_every = 9;             // frames between rows
   std::string csv;

@@ -133,6 +133,54 @@ std::vector<TokenValue> FlightModel::tokens() const {
   };
 }
 
+namespace {
+
+constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+
+constexpr FlightModel::Quantity kQuantities[] = {
+    {"throttle", "0 to 1"},
+    {"pitch", "degrees nose up: the pilot's pitch command, that the nose follows"},
+    {"rudder", "-1 to 1, positive right"},
+    {"airspeed", "knots, true"},
+    {"altitude", "feet above sea level, true (at or below the ground: on the ground)"},
+    {"ground", "feet above sea level: the terrain under the aircraft"},
+    {"sea_level_pressure", "inches of mercury: the day's air"},
+};
+
+}  // namespace
+
+std::span<const FlightModel::Quantity> FlightModel::quantities() { return kQuantities; }
+
+bool FlightModel::set_quantity(std::string_view name, double value) {
+  if (!std::isfinite(value)) return false;
+  if (name == "throttle") {
+    controls.throttle = std::clamp(value, 0.0, 1.0);
+  } else if (name == "pitch") {
+    controls.pitch_command = std::clamp(value, -45.0, 45.0);
+  } else if (name == "rudder") {
+    controls.rudder = std::clamp(value, -1.0, 1.0);
+  } else if (name == "airspeed") {
+    state.airspeed = std::max(0.0, value * kMetresPerSecondPerKnot);
+  } else if (name == "altitude" || name == "ground") {
+    const double metres = value / kFeetPerMetre;
+    if (name == "ground") state.ground_elevation = metres;
+    else state.altitude = metres;
+    if (state.altitude <= state.ground_elevation) {
+      state.altitude = state.ground_elevation;
+      state.on_ground = true;
+      state.bank = 0.0;
+    } else {
+      state.on_ground = false;
+    }
+  } else if (name == "sea_level_pressure") {
+    if (!(value > 0.0)) return false;
+    state.sea_level_pressure = value;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool FlightModel::adopt(uint32_t token, double value) {
   if (!std::isfinite(value)) return false;
   switch (token) {

@@ -28,6 +28,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace panel::sim {
@@ -109,6 +111,15 @@ class FlightModel {
   double indicated_altitude_feet() const;             // against the altimeter setting
   double outside_temperature() const;                 // degrees C
   double slip_ball() const;                           // -127 .. 127, positive right
+
+  // Quantities of the model that have no token, set by name (a scenario's
+  // set steps): false for a name the model does not have.
+  struct Quantity {
+    const char* name;
+    const char* unit;
+  };
+  static std::span<const Quantity> quantities();
+  bool set_quantity(std::string_view name, double value);
 
   // Every token the model drives, with its value in the token's unit.
   std::vector<TokenValue> tokens() const;

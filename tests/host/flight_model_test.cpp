@@ -132,6 +132,24 @@ TEST(FlightModelTest, TakeOff) {
   EXPECT_GT(m.state.altitude, m.state.ground_elevation + 50.0);
 }
 
+// Quantities set by name, in the pilot's units; an unknown name or a value
+// that is not a number changes nothing.
+TEST(FlightModelTest, QuantitiesByName) {
+  FlightModel m;
+  EXPECT_TRUE(m.set_quantity("airspeed", 100.0));
+  EXPECT_NEAR(m.state.airspeed, 51.444, 1e-3);
+  EXPECT_TRUE(m.set_quantity("ground", 1417.0));
+  EXPECT_TRUE(m.set_quantity("altitude", 1000.0));  // below the ground: on it
+  EXPECT_TRUE(m.state.on_ground);
+  EXPECT_NEAR(m.state.altitude, 1417.0 * 0.3048, 1e-9);
+  EXPECT_TRUE(m.set_quantity("throttle", 3.0));
+  EXPECT_EQ(m.controls.throttle, 1.0);
+  EXPECT_FALSE(m.set_quantity("flaps", 1.0));
+  EXPECT_FALSE(m.set_quantity("pitch", NAN));
+  EXPECT_EQ(m.controls.pitch_command, 2.0);
+  for (const FlightModel::Quantity& q : FlightModel::quantities()) EXPECT_TRUE(m.set_quantity(q.name, 1.0)) << q.name;
+}
+
 // The altimeter reads the true altitude when set to the day's pressure, and
 // about 1000 ft more per inch set above it; the air cools with height.
 TEST(FlightModelTest, AltimeterAndOutsideTemperature) {

@@ -122,10 +122,12 @@ TEST_F(RollKnobLoopTest, CentreAndPullStopTheTurnAndTheBankDecays) {
     const Range after = fly(60.0);
     std::printf("  %s: bank %.3f, a minute later %.3f\n", c.what, before, bank());
     EXPECT_EQ(after.commands, 0);
-    EXPECT_LE(after.high * c.sign, before * c.sign);  // only decaying
+    EXPECT_LE(std::max(after.high * c.sign, after.low * c.sign), before * c.sign);  // only decaying
     EXPECT_GT(bank() * c.sign, 0.0);
     EXPECT_LT(bank() * c.sign, 0.5 * before * c.sign);
-    if (c.stop.y == kKnobPull.y) EXPECT_EQ(vars().get(token::kAutopilot), 0.0);
+    if (c.stop.y == kKnobPull.y) {
+      EXPECT_EQ(vars().get(token::kAutopilot), 0.0);
+    }
   }
 }
 

@@ -32,7 +32,9 @@ csv = "turn.csv"
 
 [[plot]]
 file = "bank.png"
+title = "Bank"
 tokens = [80]
+references = [20, 22.5]
 
 [[plot]]
 file = "all.png"
@@ -79,12 +81,15 @@ equals = 1
   EXPECT_EQ(s.csv, "turn.csv");
   ASSERT_EQ(s.plots.size(), 2u);
   EXPECT_EQ(s.plots[0].tokens, (std::vector<uint32_t>{80}));
+  EXPECT_EQ(s.plots[0].title, "Bank");
+  EXPECT_EQ(s.plots[0].references, (std::vector<double>{20.0, 22.5}));
+  EXPECT_EQ(s.plots[1].title, "");
   EXPECT_EQ(s.plots[1].tokens, (std::vector<uint32_t>{80, 83}));  // every recorded token
 
   struct Want { int line; Action action; int frame; };
-  const Want want[] = {{16, Action::Set, 0},      {20, Action::Set, 0},     {24, Action::Click, 0},
-                       {29, Action::Advance, 9},  {32, Action::Png, 180},   {36, Action::Advance, 180},
-                       {38, Action::Expect, 183}, {44, Action::Expect, 1263}};
+  const Want want[] = {{18, Action::Set, 0},      {22, Action::Set, 0},     {26, Action::Click, 0},
+                       {31, Action::Advance, 9},  {34, Action::Png, 180},   {38, Action::Advance, 180},
+                       {40, Action::Expect, 183}, {46, Action::Expect, 1263}};
   ASSERT_EQ(s.steps.size(), std::size(want));
   for (size_t i = 0; i < s.steps.size(); ++i) {
     SCOPED_TRACE(i);

@@ -1,0 +1,88 @@
+// panelhost fly: plays a scenario file against the module.
+#include "cli/fly.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "core/panel_host.h"
+#include "scenario/player.h"
+#include "scenario/scenario.h"
+
+namespace panel::cli {
+
+namespace {
+
+struct FlyOptions {
+  std::string scenario;
+  std::string module;  // empty: VELDAN_GAUGE.dll beside panelhost.exe
+  std::string out = ".";
+};
+
+std::string beside_program(const char* file) {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string dir(path, n);
+  return dir.substr(0, dir.find_last_of("\\/") + 1) + file;
+}
+
+}  // namespace
+
+int fly(int argc, char** argv) {
+  FlyOptions options;
+  CLI::App app{"Flies a scenario: installs the gauges, plays its timed steps one frame every 1/18 s, writes\n"
+               "its pictures, the CSV of its recorded tokens and their plots into the output folder.\n"
+               "Exit status 0 when every expectation held, 1 when one did not, 2 for a bad scenario.",
+               "panelhost fly"};
+  app.allow_windows_style_options(false);  // a path may start with a slash
+  app.add_option("SCENARIO", options.scenario, "the scenario file (TOML)")->required();
+  app.add_option("--module", options.module, "the gauge module (default: VELDAN_GAUGE.dll beside panelhost.exe)");
+  app.add_option("--out", options.out, "the folder the scenario's files are written into (default: .)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    std::printf("%s", app.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "panelhost fly: %s\n", e.what());
+    return 2;
+  }
+
+  scenario::Scenario flight;
+  std::string error;
+  if (!scenario::read_file(options.scenario, scenario::host_names(), &flight, &error)) {
+    std::fprintf(stderr, "panelhost fly: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.module.empty()) options.module = beside_program("VELDAN_GAUGE.dll");
+  std::error_code made;
+  std::filesystem::create_directories(options.out, made);
+  if (made || !std::filesystem::is_directory(options.out)) {
+    std::fprintf(stderr, "panelhost fly: cannot make the folder %s\n", options.out.c_str());
+    return 2;
+  }
+
+  sim::World world;
+  PanelHost host(world);
+  if (!host.load(options.module, &error)) {
+    std::fprintf(stderr, "panelhost fly: %s: %s\n", options.module.c_str(), error.c_str());
+    return 2;
+  }
+  std::printf("%s: %s, %.1f s of flight\n", options.scenario.c_str(),
+              flight.title.empty() ? "(no title)" : flight.title.c_str(), scenario::seconds_for(flight.total_frames));
+  const scenario::FlightResult result = scenario::fly(host, flight, options.out, stdout);
+  for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
+  if (!result.passed) {
+    const std::string where = result.failed_line > 0 ? ":" + std::to_string(result.failed_line) : "";
+    std::fprintf(stderr, "panelhost fly: %s%s: %s\n", options.scenario.c_str(), where.c_str(), result.message.c_str());
+    return result.expectation_failed ? 1 : 2;
+  }
+  std::printf("%s: every expectation held\n", options.scenario.c_str());
+  return host.violations.empty() ? 0 : 1;
+}
+
+}  // namespace panel::cli

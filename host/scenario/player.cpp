@@ -1,0 +1,240 @@
+#include "scenario/player.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include "input/mouse.h"
+#include "panel/layout.h"
+#include "render/render.h"
+#include "scenario/plot.h"
+#include "sim/flight_model.h"
+#include "sim/tokens.h"
+
+namespace panel::scenario {
+
+namespace {
+
+std::string token_label(uint32_t token) {
+  const sim::Token* row = sim::find_token(token);
+  return row ? std::string(row->name) + " (" + std::to_string(token) + "), " + row->unit
+             : "token " + std::to_string(token);
+}
+
+std::string describe(const Step& step) {
+  char text[160];
+  if (step.min == step.max) {
+    std::snprintf(text, sizeof text, "token %u equal to %.17g", step.token, step.min);
+  } else if (std::isinf(step.max)) {
+    std::snprintf(text, sizeof text, "token %u at least %.17g", step.token, step.min);
+  } else if (std::isinf(step.min)) {
+    std::snprintf(text, sizeof text, "token %u at most %.17g", step.token, step.max);
+  } else {
+    std::snprintf(text, sizeof text, "token %u within %.17g to %.17g", step.token, step.min, step.max);
+  }
+  return text;
+}
+
+class Flight {
+ public:
+  Flight(PanelHost& host, const Scenario& scenario, std::string out_dir, std::FILE* log)
+      : host_(host), scenario_(scenario), out_(std::move(out_dir)), log_(log), renderer_(host), mouse_(host) {}
+
+  FlightResult run() {
+    if (!install()) return result_;
+    for (const Step& step : scenario_.steps) {
+      while (frame_ < step.frame) run_frame();
+      if (!play(step)) return result_;
+    }
+    while (frame_ < scenario_.total_frames) run_frame();
+    if (!write_record()) return result_;
+    result_.passed = true;
+    return result_;
+  }
+
+ private:
+  bool fail(int line, std::string message) {
+    result_.passed = false;
+    result_.failed_line = line;
+    result_.message = std::move(message);
+    return false;
+  }
+
+  // Every gauge the scenario names (or the module has), at its design width.
+  bool install() {
+    std::vector<GAUGEHDR*> gauges;
+    if (scenario_.gauges.empty()) {
+      for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+        if (GAUGEHDR* g = host_.gauge(i)) gauges.push_back(g);
+      }
+    }
+    for (const std::string& name : scenario_.gauges) {
+      GAUGEHDR* g = host_.find_gauge(name);
+      if (!g) return fail(scenario_.gauges_line, "the module has no gauge \"" + name + "\"");
+      gauges.push_back(g);
+    }
+    if (host_.find_gauge("FlightMap")) sim::load_sample_flight(host_.world().gps());
+    for (GAUGEHDR* g : gauges) {
+      if (!host_.install(g, static_cast<float>(renderer_.default_scale(g)))) {
+        return fail(0, std::string("cannot install \"") + g->name + "\"");
+      }
+    }
+    return true;
+  }
+
+  void run_frame() {
+    host_.frame(1.0 / sim::kGaugeRate);
+    mouse_.advance(0.0);  // a held repeating click falls due with the time the frame took
+    ++frame_;
+    if (frame_ % scenario_.record_every == 0) record_row();
+  }
+
+  void record_row() {
+    if (scenario_.record.empty()) return;
+    times_.push_back(seconds_for(frame_));
+    for (uint32_t t : scenario_.record) rows_[t].push_back(host_.world().vars().get(t));
+  }
+
+  GAUGEHDR* installed_gauge(const std::string& name) {
+    for (GAUGEHDR* g : host_.installed()) {
+      if (g->name && name == g->name) return g;
+    }
+    return nullptr;
+  }
+
+  bool play(const Step& step) {
+    const int line = step.line;
+    switch (step.action) {
+      case Action::Set:
+        if (step.name.empty()) {
+          host_.world().vars().set(step.token, step.value);
+        } else if (!host_.world().flight().set_quantity(step.name, step.value)) {
+          return fail(line, "cannot set " + step.name);
+        }
+        return true;
+      case Action::Click: {
+        GAUGEHDR* g = installed_gauge(step.gauge);
+        if (!g) return fail(line, "no gauge \"" + step.gauge + "\" is installed");
+        const MouseHit hit = mouse_.press(g, static_cast<int>(std::floor(step.x * g->display_scale_x)),
+                                          static_cast<int>(std::floor(step.y * g->display_scale_y)));
+        if (!hit.child) {
+          mouse_.release();
+          return fail(line, "no mouse rectangle of \"" + step.gauge + "\" answers at (" + std::to_string(step.x) +
+                                ", " + std::to_string(step.y) + ")");
+        }
+        const int until = frame_ + frames_for(step.hold);
+        while (frame_ < until) run_frame();
+        mouse_.release();
+        return true;
+      }
+      case Action::Advance:
+        for (int i = 0; i < step.frames; ++i) run_frame();
+        return true;
+      case Action::Png:
+        return write_png(step);
+      case Action::Expect: {
+        auto check = [&] {
+          const double v = host_.world().vars().get(step.token);
+          if (v >= step.min && v <= step.max) return true;
+          char text[96];
+          std::snprintf(text, sizeof text, "; at %.2f s it was %.17g", seconds_for(frame_), v);
+          result_.expectation_failed = true;
+          return fail(line, "expected " + describe(step) +
+                                (step.frames ? " for " + std::to_string(seconds_for(step.frames)) + " s" : "") + text);
+        };
+        if (!check()) return false;
+        for (int i = 0; i < step.frames; ++i) {
+          run_frame();
+          if (!check()) return false;
+        }
+        if (log_) std::fprintf(log_, "  %.2f s: %s held\n", seconds_for(frame_), describe(step).c_str());
+        return true;
+      }
+    }
+    return true;
+  }
+
+  // The whole panel, or one gauge, as the last frame left it.
+  bool write_png(const Step& step) {
+    const std::string path = out_ + "/" + step.file;
+    Canvas canvas;
+    if (!step.gauge.empty()) {
+      GAUGEHDR* g = installed_gauge(step.gauge);
+      if (!g) return fail(step.line, "no gauge \"" + step.gauge + "\" is installed");
+      canvas = renderer_.render(g, renderer_.default_scale(g));
+    } else {
+      std::vector<Canvas> parts;
+      for (GAUGEHDR* g : host_.installed()) parts.push_back(renderer_.render(g, renderer_.default_scale(g)));
+      canvas = compose_panel(parts);
+    }
+    if (!canvas.write_png(path)) return fail(step.line, path + ": cannot write the file");
+    if (log_) std::fprintf(log_, "  %.2f s: %s\n", seconds_for(frame_), path.c_str());
+    return true;
+  }
+
+  bool write_record() {
+    if (!scenario_.csv.empty()) {
+      const std::string path = out_ + "/" + scenario_.csv;
+      std::ofstream csv(path, std::ios::binary);
+      csv << "time_s";
+      for (uint32_t t : scenario_.record) csv << ",token_" << t;
+      csv << "\n";
+      char cell[40];
+      for (size_t i = 0; i < times_.size(); ++i) {
+        std::snprintf(cell, sizeof cell, "%.4f", times_[i]);
+        csv << cell;
+        for (uint32_t t : scenario_.record) {
+          std::snprintf(cell, sizeof cell, ",%.17g", rows_[t][i]);
+          csv << cell;
+        }
+        csv << "\n";
+      }
+      if (!csv.flush()) return fail(0, path + ": cannot write the file");
+      if (log_) std::fprintf(log_, "  %s: %u rows\n", path.c_str(), static_cast<unsigned>(times_.size()));
+    }
+    for (const Plot& plot : scenario_.plots) {
+      std::vector<Series> series;
+      for (uint32_t t : plot.tokens) series.push_back({token_label(t), rows_[t]});
+      const std::string path = out_ + "/" + plot.file;
+      const std::string title = !plot.title.empty() ? plot.title : !scenario_.title.empty() ? scenario_.title : plot.file;
+      std::string error;
+      if (!write_plot(path, title, times_, series, plot.references, &error)) return fail(plot.line, error);
+      if (log_) std::fprintf(log_, "  %s\n", path.c_str());
+    }
+    return true;
+  }
+
+  PanelHost& host_;
+  const Scenario& scenario_;
+  std::string out_;
+  std::FILE* log_;
+  Renderer renderer_;
+  Mouse mouse_;
+  FlightResult result_;
+  int frame_ = 0;
+  std::vector<double> times_;
+  std::map<uint32_t, std::vector<double>> rows_;
+};
+
+}  // namespace
+
+Names host_names() {
+  return {
+      [](uint32_t t) { return sim::find_token(t) != nullptr; },
+      [](std::string_view name) {
+        for (const sim::FlightModel::Quantity& q : sim::FlightModel::quantities()) {
+          if (name == q.name) return true;
+        }
+        return false;
+      },
+  };
+}
+
+FlightResult fly(PanelHost& host, const Scenario& scenario, const std::string& out_dir, std::FILE* log) {
+  return Flight(host, scenario, out_dir, log).run();
+}
+
+}  // namespace panel::scenario

@@ -1,0 +1,29 @@
+// Flies a scenario through the panel host: the gauges installed, one frame
+// every 1/18 s of flight time, each step at its frame, the recorded tokens
+// written to the CSV and drawn in the plots when the flight ends.
+#pragma once
+
+#include <string>
+
+#include "core/panel_host.h"
+#include "scenario/scenario.h"
+
+namespace panel::scenario {
+
+// The names a scenario may use against this host: the token table's tokens
+// and the flight model's quantities.
+Names host_names();
+
+struct FlightResult {
+  bool passed = false;   // every expectation held
+  bool expectation_failed = false;  // else a step could not be played
+  int failed_line = 0;   // the step that did not hold (0: none)
+  std::string message;   // why not, or what went wrong
+};
+
+// Plays the scenario on a host with its module loaded, writing every file
+// the scenario names into out_dir; progress lines (pictures written, files
+// made, expectations met) go to log.
+FlightResult fly(PanelHost& host, const Scenario& scenario, const std::string& out_dir, std::FILE* log);
+
+}  // namespace panel::scenario

@@ -1,0 +1,35 @@
+// Plots of tokens over flight time, drawn with GDI into a DIB: axes with
+// their figures, a label per axis, one coloured line per token and a key.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "image/canvas.h"
+
+namespace panel::scenario {
+
+struct Series {
+  std::string label;           // the key's text for this line
+  std::vector<double> values;  // one per time
+};
+
+// The colour of the line of series i.
+Rgba plot_colour(size_t i);
+
+// Draws the series against the times (seconds); false with a reason when
+// there is nothing to draw.
+// References are values marked across the plot with a dashed line.
+bool draw_plot(const std::string& title, const std::vector<double>& times, const std::vector<Series>& series,
+               const std::vector<double>& references, Canvas* out, std::string* error);
+
+// Draws the plot and writes it as a PNG; false with a reason when there is
+// nothing to draw or the file cannot be written.
+bool write_plot(const std::string& path, const std::string& title, const std::vector<double>& times,
+                const std::vector<Series>& series, const std::vector<double>& references, std::string* error);
+
+// Round figures for an axis from lo to hi: the step between marks.
+double axis_step(double lo, double hi, int most_marks);
+
+}  // namespace panel::scenario

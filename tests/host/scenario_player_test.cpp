@@ -1,0 +1,121 @@
+// Flying a scenario through the real module: steps at their frames, clicks on
+// the gauges, expectations, the CSV of the record and its plot.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "scenario/player.h"
+#include "scenario/plot.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using panel::scenario::Scenario;
+
+class ScenarioPlayerTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    out = (fs::temp_directory_path() / "veldan_scenario_player").string();
+    fs::remove_all(out);
+    fs::create_directories(out);
+  }
+
+  panel::scenario::FlightResult fly(const std::string& text) {
+    Scenario s;
+    std::string error;
+    EXPECT_TRUE(panel::scenario::read(text, "t.toml", panel::scenario::host_names(), &s, &error)) << error;
+    return panel::scenario::fly(host, s, out, nullptr);
+  }
+
+  std::string out;
+};
+
+TEST_F(ScenarioPlayerTest, FliesTheStepsAndWritesTheRecord) {
+  const auto result = fly(R"(gauges = ["RadioAP2", "Attitude"]
+[record]
+tokens = [80, 103]
+every = 1
+csv = "t.csv"
+[[plot]]
+file = "t.png"
+[[step]]
+set = 80
+value = 0
+[[step]]
+click = "RadioAP2"
+point = [89, 109]
+[[step]]
+click = "RadioAP2"
+point = [146, 110]
+[[step]]
+advance = 10
+[[step]]
+expect = 80
+min = 20
+max = 23
+for = 2
+[[step]]
+png = "p.png"
+)");
+  ASSERT_TRUE(result.passed) << result.message;
+  EXPECT_EQ(world.vars().get(103), 1.0);  // the A/P rocker's event
+
+  std::ifstream csv(out + "/t.csv");
+  std::string line;
+  std::getline(csv, line);
+  EXPECT_EQ(line, "time_s,token_80,token_103");
+  std::vector<std::string> rows;
+  while (std::getline(csv, line)) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 12u);  // at the end of each second
+  EXPECT_EQ(rows[0].rfind("1.0000,", 0), 0u);
+  double t = 0, bank = 0, ap = 0;
+  char comma;
+  std::istringstream(rows[11]) >> t >> comma >> bank >> comma >> ap;
+  EXPECT_EQ(t, 12.0);
+  EXPECT_GT(bank, 20.0);
+  EXPECT_LT(bank, 23.0);
+  EXPECT_EQ(ap, 1.0);
+  EXPECT_GT(fs::file_size(out + "/t.png"), 1000u);
+  EXPECT_GT(fs::file_size(out + "/p.png"), 1000u);
+}
+
+TEST_F(ScenarioPlayerTest, AnExpectationThatFailsNamesItsStep) {
+  const auto result = fly("gauges = [\"RadioAP2\"]\n[[step]]\nadvance = 1\n\n[[step]]\nexpect = 80\nmin = 5\n");
+  EXPECT_FALSE(result.passed);
+  EXPECT_TRUE(result.expectation_failed);
+  EXPECT_EQ(result.failed_line, 5);
+  EXPECT_EQ(result.message, "expected token 80 at least 5; at 1.00 s it was 0");
+
+  const auto miss = fly("gauges = [\"RadioAP2\"]\n[[step]]\nclick = \"RadioAP2\"\npoint = [1, 1]\n");
+  EXPECT_FALSE(miss.passed);
+  EXPECT_FALSE(miss.expectation_failed);
+  EXPECT_EQ(miss.failed_line, 2);
+}
+
+// One line per series in its own colour, inside the axes.
+TEST(PlotTest, DrawsOneLinePerSeries) {
+  std::vector<double> times;
+  panel::scenario::Series up{"up", {}}, down{"down", {}};
+  for (int i = 0; i <= 100; ++i) {
+    times.push_back(i * 0.5);
+    up.values.push_back(i);
+    down.values.push_back(-i);
+  }
+  panel::Canvas canvas;
+  std::string error;
+  ASSERT_TRUE(panel::scenario::draw_plot("two lines", times, {up, down}, {20.0}, &canvas, &error)) << error;
+  for (size_t i = 0; i < 2; ++i) {
+    const panel::Rgba colour = panel::scenario::plot_colour(i);
+    int pixels = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+      for (int x = 0; x < canvas.width(); ++x) pixels += canvas.at(x, y) == colour;
+    }
+    EXPECT_GT(pixels, 500) << i;
+  }
+  EXPECT_FALSE(panel::scenario::draw_plot("one row", {0.0}, {up}, {}, &canvas, &error));
+  EXPECT_EQ(error, "nothing to plot (fewer than two rows recorded)");
+}
+
+}  // namespace
