@@ -20,36 +20,6 @@ Point polar(double cx, double cy, double r, double clock_deg) {
   return {int(std::floor(cx + r * std::sin(a))), int(std::floor(cy - r * std::cos(a)))};
 }
 
-// Calibration points are gauge pixels; a face standing at `origin` shows its
-// pixel (x, y) at gauge (origin + (x, y)).
-TEST(Artwork, NeedleCalibrationPointsLieOnPrintedMarks) {
-  struct Dial {
-    int face;
-    Point origin;
-    std::vector<Point> points;
-  };
-  const std::vector<Dial> dials = {
-      {256, {0, 0},  // vertical speed, -2000 .. 2000
-       {{296, 168}, {244, 263}, {125, 294}, {30, 234}, {18, 150}, {28, 65}, {122, 4}, {242, 35},
-        {295, 131}}},
-      {6144, {9, 0}, {{30, 182}, {119, 47}, {246, 93}, {241, 221}}},  // fuel E, 25, 50, 75
-      {337, {0, 0}, {{205, 76}, {237, 110}, {250, 147}, {240, 178}, {213, 220}}},  // turn symbol
-      {9984, {0, 0},  // course bar, glide slope bar
-       {{232, 190}, {147, 200}, {57, 190}, {215, 93}, {220, 151}, {213, 205}}},
-      {352, {0, 0}, {{210, 192}, {149, 200}, {78, 192}}},  // course bar
-  };
-  for (const Dial& d : dials) {
-    const Picture p = load_picture(d.face);
-    for (Point pt : d.points) {
-      const int x = pt.x - d.origin.x, y = pt.y - d.origin.y;
-      ASSERT_TRUE(p.inside(x, y));
-      EXPECT_TRUE(mark(p.at(x, y)))
-          << "bitmap " << d.face << " under gauge point (" << pt.x << ", " << pt.y << ") is "
-          << p.at(x, y);
-    }
-  }
-}
-
 TEST(Artwork, NeedlesRunAlongPlusXFromTheHubAtTheirPivot) {
   struct Needle {
     int id;

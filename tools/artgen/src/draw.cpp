@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace artgen {
 
@@ -148,6 +149,35 @@ void text_centred(cairo_t* cr, std::string_view s, double x, double y, Font f, R
   text_turned(cr, s, x, y, 0, f, c);
 }
 
+Font legend_font(double cap_px) {
+  // The typeface's capital height per unit of size, measured once on "H".
+  static const double cap_per_size = [] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
+    cairo_t* cr = cairo_create(s);
+    select_font(cr, Font{kTypeface, 100, Weight::bold});
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, "H", &ext);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return ext.height / 100.0;
+  }();
+  return Font{kTypeface, cap_px / cap_per_size, Weight::bold};
+}
+
+void legend(cairo_t* cr, std::string_view s, double x, double y, double cap_px, Rgb c) {
+  text_centred(cr, s, x, y, legend_font(cap_px), c);
+}
+
+std::pair<double, double> legend_size(cairo_t* cr, std::string_view s, double cap_px) {
+  const std::string str(s);
+  cairo_save(cr);
+  select_font(cr, legend_font(cap_px));
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, str.c_str(), &ext);
+  cairo_restore(cr);
+  return {ext.width, ext.height};
+}
+
 void bezel_ring(cairo_t* cr, double cx, double cy, double r_in, double r_out) {
   cairo_save(cr);
   cairo_pattern_t* p = cairo_pattern_create_linear(cx - r_out, cy - r_out, cx + r_out, cy + r_out);
@@ -170,6 +200,66 @@ void bezel_ring(cairo_t* cr, double cx, double cy, double r_in, double r_out) {
 void square_case(cairo_t* cr, double x, double y, double w, double h, double radius) {
   rounded_rect_path(cr, x, y, w, h, radius);
   fill_gradient(cr, {x, y}, {x + w, y + h}, {66, 69, 74}, {26, 26, 28});
+}
+
+void instrument_case(cairo_t* cr, double x, double y, double w, double h,
+                     const std::vector<Pt>& screws) {
+  rounded_rect_path(cr, x, y, w, h, 22);
+  fill_gradient(cr, {x, y}, {x + w, y + h}, {68, 71, 76}, {30, 31, 33});
+  for (std::size_t i = 0; i < screws.size(); ++i)
+    screw(cr, screws[i].x, screws[i].y, kCaseScrewRadius, 35 + 25 * double(i));
+}
+
+std::vector<Pt> corner_screws(double w, double h, int skip) {
+  const double d = kCaseScrewInset;
+  const Pt corners[4] = {{d, d}, {w - d, d}, {d, h - d}, {w - d, h - d}};
+  std::vector<Pt> out;
+  for (int i = 0; i < 4; ++i)
+    if (i != skip) out.push_back(corners[i]);
+  return out;
+}
+
+void round_instrument(cairo_t* cr, Pt centre, double face_r, Rgb face) {
+  bezel_ring(cr, centre.x, centre.y, face_r, face_r + kBezelWidth);
+  face_disc(cr, centre.x, centre.y, face_r, face);
+}
+
+Calibration::Calibration(Pt p, std::vector<TablePoint> table) : position(p), table_(std::move(table)) {
+  for (std::size_t i = 0; i < table_.size(); ++i) {
+    double a = std::atan2(table_[i].y - p.y, table_[i].x - p.x) * 180.0 / kPi;
+    if (i == 0) {
+      if (a < 0) a += 360.0;
+    } else {
+      a = screen_[i - 1] + std::fmod(std::fmod(a - screen_[i - 1], 360.0) + 360.0, 360.0);
+    }
+    screen_.push_back(a);
+  }
+}
+
+double Calibration::clock_at(double v) const {
+  const std::size_t n = table_.size();
+  const bool rising = table_[n - 1].value >= table_[0].value;
+  auto before = [&](double a, double b) { return rising ? a <= b : a >= b; };
+  double screen = screen_[n - 1];
+  if (before(v, table_[0].value)) {
+    screen = screen_[0];
+  } else {
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (before(table_[i].value, v) && before(v, table_[i + 1].value)) {
+        const double f = (v - table_[i].value) / (table_[i + 1].value - table_[i].value);
+        screen = screen_[i] + f * (screen_[i + 1] - screen_[i]);
+        break;
+      }
+    }
+  }
+  return screen + 90.0;
+}
+
+Pt Calibration::at(double v, double r) const { return polar(position.x, position.y, r, clock_at(v)); }
+
+void tick(cairo_t* cr, const Calibration& cal, double value, double r0, double r1, double width,
+          Rgb c) {
+  radial_mark(cr, cal.position.x, cal.position.y, cal.clock_at(value), r0, r1, width, c);
 }
 
 void screw(cairo_t* cr, double cx, double cy, double r, double slot_clock_deg) {
@@ -206,8 +296,7 @@ void knob(cairo_t* cr, double cx, double cy, double r, std::string_view legend, 
   cairo_fill(cr);
   cairo_pattern_destroy(p);
   cairo_restore(cr);
-  if (!legend.empty())
-    text_centred(cr, legend, cx, cy, {kSans, r * 0.42, Weight::bold}, legend_colour);
+  if (!legend.empty()) artgen::legend(cr, legend, cx, cy, r * 0.3, legend_colour);
 }
 
 void face_disc(cairo_t* cr, double cx, double cy, double r, Rgb base) {

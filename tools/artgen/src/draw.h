@@ -70,27 +70,60 @@ void mark_through(cairo_t* cr, double cx, double cy, int px, int py, double r0, 
 
 enum class Weight { normal, bold };
 
+// The one typeface of every picture, in its bold cut.
+inline constexpr const char* kTypeface = "DejaVu Sans Condensed";
+
 struct Font {
-  const char* family = "DejaVu Sans";
+  const char* family = kTypeface;
   double size = 12;
   Weight weight = Weight::bold;
 };
 
-inline constexpr const char* kSans = "DejaVu Sans";
-inline constexpr const char* kCondensed = "DejaVu Sans Condensed";
-inline constexpr const char* kNarrow = "Liberation Sans Narrow";
-inline constexpr const char* kMono = "DejaVu Sans Mono";
+// The stroke weights of every picture: graduation marks, the lesser marks
+// between them, and the fine lines of frames and outlines.
+inline constexpr double kStrokeMajor = 3.5;
+inline constexpr double kStrokeMedium = 2.5;
+inline constexpr double kStrokeMinor = 1.6;
+inline constexpr double kStrokeHair = 1.2;
+
+// Cap heights of legends: the smallest that reads at scale 1 on the small
+// gauges, the usual legend of a dial, and its numerals.
+inline constexpr double kCapSmall = 7.0;
+inline constexpr double kCapLegend = 8.0;
+inline constexpr double kCapNumeral = 15.0;
+
+// The typeface at the size whose capitals stand cap_px tall.
+Font legend_font(double cap_px);
 
 // Text centred on (x, y) by its ink box.
 void text_centred(cairo_t* cr, std::string_view s, double x, double y, Font f, Rgb c);
 // Text centred on (x, y), turned by `screen_deg` about that point.
 void text_turned(cairo_t* cr, std::string_view s, double x, double y, double screen_deg, Font f,
                  Rgb c);
+// A legend of the given cap height centred on (x, y).
+void legend(cairo_t* cr, std::string_view s, double x, double y, double cap_px, Rgb c = kWhite);
+// The ink box of a legend: width and height.
+std::pair<double, double> legend_size(cairo_t* cr, std::string_view s, double cap_px);
 
 // Round metal bezel ring between r_in and r_out, lit from the upper left.
 void bezel_ring(cairo_t* cr, double cx, double cy, double r_in, double r_out);
 // Square instrument case with rounded corners; the corners stay clear.
 void square_case(cairo_t* cr, double x, double y, double w, double h, double radius);
+
+// The case of every instrument: a dark plate with rounded corners filling
+// the given rectangle, with a screw at each of the given places.
+void instrument_case(cairo_t* cr, double x, double y, double w, double h,
+                     const std::vector<Pt>& screws);
+// Screw places kCaseScrewInset in from the corners of a w x h case; the
+// corner given by `skip` (0 top left, 1 top right, 2 bottom left, 3 bottom
+// right, -1 none) is left to a knob.
+std::vector<Pt> corner_screws(double w, double h, int skip = -1);
+inline constexpr double kCaseScrewInset = 15;
+inline constexpr double kCaseScrewRadius = 6;
+// A round instrument's bezel (kBezelWidth wide) around its dark face disc
+// of radius face_r.
+void round_instrument(cairo_t* cr, Pt centre, double face_r, Rgb face = kFaceDark);
+inline constexpr double kBezelWidth = 12;
 // A slotted screw head.
 void screw(cairo_t* cr, double cx, double cy, double r, double slot_clock_deg);
 // A ridged round knob with an optional legend across it.
@@ -98,6 +131,32 @@ void knob(cairo_t* cr, double cx, double cy, double r, std::string_view legend, 
 
 // The dark face disc of a dial with a soft vignette.
 void face_disc(cairo_t* cr, double cx, double cy, double r, Rgb base);
+
+// A needle's calibration as the panel turns it: the needle turns about its
+// position; each table point's direction from there is the needle's angle
+// for the point's value, the points joined clockwise in table order and
+// values between them interpolated linearly in angle.
+struct TablePoint {
+  double x, y, value;
+};
+class Calibration {
+ public:
+  Calibration(Pt position, std::vector<TablePoint> table);
+  // Dial direction (clockwise from twelve o'clock) for a value.
+  double clock_at(double value) const;
+  // The point at distance r from the position in the direction of a value.
+  Pt at(double value, double r) const;
+  const std::vector<TablePoint>& table() const { return table_; }
+  Pt position;
+
+ private:
+  std::vector<TablePoint> table_;
+  std::vector<double> screen_;  // unwrapped angles, clockwise from three o'clock
+};
+
+// A graduation mark in the direction of a value, from radius r0 to r1.
+void tick(cairo_t* cr, const Calibration& cal, double value, double r0, double r1, double width,
+          Rgb c);
 
 // The window over a sprite or moving image (its companion picture), which
 // the panel reads pixel by pixel: pure black is outside the window, exactly

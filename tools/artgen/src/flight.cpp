@@ -14,37 +14,44 @@ namespace {
 // The case's dial is centred where the two sprites turn.
 constexpr double kPi = 3.14159265358979323846;
 constexpr Pt kAttitudeCentre{137, 134};
-constexpr double kAttitudeDialRadius = 123;
+constexpr double kAttitudeDialRadius = 121;
 constexpr double kRingWindowBottom = 13 + 206;
 
 void attitude_index_triangle(cairo_t* cr, double cx, double apex_y) {
   fill_polygon(cr, {{cx, apex_y}, {cx - 7, apex_y - 12}, {cx + 7, apex_y - 12}}, kWhite);
 }
 
+// White wings and centre dot, each edged in grey so that they stand out
+// from the horizon's white line when they lie on it.
 void attitude_aircraft(cairo_t* cr, double cx, double cy, bool with_stand) {
   if (with_stand) {
     fill_polygon(cr, {{cx - 4, cy + 4}, {cx + 4, cy + 4}, {cx + 26, cy + 112}, {cx - 26, cy + 112}},
                  {92, 94, 98});
   }
-  for (int side : {-1, 1}) {
-    fill_polygon(cr,
-                 {{cx + side * 20, cy - 2},
-                  {cx + side * 66, cy - 2},
-                  {cx + side * 66, cy + 3},
-                  {cx + side * 24, cy + 3},
-                  {cx + side * 16, cy + 10},
-                  {cx + side * 12, cy + 7}},
-                 kWhite);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int side : {-1, 1}) {
+      const std::vector<Pt> wing{{cx + side * 20, cy - 2},  {cx + side * 66, cy - 2},
+                                 {cx + side * 66, cy + 3},  {cx + side * 24, cy + 3},
+                                 {cx + side * 16, cy + 10}, {cx + side * 12, cy + 7}};
+      fill_polygon(cr, wing, kWhite);
+      if (pass == 0) {
+        set_colour(cr, kMidGrey);
+        cairo_set_line_width(cr, 4);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        cairo_move_to(cr, wing[0].x, wing[0].y);
+        for (Pt p : wing) cairo_line_to(cr, p.x, p.y);
+        cairo_close_path(cr);
+        cairo_stroke(cr);
+      }
+    }
+    fill_circle(cr, cx, cy, pass == 0 ? 6.5 : 4.5, pass == 0 ? kMidGrey : kWhite);
   }
-  fill_circle(cr, cx, cy, 4.5, kWhite);
 }
 
 void attitude_case(cairo_t* cr) {
   const auto [cx, cy] = kAttitudeCentre;
-  square_case(cr, 1, 1, 298, 307, 26);
-  for (Pt s : {Pt{18, 18}, Pt{282, 18}, Pt{18, 291}, Pt{282, 291}}) screw(cr, s.x, s.y, 8, 35);
-  bezel_ring(cr, cx, cy, kAttitudeDialRadius, 133);
-  face_disc(cr, cx, cy, kAttitudeDialRadius, {20, 21, 24});
+  instrument_case(cr, 0, 0, 300, 309, corner_screws(300, 309));
+  round_instrument(cr, kAttitudeCentre, kAttitudeDialRadius, {20, 21, 24});
   // A fixed plate closes the dial below the ring's window (case rows 13 to
   // 218), so the ring ends along its lit upper edge.
   cairo_save(cr);
@@ -55,9 +62,9 @@ void attitude_case(cairo_t* cr) {
   line(cr, {0, kRingWindowBottom + 0.75}, {300, kRingWindowBottom + 0.75}, 1.5, {96, 99, 106});
   cairo_restore(cr);
   attitude_aircraft(cr, cx, cy, true);
-  attitude_index_triangle(cr, cx, cy - kAttitudeDialRadius + 14);
-  knob(cr, cx, 286, 17, "", kWhite);
-  text_centred(cr, "PULL TO CAGE", 234, 286, {kCondensed, 9, Weight::bold}, kWhite);
+  attitude_index_triangle(cr, cx, cy - kAttitudeDialRadius + 12);
+  knob(cr, cx, 287, 17, "", kWhite);
+  legend(cr, "PULL TO CAGE", 226, 287, kCapSmall, kWhite);
 }
 
 // Shown enlarged by 1 / 0.55 and moved 2 pixels per unit of pitch, so a
@@ -106,7 +113,7 @@ void attitude_window(cairo_t* cr, Pt origin, double opening_radius) {
       cr, [&](cairo_t* c) { cairo_arc(c, cx, cy, opening_radius, 0, 2 * kPi); },
       [&](cairo_t* c) {
         attitude_aircraft(c, cx, cy, true);
-        attitude_index_triangle(c, cx, cy - kAttitudeDialRadius + 14);
+        attitude_index_triangle(c, cx, cy - kAttitudeDialRadius + 12);
       });
 }
 
@@ -118,49 +125,54 @@ void attitude_card_window(cairo_t* cr) { attitude_window(cr, {55, 53}, 80.5); }
 void attitude_ring_window(cairo_t* cr) { attitude_window(cr, {16, 13}, 120.5); }
 
 // ---------------------------------------------------------------- altimeter
-constexpr Pt kAltimeterCentre{149, 150};
-// The pressure window, in dial pixels; the window companion is the same shape
-// placed at (229, 130).
+// The three pointers share one table and turn about (149, 150); each reads
+// its own ring of marks at its tip: the hundreds pointer the graduation, the
+// thousands pointer the numerals' inner edge, the ten-thousands pointer the
+// inner ring of marks.
+const Calibration kAltimeter{{149, 150}, {{156, 41, 0.0}, {155, 41, 999.0}}};
+constexpr double kAltimeterFace = 128;
+constexpr double kNumeralInner = 89;       // the thousands pointer's tip is 88.5 long
+constexpr double kMajorInner = 104, kMinorInner = 115, kGraduationOuter = 126;
+constexpr double kInnerMarks0 = 55, kInnerMarks1 = 65;  // the ten-thousands tip is 63.5 long
+// The pressure window, in the pixels of its companion placed at (229, 130).
 constexpr Pt kPressureWindowOrigin{229, 130};
-const std::vector<Pt> kPressureWindow{{1, 9}, {35, 1}, {35, 52}, {1, 44}};
-
-std::vector<Pt> offset(const std::vector<Pt>& pts, Pt by) {
-  std::vector<Pt> out;
-  for (Pt p : pts) out.push_back({p.x + by.x, p.y + by.y});
-  return out;
-}
+constexpr double kWindowX0 = 1, kWindowY0 = 9, kWindowX1 = 35, kWindowY1 = 44;
 
 void altimeter_face(cairo_t* cr) {
-  const auto [cx, cy] = kAltimeterCentre;
-  bezel_ring(cr, cx, cy, 136, 149);
-  face_disc(cr, cx, cy, 136, kFaceDark);
-  for (int i = 0; i < 50; ++i) {
-    const double a = i * 7.2;
-    if (i % 5 == 0)
-      radial_mark(cr, cx, cy, a, 115, 134, 3.5, kWhite);
-    else
-      radial_mark(cr, cx, cy, a, 125, 134, 1.6, kWhite);
+  const Pt c = kAltimeter.position;
+  instrument_case(cr, 0, 0, 307, 311, corner_screws(307, 311, 2));
+  round_instrument(cr, c, kAltimeterFace);
+  for (int k = 0; k < 50; ++k) {
+    const bool major = k % 5 == 0;
+    tick(cr, kAltimeter, 20.0 * k, major ? kMajorInner : kMinorInner, kGraduationOuter,
+         major ? kStrokeMajor : kStrokeMinor, kWhite);
   }
-  // Numerals kept inside the pressure window's reach.
   for (int n = 0; n < 10; ++n) {
-    const Pt p = polar(cx, cy, 80, n * 36.0);
-    text_centred(cr, std::to_string(n), p.x, p.y, {kSans, 25, Weight::bold}, kWhite);
+    const std::string s = std::to_string(n);
+    const auto [w, h] = legend_size(cr, s, kCapNumeral);
+    const double clock = kAltimeter.clock_at(100.0 * n) * kPi / 180;
+    // The glyph's nearest point to the centre on the numerals' inner circle.
+    const double half = std::abs(std::cos(clock)) * h / 2 + std::abs(std::sin(clock)) * w / 2;
+    const Pt p = kAltimeter.at(100.0 * n, kNumeralInner + half);
+    legend(cr, s, p.x, p.y, kCapNumeral);
+    tick(cr, kAltimeter, 100.0 * n, kInnerMarks0, kInnerMarks1, kStrokeMedium, kWhite);
   }
-  text_centred(cr, "ALTITUDE", cx, 108, {kSans, 11, Weight::bold}, kWhite);
-  text_centred(cr, "100 FEET", cx, 180, {kCondensed, 8, Weight::bold}, kLightGrey);
-  text_centred(cr, "1000 FEET", cx, 191, {kCondensed, 8, Weight::bold}, kLightGrey);
-  text_centred(cr, "10000 FEET", cx, 202, {kCondensed, 8, Weight::bold}, kLightGrey);
+  legend(cr, "ALTITUDE", c.x, 118, kCapLegend);
+  legend(cr, "100 FEET", c.x, 174, kCapSmall, kLightGrey);
+  legend(cr, "1000 FEET", c.x, 184, kCapSmall, kLightGrey);
+  legend(cr, "10000 FEET", c.x, 194, kCapSmall, kLightGrey);
 
-  const std::vector<Pt> window = offset(kPressureWindow, kPressureWindowOrigin);
-  fill_polygon(cr, offset(offset(kPressureWindow, {-1.5, 0}), kPressureWindowOrigin), kMidGrey);
-  fill_polygon(cr, window, {6, 6, 7});
-  // Reading index, pointing into the window along the line through the
-  // scale's centre (154, 156).
+  // The pressure window, framed on all four sides, with its reading index
+  // pointing in along the line through the scale's centre (154, 156).
+  const double x0 = kPressureWindowOrigin.x + kWindowX0, y0 = kPressureWindowOrigin.y + kWindowY0;
+  const double x1 = kPressureWindowOrigin.x + kWindowX1, y1 = kPressureWindowOrigin.y + kWindowY1;
+  fill_rect(cr, x0 - 2, y0 - 2, x1 - x0 + 4, y1 - y0 + 4, kMidGrey);
+  fill_rect(cr, x0, y0, x1 - x0, y1 - y0, {6, 6, 7});
   fill_polygon(cr, {{219, 151}, {229.5, 156}, {219, 161}}, kWhite);
-  text_centred(cr, "IN.HG", 247, 196, {kCondensed, 7, Weight::bold}, kLightGrey);
+  legend(cr, "IN.HG", 212, 172, kCapSmall, kLightGrey);
 
-  knob(cr, 37.5, 272.5, 31, "", kWhite);
-  line(cr, {37.5, 250}, {37.5, 262}, 2, kWhite);
+  knob(cr, 38, 273, 31, "", kWhite);
+  line(cr, {38, 250}, {38, 262}, 2, kWhite);
 }
 
 // The scale is shown shrunk by its texture scale (1.1) about the dial's
@@ -182,7 +194,7 @@ void altimeter_pressure_scale(cairo_t* cr) {
     char label[8];
     std::snprintf(label, sizeof label, "%.1f", 28.1 + k / 100.0);
     const Pt p = polar(cx, cy, 95, 90.0 + k);
-    text_turned(cr, label, p.x, p.y, k, {kCondensed, 10, Weight::bold}, kWhite);
+    text_turned(cr, label, p.x, p.y, k, legend_font(kCapSmall), kWhite);
   }
 }
 
@@ -190,25 +202,24 @@ void altimeter_pressure_scale(cairo_t* cr) {
 // printed on the dial just left of the window.
 void altimeter_pressure_window(cairo_t* cr) {
   window_picture(cr, [](cairo_t* c) {
-    cairo_move_to(c, kPressureWindow[0].x, kPressureWindow[0].y);
-    for (Pt p : kPressureWindow) cairo_line_to(c, p.x, p.y);
-    cairo_close_path(c);
+    cairo_rectangle(c, kWindowX0, kWindowY0, kWindowX1 - kWindowX0, kWindowY1 - kWindowY0);
   });
 }
 
 void altimeter_ten_thousands(cairo_t* cr) {
   const double px = 17, py = 16;
-  line(cr, {px, py}, {72, py}, 2.5, kWhite);
-  fill_polygon(cr, {{68, py - 5}, {80, py}, {68, py + 5}}, kWhite);
+  line(cr, {px, py}, {74, py}, 2.5, kWhite);
+  fill_polygon(cr, {{72, py - 4.5}, {80.5, py}, {72, py + 4.5}}, kWhite);
   fill_circle(cr, px, py, 15, {210, 212, 214});
   fill_circle(cr, px, py, 11, {60, 62, 66});
   fill_circle(cr, px, py, 4, {210, 212, 214});
 }
 
+// A broad arrow whose point stops at the numerals' inner edge.
 void altimeter_thousands(cairo_t* cr) {
   const double px = 15, py = 12;
   line(cr, {1, py}, {px, py}, 4, kWhite);
-  fill_polygon(cr, {{px, py - 3}, {66, py - 3}, {66, py - 11}, {103, py}, {66, py + 11}, {66, py + 3},
+  fill_polygon(cr, {{px, py - 3}, {70, py - 3}, {70, py - 10}, {103.5, py}, {70, py + 10}, {70, py + 3},
                     {px, py + 3}},
                kWhite);
   fill_circle(cr, px, py, 6.5, {200, 202, 204});
@@ -225,51 +236,33 @@ void altimeter_hundreds(cairo_t* cr) {
 }
 
 // ---------------------------------------------------------------- VSI
-constexpr Pt kVsiPivot{155, 151};
-struct TablePoint {
-  int x, y;
-  double value;
-};
-constexpr TablePoint kVsiTable[] = {{296, 168, -2000}, {244, 263, -1500}, {125, 294, -1000},
-                                    {30, 234, -500},   {18, 150, 0},      {28, 65, 500},
-                                    {122, 4, 1000},    {242, 35, 1500},   {295, 131, 2000}};
-
-double unwrap_towards(double from, double to) {
-  while (to - from > 180) to -= 360;
-  while (to - from < -180) to += 360;
-  return to;
-}
+// The dial is centred on the pointer's pivot and graduated where the
+// pointer's tip (96.5 from the pivot) reaches; the numerals stand outside
+// the graduation.
+const Calibration kVsi{{155, 151},
+                       {{296, 168, -2000}, {244, 263, -1500}, {125, 294, -1000}, {30, 234, -500},
+                        {18, 150, 0}, {28, 65, 500}, {122, 4, 1000}, {242, 35, 1500}, {295, 131, 2000}}};
 
 void vsi_face(cairo_t* cr) {
-  const auto [cx, cy] = kVsiPivot;
-  face_disc(cr, 151, 151, 151, kFaceDark);
-  stroke_circle(cr, 151, 151, 150, 2.5, {90, 92, 96});
-  // Marks every 100, spaced along the calibration between its points.
-  for (std::size_t i = 0; i + 1 < std::size(kVsiTable); ++i) {
-    const TablePoint a = kVsiTable[i], b = kVsiTable[i + 1];
-    const double aa = clock_of(cx, cy, a.x + 0.5, a.y + 0.5);
-    const double ab = unwrap_towards(aa, clock_of(cx, cy, b.x + 0.5, b.y + 0.5));
-    const double ra = distance(cx, cy, a.x + 0.5, a.y + 0.5);
-    const double rb = distance(cx, cy, b.x + 0.5, b.y + 0.5);
-    for (int s = 1; s < 5; ++s) {
-      const double t = s / 5.0;
-      const double r = ra + (rb - ra) * t;
-      radial_mark(cr, cx, cy, aa + (ab - aa) * t, r - 11, r + 1, 2, kWhite);
-    }
+  const Pt c = kVsi.position;
+  instrument_case(cr, 0, 0, 302, 302, corner_screws(302, 302));
+  round_instrument(cr, c, 128);
+  for (int v = -2000; v <= 2000; v += 100) {
+    const bool major = v % 500 == 0;
+    tick(cr, kVsi, v, major ? 84 : 91, 100, major ? kStrokeMajor : kStrokeMinor, kWhite);
   }
-  for (const TablePoint& p : kVsiTable) {
-    const double r = distance(cx, cy, p.x + 0.5, p.y + 0.5);
-    mark_through(cr, cx, cy, p.x, p.y, r - 22, 2.5, 4.5, kWhite);
-    const int label = int(std::abs(p.value) / 100);
-    const Pt at = polar(cx, cy, r - 40, clock_of(cx, cy, p.x + 0.5, p.y + 0.5));
-    text_centred(cr, std::to_string(label), at.x, at.y, {kSans, 22, Weight::bold}, kWhite);
+  for (int v = -1500; v <= 2000; v += 500) {
+    const Pt p = kVsi.at(v, v == 0 ? 111 : 114);
+    legend(cr, std::to_string(std::abs(v) / 100), p.x, p.y, kCapNumeral);
   }
-  text_centred(cr, "UP", 78, 118, {kSans, 11, Weight::bold}, kWhite);
-  fill_polygon(cr, {{64, 124}, {58, 112}, {52, 124}}, kWhite);
-  text_centred(cr, "DOWN", 84, 184, {kSans, 11, Weight::bold}, kWhite);
-  fill_polygon(cr, {{52, 178}, {58, 190}, {64, 178}}, kWhite);
-  text_centred(cr, "VERTICAL SPEED", 158, 108, {kSans, 11, Weight::bold}, kWhite);
-  text_centred(cr, "100 FEET PER MINUTE", 158, 196, {kCondensed, 9, Weight::bold}, kLightGrey);
+  const Pt down20 = kVsi.at(-2000, 114);
+  legend(cr, "20", down20.x, down20.y, kCapNumeral);
+  legend(cr, "UP", 104, 129, kCapLegend);
+  fill_polygon(cr, {{84, 133}, {89, 124}, {94, 133}}, kWhite);
+  legend(cr, "DOWN", 108, 173, kCapLegend);
+  fill_polygon(cr, {{82, 169}, {87, 178}, {92, 169}}, kWhite);
+  legend(cr, "VERTICAL SPEED", c.x + 8, 112, kCapLegend);
+  legend(cr, "100 FEET PER MINUTE", c.x + 8, 192, kCapSmall, kLightGrey);
 }
 
 void vsi_pointer(cairo_t* cr) {
@@ -282,9 +275,14 @@ void vsi_pointer(cairo_t* cr) {
 }
 
 // ---------------------------------------------------------------- turn coordinator
-constexpr Pt kTurnPivot{151, 147};
-constexpr TablePoint kTurnTable[] = {
-    {205, 76, -900}, {237, 110, -546}, {250, 147, 0}, {240, 178, 546}, {213, 220, 900}};
+// The symbol is read by its wing tips, 98.5 (right) and 96.5 (left) from the
+// pivot: the right tip lies in a table point's direction, the left tip
+// opposite it. Marks stand where a wing tip comes down: level either side,
+// the standard-rate turn either side (right wing down at +546, left wing
+// down at -546), and the ends of the calibration (+900 right, -900 left).
+const Calibration kTurn{{151, 147},
+                        {{205, 76, -900}, {237, 110, -546}, {250, 147, 0}, {240, 178, 546}, {213, 220, 900}}};
+constexpr double kTurnFace = 128;
 
 // The tube bends up towards its ends, about as steeply as the ball's path.
 double tube_centre_y(double x) {
@@ -292,50 +290,43 @@ double tube_centre_y(double x) {
   return 208.5 - d * d / 540.0;
 }
 
+// A mark in the direction of a wing tip: the right tip's for `value`, or the
+// left tip's (opposite) when `left`.
+void wing_mark(cairo_t* cr, double value, bool left, double r0, double r1, double width, Rgb c) {
+  const double clock = kTurn.clock_at(value) + (left ? 180 : 0);
+  radial_mark(cr, kTurn.position.x, kTurn.position.y, clock, r0, r1, width, c);
+}
+
 void turn_face(cairo_t* cr) {
-  const auto [cx, cy] = kTurnPivot;
-  bezel_ring(cr, 151, 151, 138, 150);
-  face_disc(cr, 151, 151, 138, kFaceDark);
+  const auto [cx, cy] = kTurn.position;
+  instrument_case(cr, 0, 0, 302, 302, corner_screws(302, 302));
+  round_instrument(cr, kTurn.position, kTurnFace);
 
-  // Wing-tip marks: level and standard-rate turn on each side, and small
-  // range marks where the symbol's travel is calibrated beyond them.
-  auto dir_of = [&](const TablePoint& p) { return clock_of(cx, cy, p.x + 0.5, p.y + 0.5); };
-  auto radius_of = [&](const TablePoint& p) { return distance(cx, cy, p.x + 0.5, p.y + 0.5); };
-  const TablePoint& level = kTurnTable[2];
-  const TablePoint& right_turn = kTurnTable[3];
-  const TablePoint& left_turn = kTurnTable[1];  // the right wing's end of a left turn
-  // Level marks: bars just under the wings' line, from the wing tips outward.
-  const double level_reach = radius_of(level) - 5;
-  fill_rect(cr, cx + level_reach, level.y - 2, 32, 9, kWhite);
-  fill_rect(cr, cx - level_reach - 32, level.y - 2, 32, 9, kWhite);
-  radial_mark(cr, cx, cy, dir_of(right_turn), radius_of(right_turn) - 5,
-              radius_of(right_turn) + 27, 6, kWhite);
-  radial_mark(cr, cx, cy, dir_of(left_turn) + 180, radius_of(left_turn) - 5,
-              radius_of(left_turn) + 27, 6, kWhite);
-  for (const TablePoint& p : {kTurnTable[0], kTurnTable[1], kTurnTable[4]}) {
-    for (double dir : {dir_of(p), 360.0 - dir_of(p)})
-      radial_mark(cr, cx, cy, dir, radius_of(p) - 3, radius_of(p) + 6, 3, kLightGrey);
-  }
-  text_centred(cr, "L", 62, 214, {kSans, 16, Weight::bold}, kWhite);
-  text_centred(cr, "R", 240, 214, {kSans, 16, Weight::bold}, kWhite);
+  for (bool left : {false, true}) wing_mark(cr, 0, left, 95, 124, 6, kWhite);
+  wing_mark(cr, 546, false, 95, 124, 6, kWhite);
+  wing_mark(cr, -546, true, 95, 124, 6, kWhite);
+  wing_mark(cr, 900, false, 94, 104, kStrokeMedium, kLightGrey);
+  wing_mark(cr, -900, true, 94, 104, kStrokeMedium, kLightGrey);
+  legend(cr, "L", 50, 224, 13);
+  legend(cr, "R", 252, 224, 13);
 
-  text_centred(cr, "D.C.", 151, 36, {kSans, 9, Weight::bold}, kLightGrey);
-  text_centred(cr, "ELEC.", 151, 47, {kSans, 9, Weight::bold}, kLightGrey);
-  text_centred(cr, "TURN COORDINATOR", 151, 68, {kSans, 11, Weight::bold}, kWhite);
-  text_centred(cr, "2 MIN.", 151, 240, {kSans, 11, Weight::bold}, kWhite);
-  text_centred(cr, "NO PITCH", 151, 256, {kCondensed, 8, Weight::bold}, kLightGrey);
-  text_centred(cr, "INFORMATION", 151, 266, {kCondensed, 8, Weight::bold}, kLightGrey);
+  legend(cr, "D.C. ELEC.", cx, 36, kCapSmall, kLightGrey);
+  legend(cr, "TURN COORDINATOR", cx, 60, kCapLegend);
+  legend(cr, "2 MIN.", cx, 244, kCapLegend);
+  legend(cr, "NO PITCH", cx, 257, kCapSmall, kLightGrey);
+  legend(cr, "INFORMATION", cx, 267, kCapSmall, kLightGrey);
 
   // The inclinometer tube, curved along the ball's path.
+  constexpr double kTubeX0 = 102, kTubeX1 = 201;
   cairo_save(cr);
-  cairo_move_to(cr, 92, tube_centre_y(92) - 16);
-  for (double x = 92; x <= 211; x += 1) cairo_line_to(cr, x, tube_centre_y(x) - 16);
-  for (double x = 211; x >= 92; x -= 1) cairo_line_to(cr, x, tube_centre_y(x) + 16);
+  cairo_move_to(cr, kTubeX0, tube_centre_y(kTubeX0) - 16);
+  for (double x = kTubeX0; x <= kTubeX1; x += 1) cairo_line_to(cr, x, tube_centre_y(x) - 16);
+  for (double x = kTubeX1; x >= kTubeX0; x -= 1) cairo_line_to(cr, x, tube_centre_y(x) + 16);
   cairo_close_path(cr);
   cairo_pattern_t* glass = cairo_pattern_create_linear(0, 192, 0, 225);
-  cairo_pattern_add_color_stop_rgb(glass, 0.0, 0.78, 0.80, 0.82);
-  cairo_pattern_add_color_stop_rgb(glass, 0.5, 0.58, 0.60, 0.63);
-  cairo_pattern_add_color_stop_rgb(glass, 1.0, 0.40, 0.42, 0.45);
+  cairo_pattern_add_color_stop_rgb(glass, 0.0, 0.62, 0.64, 0.66);
+  cairo_pattern_add_color_stop_rgb(glass, 0.5, 0.46, 0.48, 0.51);
+  cairo_pattern_add_color_stop_rgb(glass, 1.0, 0.32, 0.34, 0.37);
   cairo_set_source(cr, glass);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(glass);
@@ -355,7 +346,7 @@ void turn_ball(cairo_t* cr) {
   cairo_save(cr);
   cairo_translate(cr, 13.5, 18.5);
   cairo_scale(cr, 12.5, 15.5);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * 3.14159265358979);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
   cairo_restore(cr);
   cairo_pattern_t* p = cairo_pattern_create_radial(9, 13, 1, 13.5, 18.5, 15);
   cairo_pattern_add_color_stop_rgb(p, 0.0, 0.45, 0.45, 0.47);
@@ -373,7 +364,7 @@ void turn_flag_window(cairo_t* cr) {
 void turn_flag_off(cairo_t* cr) {
   turn_flag_window(cr);
   fill_rect(cr, 3, 4, 19, 23, kRed);
-  text_turned(cr, "OFF", 12.5, 15.5, -90, {kSans, 8, Weight::bold}, kWhite);
+  legend(cr, "OFF", 12.5, 15.5, kCapSmall, kWhite);
 }
 
 void turn_symbol(cairo_t* cr) {
@@ -390,28 +381,29 @@ void turn_symbol(cairo_t* cr) {
 }
 
 // ---------------------------------------------------------------- compass
+// The housing's window is the card's own area, x 22 to 96 and y 41 to 70,
+// framed, so that the card fills it.
+constexpr double kCardX = 22, kCardY = 41, kCardW = 75, kCardH = 30;
+
 void compass_housing(cairo_t* cr) {
   const double cx = 59, cy = 62;
   cairo_save(cr);
-  cairo_pattern_t* p = cairo_pattern_create_radial(cx - 20, cy - 25, 5, cx, cy, 60);
-  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.30, 0.30, 0.32);
-  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.10, 0.10, 0.11);
-  cairo_set_source(cr, p);
-  cairo_arc(cr, cx, cy, 58.5, 0, 2 * 3.14159265358979);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
+  cairo_arc(cr, cx, cy, 58.5, 0, 2 * kPi);
+  fill_gradient(cr, {cx - 58, cy - 58}, {cx + 58, cy + 58}, {68, 71, 76}, {30, 31, 33});
   cairo_restore(cr);
+  stroke_circle(cr, cx, cy, 57.5, 2, {96, 99, 104});
   for (int k = 0; k < 8; ++k) {
-    const Pt s = polar(cx, cy, 53, 22.5 + 45 * k);
+    const Pt s = polar(cx, cy, 52, 22.5 + 45 * k);
     screw(cr, s.x, s.y, 3.5, 30 + 20 * k);
   }
-  fill_rounded_rect(cr, 20.5, 27.5, 77, 57, 8, {90, 92, 96});
-  fill_rounded_rect(cr, 22, 29, 75, 54, 7, kNearBlack);
+  fill_rounded_rect(cr, kCardX - 4, kCardY - 4, kCardW + 8, kCardH + 8, 5, {150, 152, 156});
+  fill_rounded_rect(cr, kCardX - 2.5, kCardY - 2.5, kCardW + 5, kCardH + 5, 4, {20, 20, 22});
+  fill_rect(cr, kCardX, kCardY, kCardW, kCardH, kNearBlack);
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  fill_rect(cr, 58, 29, 3, 54, kWhite);
+  fill_rect(cr, 58, kCardY - 6, 3, kCardH + 12, kWhite);
   cairo_restore(cr);
-  text_centred(cr, "COMPASS", cx, 96, {kCondensed, 7, Weight::bold}, kLightGrey);
+  legend(cr, "COMPASS", cx, 90, kCapSmall, kLightGrey);
 }
 
 void compass_strip(cairo_t* cr) {
@@ -429,7 +421,7 @@ void compass_strip(cairo_t* cr) {
   for (int k = 0; k < 13; ++k) {
     const double x = kFirstNorth + k * 30 * kPxPerDegree + 0.5;
     const bool cardinal = k % 3 == 0;
-    text_centred(cr, labels[k], x, 10, {kSans, cardinal ? 13.0 : 11.0, Weight::bold}, kWhite);
+    legend(cr, labels[k], x, 9.5, cardinal ? 12.0 : 10.0);
   }
 }
 

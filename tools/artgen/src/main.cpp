@@ -118,7 +118,7 @@ void contact_sheet(const std::string& path, const std::map<int, artgen::IndexedI
     cairo_paint(cr);
     cairo_surface_destroy(pic);
     const std::string label = std::to_string(s.id);
-    cairo_select_font_face(cr, artgen::kSans, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_select_font_face(cr, artgen::kTypeface, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 12);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_move_to(cr, s.x, s.y + img.height + 13);

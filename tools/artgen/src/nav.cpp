@@ -18,22 +18,15 @@ constexpr double kInnerFaceRadius = 128;
 constexpr Rgb kNavFace{26, 27, 30};
 
 void nav_case(cairo_t* cr) {
-  bezel_ring(cr, kNavCentre.x, kNavCentre.y, kInnerFaceRadius, 149);
-  face_disc(cr, kNavCentre.x, kNavCentre.y, kInnerFaceRadius, kNavFace);
+  instrument_case(cr, 0, 0, 302, 302, corner_screws(302, 302, 2));
+  round_instrument(cr, kNavCentre, kInnerFaceRadius, kNavFace);
 }
 
 void dot(cairo_t* cr, Pt at, double r = 2.6) { fill_circle(cr, at.x, at.y, r, kWhite); }
 
-Pt pixel_centre(int x, int y) { return {x + 0.5, y + 0.5}; }
-
-// A point of a needle's sweep between two calibration points, interpolated in
-// angle and radius about the needle's position.
-Pt along_sweep(Pt pivot, Pt a, Pt b, double t) {
-  double aa = clock_of(pivot.x, pivot.y, a.x, a.y), ab = clock_of(pivot.x, pivot.y, b.x, b.y);
-  if (ab - aa > 180) ab -= 360;
-  if (ab - aa < -180) ab += 360;
-  const double ra = distance(pivot.x, pivot.y, a.x, a.y), rb = distance(pivot.x, pivot.y, b.x, b.y);
-  return polar(pivot.x, pivot.y, ra + (rb - ra) * t, aa + (ab - aa) * t);
+void centre_circle(cairo_t* cr, Pt at) {
+  stroke_circle(cr, at.x, at.y, 6, 1.6, kWhite);
+  dot(cr, at, 1.6);
 }
 
 void yellow_triangles(cairo_t* cr, double x) {
@@ -42,30 +35,38 @@ void yellow_triangles(cairo_t* cr, double x) {
 }
 
 // ---------------------------------------------------------------- nav 1
+// The course bar hangs from (147, 50) and is read where it crosses the
+// horizontal row of dots through the centre (147, 151); the glide slope bar
+// turns about (55, 151) and is read where it crosses the vertical row. Each
+// dot stands where its bar crosses the row at a fifth (course) or a half
+// (glide slope) of full scale, so the outermost dots are full scale.
+const Calibration kCourse1{{147, 50}, {{232, 190, 1.0}, {147, 200, 0.0}, {57, 190, -1.0}}};
+const Calibration kGlideSlope{{55, 151}, {{215, 93, -1.0}, {220, 151, 0.0}, {213, 205, 1.0}}};
+constexpr Pt kNav1Centre{147, 151};
+
+// Where a bar at value v crosses the line through the centre at right angles
+// to its zero direction.
+Pt crossing(const Calibration& bar, double v) {
+  const double zero = bar.clock_at(0), off = (bar.clock_at(v) - zero) * kPi / 180;
+  const double to_centre = distance(bar.position.x, bar.position.y, kNav1Centre.x, kNav1Centre.y);
+  return bar.at(v, to_centre / std::cos(off));
+}
+
 // The marks printed on the glass over the card: they are on the face and
 // again on the card's window, which draws them over the card.
 void nav1_markings(cairo_t* cr) {
-  const Pt centre = pixel_centre(147, 151);  // course bar straight down / glide slope level
-  stroke_circle(cr, centre.x, centre.y, 6, 1.6, kWhite);
-  // Course dots down the vertical, glide slope dots across.
-  for (int k = 1; k <= 5; ++k) {
-    dot(cr, {centre.x, centre.y + 49.0 / 3 * k});
-    dot(cr, {centre.x, centre.y - 49.0 / 3 * k});
-    dot(cr, {centre.x + 73.0 / 5 * k, centre.y});
-    dot(cr, {centre.x - 73.0 / 5 * k, centre.y});
+  centre_circle(cr, kNav1Centre);
+  for (int k = 1; k <= 5; ++k)
+    for (int side : {-1, 1}) dot(cr, crossing(kCourse1, side * k / 5.0));
+  // The glide slope's one reading: dots on the vertical row, and the same
+  // half and full deflections at the bar's right-hand end.
+  for (double v : {-1.0, -0.5, 0.5, 1.0}) {
+    dot(cr, crossing(kGlideSlope, v));
+    tick(cr, kGlideSlope, v, 157, 172, 3, kWhite);
   }
-  // Full-scale course marks.
-  for (Pt p : {pixel_centre(232, 190), pixel_centre(57, 190)}) dot(cr, p, 3);
-  // Glide slope scale at the right: half and full deflection either way.
-  const Pt gs_pivot{55, 151};
-  const Pt gs_up = pixel_centre(215, 93), gs_level = pixel_centre(220, 151),
-           gs_down = pixel_centre(213, 205);
-  for (Pt p : {gs_up, along_sweep(gs_pivot, gs_level, gs_up, 0.5),
-               along_sweep(gs_pivot, gs_level, gs_down, 0.5), gs_down})
-    line(cr, {p.x - 6, p.y}, {p.x + 6, p.y}, 3, kWhite);
-  yellow_triangles(cr, centre.x);
-  text_centred(cr, "GS", 207, 168, {kSans, 10, Weight::bold}, kWhite);
-  text_centred(cr, "NAV", 100, 192, {kSans, 10, Weight::bold}, kWhite);
+  yellow_triangles(cr, kNav1Centre.x);
+  legend(cr, "GS", 207, 168, kCapLegend);
+  legend(cr, "NAV", 100, 192, kCapLegend);
 }
 
 void nav1_face(cairo_t* cr) {
@@ -75,19 +76,26 @@ void nav1_face(cairo_t* cr) {
 }
 
 // ---------------------------------------------------------------- nav 2
+// The course bar is read on the row of dots through its table points: the
+// outermost dots are the end points, the circle at the row's middle the
+// zero, and the dots between stand at fifths of the values either way, at
+// radii between the points'.
+const Calibration kCourse2{{149, 50}, {{210, 192, 127.0}, {149, 200, 0.0}, {78, 192, -128.0}}};
+
+Pt course2_dot(double fraction) {
+  const TablePoint& end = kCourse2.table()[fraction > 0 ? 0 : 2];
+  const TablePoint& zero = kCourse2.table()[1];
+  const Pt p = kCourse2.position;
+  const double r0 = distance(p.x, p.y, zero.x, zero.y), r1 = distance(p.x, p.y, end.x, end.y);
+  return kCourse2.at(std::abs(fraction) * end.value, r0 + (r1 - r0) * std::abs(fraction));
+}
+
 void nav2_markings(cairo_t* cr) {
-  stroke_circle(cr, 149.5, 150.5, 6, 1.6, kWhite);
-  // Row of course dots below the centre, through the bar's calibration.
-  const Pt pivot{149, 50};
-  const Pt right = pixel_centre(210, 192), middle = pixel_centre(149, 200),
-           left = pixel_centre(78, 192);
-  for (int k = 1; k <= 5; ++k) {
-    dot(cr, along_sweep(pivot, middle, right, k / 5.0));
-    dot(cr, along_sweep(pivot, middle, left, k / 5.0));
-  }
-  stroke_circle(cr, middle.x, middle.y, 5.5, 1.8, kWhite);
-  dot(cr, middle, 1.6);
-  yellow_triangles(cr, 149.5);
+  stroke_circle(cr, 149, 150, 6, 1.6, kWhite);
+  for (int k = 1; k <= 5; ++k)
+    for (int side : {-1, 1}) dot(cr, course2_dot(side * k / 5.0));
+  centre_circle(cr, course2_dot(0));
+  yellow_triangles(cr, 149);
 }
 
 void nav2_face(cairo_t* cr) {
@@ -148,7 +156,7 @@ void compass_card(cairo_t* cr) {
     const double a = 30.0 * k;
     const Pt p = polar(c, c, 91, a);
     const bool cardinal = k % 3 == 0;
-    text_turned(cr, labels[k], p.x, p.y, a, {kSans, cardinal ? 16.0 : 13.0, Weight::bold}, kWhite);
+    text_turned(cr, labels[k], p.x, p.y, a, legend_font(cardinal ? 12.0 : 9.5), kWhite);
   }
 }
 
@@ -233,7 +241,7 @@ void nav_flag(cairo_t* cr) {
 void glide_slope_flag(cairo_t* cr) { stripes(cr, 1, 3, 28, 16); }
 void glide_slope_plate(cairo_t* cr) {
   fill_rounded_rect(cr, 1, 2, 28, 18, 3, {222, 222, 214});
-  text_centred(cr, "GS", 15, 11, {kSans, 11, Weight::bold}, kNearBlack);
+  legend(cr, "GS", 15, 11, kCapLegend, kNearBlack);
 }
 
 constexpr Picture kPictures[] = {

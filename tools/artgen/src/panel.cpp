@@ -14,7 +14,7 @@ constexpr double kPi = 3.14159265358979323846;
 void map_bezel(cairo_t* cr) {
   fill_gradient(cr, {0, 0}, {276, 312}, {71, 74, 79}, {31, 31, 33});
   for (Pt s : {Pt{9, 9}, Pt{267, 9}, Pt{9, 303}, Pt{267, 303}}) screw(cr, s.x, s.y, 5, 30);
-  text_centred(cr, "GPS MAP", 138, 18, {kSans, 11, Weight::bold}, kLightGrey);
+  legend(cr, "GPS MAP", 138, 18, kCapLegend, kLightGrey);
   // The screen, with a lip around it; the module draws inside x 25..254, y 35..293.
   fill_rect(cr, 22, 32, 236, 265, {70, 72, 76});
   fill_rect(cr, 24, 34, 232, 261, {12, 14, 16});
@@ -25,7 +25,9 @@ void map_surface(cairo_t*) {}  // stays pure black: the module draws on it
 
 // ---------------------------------------------------------------- autopilot panel
 constexpr double kButtonX[] = {99, 133, 167, 201, 234};
-constexpr const char* kButtonLegend[] = {"HDG SEL", "NAV INT", "NAV TRK", "HI SENS", "BACK CRS"};
+// Each button's legend in two lines over it, so that neighbours stay apart.
+constexpr const char* kButtonLegend[][2] = {
+    {"HDG", "SEL"}, {"NAV", "INT"}, {"NAV", "TRK"}, {"HI", "SENS"}, {"BACK", "CRS"}};
 constexpr Pt kKnobCentre{185, 111};
 
 void push_button(cairo_t* cr, double x, double y, bool pressed) {
@@ -51,29 +53,29 @@ void rocker(cairo_t* cr, double x, double y, bool upper_pressed) {
 void autopilot_face(cairo_t* cr) {
   fill_gradient(cr, {0, 0}, {0, 163}, {61, 64, 69}, {38, 38, 41});
   for (Pt s : {Pt{8, 8}, Pt{360, 8}, Pt{8, 155}, Pt{360, 155}}) screw(cr, s.x, s.y, 4.5, 30);
-  text_centred(cr, "AUTOPILOT", 184, 11, {kSans, 9, Weight::bold}, kLightGrey);
+  legend(cr, "AUTOPILOT", 184, 7.5, kCapSmall, kLightGrey);
 
   for (int i = 0; i < 5; ++i) {
-    text_centred(cr, kButtonLegend[i], kButtonX[i] + 16, 28, {kCondensed, 6.5, Weight::bold},
-                 kWhite);
+    legend(cr, kButtonLegend[i][0], kButtonX[i] + 16, 18, kCapSmall);
+    legend(cr, kButtonLegend[i][1], kButtonX[i] + 16, 27.5, kCapSmall);
     push_button(cr, kButtonX[i], 35, false);
   }
 
   rocker(cr, 83, 94, false);
-  text_centred(cr, "ON", 94, 87, {kSans, 7, Weight::bold}, kWhite);
-  text_centred(cr, "OFF", 94, 134, {kSans, 7, Weight::bold}, kWhite);
-  text_centred(cr, "A/P", 66, 110, {kSans, 8, Weight::bold}, kWhite);
+  legend(cr, "ON", 94, 87, kCapSmall);
+  legend(cr, "OFF", 94, 134, kCapSmall);
+  legend(cr, "A/P", 66, 110, kCapLegend);
 
   rocker(cr, 267, 94, true);
-  text_centred(cr, "1", 278, 87, {kSans, 7, Weight::bold}, kWhite);
-  text_centred(cr, "2", 278, 134, {kSans, 7, Weight::bold}, kWhite);
-  text_centred(cr, "NAV", 304, 110, {kSans, 8, Weight::bold}, kWhite);
+  legend(cr, "1", 278, 87, kCapSmall);
+  legend(cr, "2", 278, 134, kCapSmall);
+  legend(cr, "NAV", 304, 110, kCapLegend);
 
   // Recess of the roll knob.
   fill_circle(cr, kKnobCentre.x, kKnobCentre.y, 47.5, {70, 72, 76});
   fill_circle(cr, kKnobCentre.x, kKnobCentre.y, 46, {20, 20, 22});
-  text_centred(cr, "L", 141, 70, {kSans, 10, Weight::bold}, kWhite);
-  text_centred(cr, "R", 229, 70, {kSans, 10, Weight::bold}, kWhite);
+  legend(cr, "L", 141, 70, 9);
+  legend(cr, "R", 229, 70, 9);
 }
 
 void button_pressed(cairo_t* cr) { push_button(cr, 0, 0, true); }
@@ -90,8 +92,8 @@ void roll_knob(cairo_t* cr, double turn_deg) {
   fill_gradient(cr, {-13, 0}, {13, 0}, {209, 212, 217}, {133, 135, 140});
   line(cr, {0, -38}, {0, -20}, 3, kWhite);
   fill_polygon(cr, {{0, -41}, {-4, -34}, {4, -34}}, kWhite);
-  text_centred(cr, "PULL", 0, 16, {kSans, 7, Weight::bold}, {30, 30, 32});
-  text_centred(cr, "TURN", 0, 26, {kSans, 7, Weight::bold}, {30, 30, 32});
+  legend(cr, "PULL", 0, 15, kCapSmall, {30, 30, 32});
+  legend(cr, "TURN", 0, 26, kCapSmall, {30, 30, 32});
   cairo_restore(cr);
 }
 

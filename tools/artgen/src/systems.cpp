@@ -11,61 +11,37 @@ namespace {
 
 // ---------------------------------------------------------------- fuel quantity
 // The face stands at (9, 0) in the gauge, so gauge point (x, y) is face pixel
-// (x - 9, y): the needle turns about gauge (150, 150), face (141, 150).
-constexpr int kFuelFaceX = 9;
-constexpr Pt kFuelPivot{150 - kFuelFaceX, 150};
-struct Mark {
-  int x, y;
-  const char* label;
-};
-// E, 25, 50 and 75 where the needle's calibration points them, in face pixels.
-constexpr Mark kFuelMarks[] = {{30 - kFuelFaceX, 182, "E"},
-                               {119 - kFuelFaceX, 47, "25"},
-                               {246 - kFuelFaceX, 93, "50"},
-                               {241 - kFuelFaceX, 221, "75"}};
+// (x - 9, y): the needle turns about gauge (150, 150), face (141, 150), and
+// its table's points, in face pixels, give the directions of E, 25, 50, 75.
+constexpr double kFuelFaceX = 9;
+const Calibration kFuel{{150 - kFuelFaceX, 150},
+                        {{30 - kFuelFaceX, 182, 0}, {119 - kFuelFaceX, 47, 25},
+                         {246 - kFuelFaceX, 93, 50}, {241 - kFuelFaceX, 221, 75}}};
 
 void fuel_face(cairo_t* cr) {
-  const auto [cx, cy] = kFuelPivot;
-  // A square case centred on the dial; the face's right-hand columns and the
-  // rows above and below it stay clear.
-  square_case(cr, cx - 141, cy - 141, 282, 282, 20);
-  for (Pt s : {Pt{cx - 123, cy - 123}, Pt{cx + 123, cy - 123}, Pt{cx - 123, cy + 123},
-               Pt{cx + 123, cy + 123}})
-    screw(cr, s.x, s.y, 7, 40);
-  bezel_ring(cr, cx, cy, 129, 139);
-  face_disc(cr, cx, cy, 129, kFaceDark);
+  const Pt c = kFuel.position;
+  instrument_case(cr, 0, 0, 302, 302, corner_screws(302, 302));
+  round_instrument(cr, c, 124);
 
-  double dirs[4], radii[4];
-  for (int i = 0; i < 4; ++i) {
-    dirs[i] = clock_of(cx, cy, kFuelMarks[i].x + 0.5, kFuelMarks[i].y + 0.5);
-    radii[i] = distance(cx, cy, kFuelMarks[i].x + 0.5, kFuelMarks[i].y + 0.5);
-  }
-  for (int i = 1; i < 4; ++i)
-    while (dirs[i] < dirs[i - 1]) dirs[i] += 360;
-
-  // Scale arc from E clockwise over the top to 75.
+  // Scale arc from E clockwise over the top to 75, a mark every 5 gallons;
+  // the needle's tip (105.5 from the pivot) lies inside every mark.
   set_colour(cr, kWhite);
   cairo_set_line_width(cr, 2);
   cairo_new_sub_path(cr);
-  cairo_arc(cr, cx, cy, 96, (dirs[0] - 90) * M_PI / 180, (dirs[3] - 90) * M_PI / 180);
+  cairo_arc(cr, c.x, c.y, 96, (kFuel.clock_at(0) - 90) * M_PI / 180, (kFuel.clock_at(75) - 90) * M_PI / 180);
   cairo_stroke(cr);
-  for (int i = 0; i < 3; ++i) {
-    for (int s = 1; s < 5; ++s) {
-      const double a = dirs[i] + (dirs[i + 1] - dirs[i]) * s / 5.0;
-      radial_mark(cr, cx, cy, a, 96, 111, 2, kWhite);
-    }
-  }
+  for (int v = 5; v < 75; v += 5)
+    if (v % 25 != 0) tick(cr, kFuel, v, 96, 110, kStrokeMinor + 0.4, kWhite);
+  const char* labels[] = {"E", "25", "50", "75"};
   for (int i = 0; i < 4; ++i) {
-    const Mark& m = kFuelMarks[i];
     const Rgb colour = i == 0 ? kRed : kWhite;
-    const double outer = std::max(radii[i] + 3.5, 121.0) - radii[i];
-    mark_through(cr, cx, cy, m.x, m.y, 95, outer, 5, colour);
-    const Pt at = polar(cx, cy, 74, dirs[i]);
-    text_centred(cr, m.label, at.x, at.y, {kSans, 20, Weight::bold}, colour);
+    tick(cr, kFuel, 25.0 * i, 94, 116, 5, colour);
+    const Pt at = kFuel.at(25.0 * i, 76);
+    legend(cr, labels[i], at.x, at.y, kCapNumeral, colour);
   }
-  text_centred(cr, "FUEL", cx, 196, {kSans, 15, Weight::bold}, kWhite);
-  text_centred(cr, "QTY", cx, 215, {kSans, 11, Weight::bold}, kLightGrey);
-  text_centred(cr, "GALS", cx, 231, {kSans, 11, Weight::bold}, kLightGrey);
+  legend(cr, "FUEL", c.x, 194, 11);
+  legend(cr, "QTY", c.x, 212, kCapLegend, kLightGrey);
+  legend(cr, "GALS", c.x, 226, kCapLegend, kLightGrey);
 }
 
 void fuel_needle(cairo_t* cr) {
@@ -77,21 +53,31 @@ void fuel_needle(cairo_t* cr) {
 }
 
 // ---------------------------------------------------------------- fuel selector
+// Legends of the small gauges' cap height in a 39 x 44 plate: FUEL on top,
+// B over the dial, L and R at its upper corners, OFF under it; the pointer
+// is a handle with one pointed end.
+constexpr Pt kSelectorCentre{19.5, 27};
+
 void fuel_selector(cairo_t* cr, double pointer_clock) {
-  const double cx = 19.5, cy = 28;
-  fill_rounded_rect(cr, 0, 0, 39, 44, 4, {72, 74, 78});
-  text_centred(cr, "FUEL", cx, 4.5, {kSans, 6.5, Weight::bold}, kWhite);
-  text_centred(cr, "B", cx, 12.5, {kSans, 6, Weight::bold}, kWhite);
-  text_centred(cr, "L", 5, 15.5, {kSans, 6, Weight::bold}, kWhite);
-  text_centred(cr, "R", 34, 15.5, {kSans, 6, Weight::bold}, kWhite);
-  text_centred(cr, "OFF", cx, 41.5, {kSans, 5, Weight::bold}, kWhite);
-  fill_circle(cr, cx, cy, 11, {20, 21, 23});
-  stroke_circle(cr, cx, cy, 10.5, 1, {110, 112, 116});
-  const Pt tip = polar(cx, cy, 10, pointer_clock);
-  const Pt l = polar(cx, cy, 3, pointer_clock - 90), r = polar(cx, cy, 3, pointer_clock + 90);
-  const Pt tail = polar(cx, cy, 5, pointer_clock + 180);
-  fill_polygon(cr, {tip, r, tail, l}, kRed);
-  fill_circle(cr, cx, cy, 2, {200, 200, 200});
+  const auto [cx, cy] = kSelectorCentre;
+  rounded_rect_path(cr, 0, 0, 39, 44, 4);
+  fill_gradient(cr, {0, 0}, {39, 44}, {68, 71, 76}, {30, 31, 33});
+  legend(cr, "FUEL", cx, 4.5, kCapSmall, kLightGrey);
+  legend(cr, "B", cx, 13.5, kCapSmall);
+  legend(cr, "L", 5, 16.5, kCapSmall);
+  legend(cr, "R", 34, 16.5, kCapSmall);
+  legend(cr, "OFF", cx, 40, kCapSmall);
+  fill_circle(cr, cx, cy, 7.5, {20, 21, 23});
+  stroke_circle(cr, cx, cy, 7.2, 1, {110, 112, 116});
+  auto at = [&](double r, double side) {
+    const Pt p = polar(cx, cy, r, pointer_clock);
+    const Pt n = polar(0, 0, side, pointer_clock + 90);
+    return Pt{p.x + n.x, p.y + n.y};
+  };
+  fill_polygon(cr, {at(9, 0), at(6.5, 2.2), at(-3, 2.6), at(-4.5, 1.6), at(-4.5, -1.6), at(-3, -2.6),
+                    at(6.5, -2.2)},
+               kRed);
+  fill_circle(cr, cx, cy, 1.3, {200, 200, 200});
 }
 
 void fuel_selector_off(cairo_t* cr) { fuel_selector(cr, 180); }
@@ -110,12 +96,10 @@ void temperature_face(cairo_t* cr) {
   };
   fill_polygon(cr, window(22, 3, 130, 43, 6), {70, 72, 76});
   fill_polygon(cr, window(24, 5, 128, 41, 5), {10, 10, 12});
-  text_centred(cr, "IOAT", 76, 51, {kSans, 9, Weight::bold}, {28, 28, 30});
+  legend(cr, "IOAT", 76, 51, kCapSmall, {28, 28, 30});
 }
 
-void unit_sign(cairo_t* cr, const char* text) {
-  text_centred(cr, text, 12.5, 12.5, {kSans, 13, Weight::bold}, {230, 30, 24});
-}
+void unit_sign(cairo_t* cr, const char* text) { legend(cr, text, 12.5, 12.5, 14, {230, 30, 24}); }
 void unit_fahrenheit(cairo_t* cr) { unit_sign(cr, "\u00B0F"); }
 void unit_celsius(cairo_t* cr) { unit_sign(cr, "\u00B0C"); }
 
@@ -133,25 +117,27 @@ void control_surfaces_face(cairo_t* cr) {
   fill_rounded_rect(cr, 0, 0, 44, 94, 3, kFrame);
   fill_rounded_rect(cr, 1.5, 1.5, 41, 91, 2, {30, 31, 34});
   const char* trim = "TRIM";
-  for (int i = 0; i < 4; ++i)
-    text_centred(cr, std::string(1, trim[i]), 8, 25 + 15 * i, {kSans, 9, Weight::bold}, kWhite);
+  for (int i = 0; i < 4; ++i) legend(cr, std::string(1, trim[i]), 8.5, 25 + 15 * i, kCapSmall);
   framed(cr, 17, 5, 11, 86);
   for (int k = -4; k <= 4; ++k) {
-    const double y = 48.5 + 10 * k;
-    line(cr, {29, y}, {k == 0 ? 40.0 : 36.0, y}, 1.5, kWhite);
+    const double y = 49 + 10 * k;
+    line(cr, {27, y}, {k == 0 ? 40.0 : 36.0, y}, 2, kWhite);
   }
+  // The three surfaces on the right, each bar lettered: ailerons on top,
+  // elevator in the middle, rudder at the bottom.
+  fill_rounded_rect(cr, 46, 0, 90, 94, 3, {30, 31, 34});
   // Top bar: 10 pixels per division, centred under the pointer's rest place.
   framed(cr, 61, 4, 75, 12);
-  for (int k = -3; k <= 3; ++k)
-    line(cr, {99.5 + 10 * k, k == 0 ? 9.0 : 11.5}, {99.5 + 10 * k, 15}, 1.3, kWhite);
+  for (int k = -3; k <= 3; ++k) line(cr, {100 + 10.0 * k, k == 0 ? 9.0 : 11.5}, {100 + 10.0 * k, 15}, 2, kWhite);
   // Middle bar: 7 pixels per division.
   framed(cr, 92, 16, 13, 63);
-  for (int k = -4; k <= 3; ++k)
-    line(cr, {93, 50.5 + 7 * k}, {k == 0 ? 98.0 : 96.5, 50.5 + 7 * k}, 1.3, kWhite);
+  for (int k = -4; k <= 4; ++k) line(cr, {93, 51 + 7.0 * k}, {k == 0 ? 98.0 : 97.0, 51 + 7.0 * k}, 2, kWhite);
   // Bottom bar: 8 pixels per division.
   framed(cr, 61, 79, 75, 11);
-  for (int k = -4; k <= 4; ++k)
-    line(cr, {98.5 + 8 * k, 80}, {98.5 + 8 * k, k == 0 ? 85.0 : 82.5}, 1.3, kWhite);
+  for (int k = -4; k <= 4; ++k) line(cr, {99 + 8.0 * k, 80}, {99 + 8.0 * k, k == 0 ? 85.0 : 82.5}, 2, kWhite);
+  legend(cr, "AIL", 76, 24, kCapSmall);
+  legend(cr, "ELEV", 121, 48, kCapSmall);
+  legend(cr, "RUD", 76, 71, kCapSmall);
 }
 
 void trim_pointer(cairo_t* cr) { fill_polygon(cr, {{0, 0}, {6, 5}, {0, 10}}, kWhite); }
