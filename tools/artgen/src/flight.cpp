@@ -132,7 +132,7 @@ void attitude_ring_window(cairo_t* cr) { attitude_window(cr, {16, 13}, 120.5); }
 const Calibration kAltimeter{{149, 150}, {{156, 41, 0.0}, {155, 41, 999.0}}};
 constexpr double kAltimeterFace = 128;
 constexpr double kNumeralInner = 89;       // the thousands pointer's tip is 88.5 long
-constexpr double kMajorInner = 104, kMinorInner = 115, kGraduationOuter = 126;
+constexpr double kMajorInner = 106, kMinorInner = 115, kGraduationOuter = 126;
 constexpr double kInnerMarks0 = 55, kInnerMarks1 = 65;  // the ten-thousands tip is 63.5 long
 // The pressure window, in the pixels of its companion placed at (229, 130).
 constexpr Pt kPressureWindowOrigin{229, 130};
@@ -142,10 +142,12 @@ void altimeter_face(cairo_t* cr) {
   const Pt c = kAltimeter.position;
   instrument_case(cr, 0, 0, 307, 311, corner_screws(307, 311, 2));
   round_instrument(cr, c, kAltimeterFace);
+  // The marks beside the pressure window start clear of its frame.
   for (int k = 0; k < 50; ++k) {
     const bool major = k % 5 == 0;
-    tick(cr, kAltimeter, 20.0 * k, major ? kMajorInner : kMinorInner, kGraduationOuter,
-         major ? kStrokeMajor : kStrokeMinor, kWhite);
+    const double clock = kAltimeter.clock_at(20.0 * k);
+    const double inner = major ? kMajorInner : clock > 80 && clock < 106 ? 119 : kMinorInner;
+    tick(cr, kAltimeter, 20.0 * k, inner, kGraduationOuter, major ? kStrokeMajor : kStrokeMinor, kWhite);
   }
   for (int n = 0; n < 10; ++n) {
     const std::string s = std::to_string(n);
