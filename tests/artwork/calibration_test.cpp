@@ -399,7 +399,7 @@ TEST_F(CalibrationCheck, CompassCardShowsEveryFifthDegreeAtTheLubberLine) {
   ASSERT_TRUE(host.install(g));
   double worst = 0;
   for (int heading = 0; heading <= 360; heading += 5) {
-    host.vars().set(83, heading);
+    host.world().vars().set(83, heading);
     host.frame();
     const double travel = (std::clamp(card->host_x, card->x_min, card->x_max) - card->x_min) /
                           (card->x_max - card->x_min) * (strip.width - window.width);
