@@ -1,5 +1,6 @@
 #include "sim/world.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -36,7 +37,9 @@ void World::step_flight(double dt) {
   if (written_from_outside(token::kAltitude)) flight_.adopt(token::kAltitude, vars_.get(token::kAltitude));
   flight_.controls.autopilot_engaged = vars_.get(token::kAutopilot) == 1.0;
 
-  flight_.step(dt);
+  // A long step is flown as updates of at most 1/18 s, as the simulator would.
+  const int updates = static_cast<int>(std::clamp(std::ceil(dt * kGaugeRate - 1e-6), 1.0, 1e6));
+  for (int i = 0; i < updates; ++i) flight_.step(dt / updates);
 
   published_ = flight_.tokens();
   for (const TokenValue& p : published_) vars_.set(p.token, p.value);

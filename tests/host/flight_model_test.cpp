@@ -216,6 +216,15 @@ TEST(FlightModelTest, WorldAdoptsWrittenStateAndPublishesTokens) {
   world.advance(kDt);
   EXPECT_NEAR(world.vars().get(token::kBank), FlightModel::kFullRollRate * kDt, 1e-3);
 
+  // A long step is flown as updates of 1/18 s (one update of 10 s would leave
+  // the bank at 24 and the heading degrees off).
+  World once, frames;
+  for (World* w : {&once, &frames}) w->vars().set(token::kBank, 30.0);
+  once.advance(10.0);
+  for (int i = 0; i < 180; ++i) frames.advance(10.0 / 180);
+  EXPECT_NEAR(once.vars().get(token::kHeading), frames.vars().get(token::kHeading), 0.05);
+  EXPECT_NEAR(once.vars().get(token::kBank), frames.vars().get(token::kBank), 0.01);
+
   // Nothing moves without time.
   const double altitude = world.vars().get(token::kAltitude);
   world.advance(0.0);
