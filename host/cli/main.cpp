@@ -47,28 +47,28 @@ void print_element(ELEMENT_HEADER* e) {
       std::printf("  static image %5d\n", e->bitmap_id);
       break;
     case ELEMENT_TYPE_NEEDLE:
-      std::printf("  needle       %5d  value %.17g\n", e->bitmap_id, reinterpret_cast<ELEMENT_NEEDLE*>(e)->host_value);
+      std::printf("  needle       %5d  value %.17g\n", e->bitmap_id, element_cast<ELEMENT_NEEDLE>(e)->host_value);
       break;
     case ELEMENT_TYPE_STRING: {
-      auto* s = reinterpret_cast<ELEMENT_STRING*>(e);
+      auto* s = element_cast<ELEMENT_STRING>(e);
       std::printf("  string          -1  text \"%s\" value %.17g\n", s->text ? s->text : "", s->host_value);
       break;
     }
     case ELEMENT_TYPE_SLIDER: {
-      auto* s = reinterpret_cast<ELEMENT_SLIDER*>(e);
+      auto* s = element_cast<ELEMENT_SLIDER>(e);
       std::printf("  slider       %5d  x %.17g y %.17g\n", e->bitmap_id, s->host_x, s->host_y);
       break;
     }
     case ELEMENT_TYPE_ICON:
-      std::printf("  icon         %5d  image %d\n", e->bitmap_id, reinterpret_cast<ELEMENT_ICON*>(e)->host_index);
+      std::printf("  icon         %5d  image %d\n", e->bitmap_id, element_cast<ELEMENT_ICON>(e)->host_index);
       break;
     case ELEMENT_TYPE_MOVING_IMAGE: {
-      auto* m = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(e);
+      auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e);
       std::printf("  moving image %5d  x %.17g y %.17g\n", e->bitmap_id, m->host_x, m->host_y);
       break;
     }
     case ELEMENT_TYPE_SPRITE: {
-      auto* s = reinterpret_cast<ELEMENT_SPRITE*>(e);
+      auto* s = element_cast<ELEMENT_SPRITE>(e);
       std::printf("  sprite       %5d  x %.17g y %.17g rotation %.17g\n", e->bitmap_id, s->host_x, s->host_y,
                   s->host_rotation);
       break;

@@ -73,7 +73,7 @@ void PanelHost::update_element(ELEMENT_HEADER* element, uint32_t inherited_actio
 void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
   switch (element->element_type) {
     case ELEMENT_TYPE_NEEDLE: {
-      auto* e = reinterpret_cast<ELEMENT_NEEDLE*>(element);
+      auto* e = element_cast<ELEMENT_NEEDLE>(element);
       const double v = axis_value(e->source, e->callback, e, world_.vars());
       e->host_value = zero ? 0.0 : v;
       const double target = needle_target_angle(e, e->host_value, e->host_angle);
@@ -83,7 +83,7 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
       break;
     }
     case ELEMENT_TYPE_STRING: {
-      auto* e = reinterpret_cast<ELEMENT_STRING*>(element);
+      auto* e = element_cast<ELEMENT_STRING>(element);
       for (MODULE_VAR& source : e->sources) {
         if (source.token != 0) world_.vars().refresh(source);
       }
@@ -91,19 +91,19 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
       break;
     }
     case ELEMENT_TYPE_SLIDER:
-      update_xy(reinterpret_cast<ELEMENT_SLIDER*>(element), zero, world_.vars());
+      update_xy(element_cast<ELEMENT_SLIDER>(element), zero, world_.vars());
       break;
     case ELEMENT_TYPE_ICON: {
-      auto* e = reinterpret_cast<ELEMENT_ICON*>(element);
+      auto* e = element_cast<ELEMENT_ICON>(element);
       const double v = axis_value(e->source, e->callback, e, world_.vars());
       e->host_index = zero ? 0 : image_index(v);
       break;
     }
     case ELEMENT_TYPE_MOVING_IMAGE:
-      update_xy(reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element), zero, world_.vars());
+      update_xy(element_cast<ELEMENT_MOVING_IMAGE>(element), zero, world_.vars());
       break;
     case ELEMENT_TYPE_SPRITE: {
-      auto* e = reinterpret_cast<ELEMENT_SPRITE*>(element);
+      auto* e = element_cast<ELEMENT_SPRITE>(element);
       const double x = axis_value(e->x_source, e->x_callback, e, world_.vars());
       const double y = axis_value(e->y_source, e->y_callback, e, world_.vars());
       const double r = axis_value(e->rotation_source, e->rotation_callback, e, world_.vars());

@@ -1,10 +1,12 @@
-// Walking a gauge's element tree.
+// Walking a gauge's element tree. The kinds, their names and record sizes
+// and the checked cast come from element_kinds.h.
 #pragma once
 
 #include <cstdint>
 #include <iterator>
 
 #include "core/limits.h"
+#include "element_kinds.h"
 #include "gauge_abi.h"
 
 namespace panel {

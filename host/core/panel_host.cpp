@@ -84,15 +84,15 @@ bool PanelHost::install(GAUGEHDR* gauge, float display_scale) {
     if (e->children) {
       for (ELEMENT_HEADER* const* c = e->children; *c; ++c) (*c)->host_parent = e;
     }
-    if (e->element_type == ELEMENT_TYPE_NEEDLE) fill_table_angles(reinterpret_cast<ELEMENT_NEEDLE*>(e));
+    if (e->element_type == ELEMENT_TYPE_NEEDLE) fill_table_angles(element_cast<ELEMENT_NEEDLE>(e));
     if (e->element_type == ELEMENT_TYPE_STRING) {
-      auto* s = reinterpret_cast<ELEMENT_STRING*>(e);
+      auto* s = element_cast<ELEMENT_STRING>(e);
       auto& buffer = text_buffers_[s];
       buffer = std::make_unique<TextBuffer>(text_capacity(s));
       s->text = buffer->data();
     }
     if (e->element_type == ELEMENT_TYPE_STATIC_IMAGE && (e->image_flags & IMAGE_DRAWING_SURFACE)) {
-      make_drawing_surface(reinterpret_cast<ELEMENT_STATIC_IMAGE*>(e), display_scale);
+      make_drawing_surface(element_cast<ELEMENT_STATIC_IMAGE>(e), display_scale);
     }
   });
   installed_.push_back(gauge);
@@ -112,10 +112,10 @@ void PanelHost::remove(GAUGEHDR* gauge) {
     gauge->host_words[0] = 0;
     for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
       if (e->element_type == ELEMENT_TYPE_STRING) {
-        reinterpret_cast<ELEMENT_STRING*>(e)->text = nullptr;
-        text_buffers_.erase(reinterpret_cast<ELEMENT_STRING*>(e));
+        element_cast<ELEMENT_STRING>(e)->text = nullptr;
+        text_buffers_.erase(element_cast<ELEMENT_STRING>(e));
       }
-      if (e->element_type == ELEMENT_TYPE_STATIC_IMAGE) drop_drawing_surface(reinterpret_cast<ELEMENT_STATIC_IMAGE*>(e));
+      if (e->element_type == ELEMENT_TYPE_STATIC_IMAGE) drop_drawing_surface(element_cast<ELEMENT_STATIC_IMAGE>(e));
     });
     return;
   }

@@ -1,5 +1,7 @@
 #include "input/tooltip.h"
 
+#include "input/tooltip_format.h"
+
 #include <windows.h>
 
 #include <cmath>
@@ -9,8 +11,6 @@
 namespace panel {
 
 namespace {
-
-constexpr size_t kMaxConversion = 16;
 
 // Rounded to the nearest integer, halves away from zero; not a number is 0
 // and the far ends of the range stay at its limits.
@@ -65,38 +65,11 @@ bool format_insert(const std::string& conversion, const MOUSE_ARG& arg, GAUGEHDR
 
 std::string tooltip_text(const MOUSERECT& tooltip, GAUGEHDR* gauge) {
   std::string out;
-  const char* f = tooltip.action.tooltip_format;
-  if (!f) return out;
-  size_t i = 0;
-  auto at = [&](size_t k) { return k < kMaxTooltipFormat ? f[k] : '\0'; };
-  while (at(i) != '\0') {
-    const char c = at(i);
-    if (c != '%') {
-      out += c;
-      ++i;
-      continue;
-    }
-    const size_t start = i++;
-    if (at(i) == '0') break;
-    if (!(at(i) >= '1' && at(i) <= '9')) {
-      // %% and the other escapes stand for the character after the percent.
-      if (at(i) != '\0') out += at(i++);
-      continue;
-    }
-    unsigned index = static_cast<unsigned>(at(i++) - '0');
-    if (at(i) >= '0' && at(i) <= '9') index = index * 10 + static_cast<unsigned>(at(i++) - '0');
-    std::string conversion = "s";
-    if (at(i) == '!') {
-      size_t end = i + 1;
-      while (at(end) != '\0' && at(end) != '!' && end - i <= kMaxConversion) ++end;
-      if (at(end) == '!') {
-        conversion.assign(f + i + 1, end - i - 1);
-        i = end + 1;
-      }
-    }
-    const bool known = index <= tooltip.event_id && tooltip.api_data &&
-                       format_insert(conversion, tooltip.api_data[index - 1], gauge, &out);
-    if (!known) out.append(f + start, i - start);
+  for (const TooltipPiece& piece : parse_tooltip_format(tooltip.action.tooltip_format)) {
+    const bool known = piece.kind == TooltipPiece::Kind::Insert && piece.index <= tooltip.event_id &&
+                       tooltip.api_data &&
+                       format_insert(piece.conversion, tooltip.api_data[piece.index - 1], gauge, &out);
+    if (!known) out += piece.text;
   }
   return out;
 }

@@ -1,18 +1,15 @@
 // Tooltip text: a tooltip record's format with its inserts filled from the
 // record's argument table.
 //
-// The format uses the Windows message-formatter inserts: %1 to %99 with an
-// optional printf-style conversion between exclamation marks (%1!d!,
-// %4!.1f!, %3!s!; plain %1 is %1!s!), %% for a percent sign and %0 to end
-// the text. Each insert is formatted here, printf-style, from its argument
-// record: a numeric insert (d, i, u, x, X, o, c) takes the numeric
-// callback's result rounded to the nearest integer, halves away from zero
-// (not a number gives 0); a floating-point insert (f, e, g, a and their
-// capitals) takes the result as it is; s takes the text callback's result,
-// of which at most kMaxTooltipInsert bytes are read. An insert whose argument
-// has no callback of its kind shows as 0 or as an empty text; an insert past
-// the argument count, or with a conversion this formatter does not know,
-// shows as written.
+// Each insert of the format (input/tooltip_format.h) is formatted here,
+// printf-style, from its argument record: a numeric insert (d, i, u, x, X,
+// o, c) takes the numeric callback's result rounded to the nearest integer,
+// halves away from zero (not a number gives 0); a floating-point insert (f,
+// e, g, a and their capitals) takes the result as it is; s takes the text
+// callback's result, of which at most kMaxTooltipInsert bytes are read. An
+// insert whose argument has no callback of its kind shows as 0 or as an
+// empty text; an insert past the argument count, or with a conversion this
+// formatter does not know, shows as written.
 #pragma once
 
 #include <cstddef>

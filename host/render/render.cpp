@@ -174,7 +174,7 @@ void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scal
     }
     case ELEMENT_TYPE_ICON: {
       // Image id + index; an index outside 0 .. count - 1 draws nothing.
-      auto* e = reinterpret_cast<ELEMENT_ICON*>(element);
+      auto* e = element_cast<ELEMENT_ICON>(element);
       if (e->host_index < 0 || e->host_index >= e->picture_count) break;
       if (const Picture* p = bitmap(element->bitmap_id + e->host_index)) {
         draw_mapped(canvas, *p, Affine::translate(-x, -y), scale);
@@ -183,7 +183,7 @@ void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scal
     }
     case ELEMENT_TYPE_SLIDER: {
       // Offset from its position by value x scale on each axis, design pixels, y down.
-      auto* e = reinterpret_cast<ELEMENT_SLIDER*>(element);
+      auto* e = element_cast<ELEMENT_SLIDER>(element);
       const double dx = e->host_x * e->x_scale, dy = e->host_y * e->y_scale;
       if (const Picture* p = bitmap(element->bitmap_id)) {
         draw_mapped(canvas, *p, Affine::translate(-(x + dx), -(y + dy)), scale);
@@ -193,7 +193,7 @@ void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scal
     case ELEMENT_TYPE_MOVING_IMAGE: {
       // The value, clamped to [min, max], maps linearly onto the picture's
       // travel behind its window (bitmap id + 1, at the element's position).
-      auto* e = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
+      auto* e = element_cast<ELEMENT_MOVING_IMAGE>(element);
       const Picture* p = bitmap(element->bitmap_id);
       const Picture* window = bitmap(element->bitmap_id + 1);
       if (!p || !window) break;
@@ -213,7 +213,7 @@ void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scal
       // values x scales (design pixels along the texture's own axes), turned
       // by rotation value x scale degrees, positive counter-clockwise, and
       // seen only through its window (bitmap id + 1 at the element's position).
-      auto* e = reinterpret_cast<ELEMENT_SPRITE*>(element);
+      auto* e = element_cast<ELEMENT_SPRITE>(element);
       const Picture* p = bitmap(element->bitmap_id);
       const Picture* window = bitmap(element->bitmap_id + 1);
       if (!p || !window) break;
@@ -231,7 +231,7 @@ void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scal
     }
     case ELEMENT_TYPE_NEEDLE: {
       // Turned about its pivot, which stays on the position.
-      auto* e = reinterpret_cast<ELEMENT_NEEDLE*>(element);
+      auto* e = element_cast<ELEMENT_NEEDLE>(element);
       if (const Picture* p = bitmap(element->bitmap_id)) {
         draw_mapped(canvas, *p, turned(e->host_angle, x, y, element->offset_x, element->offset_y), scale);
       }
@@ -239,7 +239,7 @@ void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scal
     }
     case ELEMENT_TYPE_STRING: {
       // The callback's text in the record's font, colours and DrawText flags.
-      auto* e = reinterpret_cast<ELEMENT_STRING*>(element);
+      auto* e = element_cast<ELEMENT_STRING>(element);
       const Picture text = render_text(e, scale);
       if (!text.empty()) {
         const Affine m{scale, 0, 0, scale, -x * scale, -y * scale};

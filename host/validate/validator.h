@@ -1,31 +1,51 @@
-// The module validator: checks a gauge module against its contract the way a
-// conformance tool would. Each check is named and reports PASS, FAIL with a
-// reason, or MISSING for a gauge the module does not provide yet.
+// The module validator: loads a module into a panel host of its own and
+// runs the registry's checks (check.h) against it, each guarded: a fault
+// inside a check is CRASHED, naming the check and the address, and the run
+// goes on.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "validate/check.h"
+
 namespace panel {
 
-enum class CheckStatus { Pass, Fail, Missing };
-
 struct CheckResult {
-  std::string name;
+  std::string check;  // the check's id ("load" for loading the module)
+  std::string gauge;  // the gauge's name, for a gauge-scope check
   CheckStatus status;
   std::string detail;
+
+  // The check's id, and the gauge's name in quotes after it: elements "Attitude".
+  std::string name() const;
 };
 
 struct ValidationReport {
   std::vector<CheckResult> results;
 
   int count(CheckStatus status) const;
-  bool passed() const { return count(CheckStatus::Fail) == 0; }
-  const CheckResult* find(const std::string& name) const;
+  // No check failed or crashed.
+  bool passed() const { return count(CheckStatus::Fail) == 0 && count(CheckStatus::Crashed) == 0; }
+  // A check's result by id, and for a gauge-scope check the gauge's name.
+  const CheckResult* find(const std::string& check, const std::string& gauge = "") const;
   std::string text() const;
+  // One line of the report.
+  static std::string line(const CheckResult& result);
+  std::string summary() const;
 };
 
-// Loads the module at path into a panel host of its own and checks it.
-ValidationReport validate_module(const std::string& path);
+struct ValidateOptions {
+  // Ids of the checks to run; empty runs them all. Loading always runs.
+  std::vector<std::string> only;
+};
+
+// Loads the module at path and runs the checks (by default the registry's)
+// that the options select, in order. on_result, where given, sees each
+// result as it comes.
+ValidationReport validate_module(const std::string& path, const ValidateOptions& options = {},
+                                 std::span<const Check> registry = checks(),
+                                 void (*on_result)(const CheckResult&) = nullptr);
 
 }  // namespace panel

@@ -21,11 +21,11 @@ class AltimeterTest : public ModuleTest {
     ModuleTest::SetUp();
     altimeter = gauge("Altimetro");
     ASSERT_NE(altimeter, nullptr);
-    face = reinterpret_cast<ELEMENT_STATIC_IMAGE*>(altimeter->element_list[0]);
-    scale = reinterpret_cast<ELEMENT_SPRITE*>(face->header.children[0]);
-    ten_thousands = reinterpret_cast<ELEMENT_NEEDLE*>(scale->header.children[0]);
-    thousands = reinterpret_cast<ELEMENT_NEEDLE*>(ten_thousands->header.children[0]);
-    hundreds = reinterpret_cast<ELEMENT_NEEDLE*>(thousands->header.children[0]);
+    face = element_cast<ELEMENT_STATIC_IMAGE>(altimeter->element_list[0]);
+    scale = element_cast<ELEMENT_SPRITE>(face->header.children[0]);
+    ten_thousands = element_cast<ELEMENT_NEEDLE>(scale->header.children[0]);
+    thousands = element_cast<ELEMENT_NEEDLE>(ten_thousands->header.children[0]);
+    hundreds = element_cast<ELEMENT_NEEDLE>(thousands->header.children[0]);
   }
 
   // Sets the altitude and the pressure setting and runs a frame.

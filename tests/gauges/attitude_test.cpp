@@ -13,9 +13,9 @@ class AttitudeTest : public ModuleTest {
     ModuleTest::SetUp();
     attitude = gauge("Attitude");
     ASSERT_NE(attitude, nullptr);
-    face = reinterpret_cast<ELEMENT_STATIC_IMAGE*>(attitude->element_list[0]);
-    card = reinterpret_cast<ELEMENT_SPRITE*>(face->header.children[0]);
-    ring = reinterpret_cast<ELEMENT_SPRITE*>(card->header.children[0]);
+    face = element_cast<ELEMENT_STATIC_IMAGE>(attitude->element_list[0]);
+    card = element_cast<ELEMENT_SPRITE>(face->header.children[0]);
+    ring = element_cast<ELEMENT_SPRITE>(card->header.children[0]);
   }
   GAUGEHDR* attitude = nullptr;
   ELEMENT_STATIC_IMAGE* face = nullptr;

@@ -18,7 +18,7 @@ class MapTest : public ModuleTest {
     ModuleTest::SetUp();
     map = gauge("FlightMap");
     ASSERT_NE(map, nullptr);
-    surface = reinterpret_cast<ELEMENT_STATIC_IMAGE*>(map->element_list[0]->children[0]);
+    surface = element_cast<ELEMENT_STATIC_IMAGE>(map->element_list[0]->children[0]);
     panel::sim::Gps& g = host.world().gps();
     g.latitude = panel::sim::latitude_from_degrees(47.0);
     g.longitude = panel::sim::longitude_from_degrees(8.0);

@@ -1,0 +1,98 @@
+// The validator's checks: a registry (registry.cpp) of named checks, each
+// with an id, a one-line description, what it applies to (the module, or
+// each gauge of the table in turn) and the function that runs it. A check
+// sees the module through a CheckContext and answers with an Outcome.
+//
+// Adding a check: write its run function in checks_module.cpp or
+// checks_gauge.cpp (or a file of its own), declare it in checks.h and add
+// its row to the table in registry.cpp, where the order of the rows is the
+// order of the report.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/panel_host.h"
+#include "probe/pe_image.h"
+
+namespace panel {
+
+enum class CheckStatus {
+  Pass,
+  Fail,
+  Missing,  // the module does not provide this gauge (yet)
+  Skipped,  // nothing for the check to look at, or what it needs is broken
+  Crashed,  // a fault inside the check; the run goes on
+};
+const char* status_name(CheckStatus status);
+
+enum class CheckScope {
+  Module,  // runs once
+  Gauge,   // runs for each gauge the table holds, at its index
+};
+
+struct Outcome {
+  CheckStatus status;
+  std::string detail;
+};
+
+// What the checks look at: the loaded module in a host of its own, its PE
+// image, and the gauge headers the table holds (null where an entry is
+// empty or no gauge header of the module).
+class CheckContext {
+ public:
+  explicit CheckContext(PanelHost& host);
+  // Reads the gauge table; the runner calls it once, guarded, before any check.
+  void find_gauges();
+
+  PanelHost& host() { return host_; }
+  const PanelHost& host() const { return host_; }
+  const PeImage& image() const { return image_; }
+  GAUGEHDR* gauge(size_t index) const { return index < gauges_.size() ? gauges_[index] : nullptr; }
+  // The first gauge header the table holds, or null.
+  GAUGEHDR* first_gauge() const;
+
+ private:
+  PanelHost& host_;
+  PeImage image_;
+  std::array<GAUGEHDR*, GAUGE_COUNT> gauges_{};
+};
+
+struct Check {
+  const char* id;
+  CheckScope scope;
+  const char* applies_to;  // for --list: "module", "each gauge", ...
+  const char* description;
+  // gauge: the table index, for a gauge-scope check; 0 otherwise.
+  Outcome (*run)(CheckContext& context, size_t gauge);
+  // Whether a gauge-scope check has anything to look at in that gauge; null
+  // means every gauge the table holds (where the table's entry is no gauge
+  // header the check is SKIPPED). A check that does not apply gives no row.
+  bool (*applies)(const CheckContext& context, size_t gauge) = nullptr;
+};
+
+// Every check, in report order.
+std::span<const Check> checks();
+// The check of that id, or null.
+const Check* find_check(std::string_view id);
+
+// The problems one check found: none is a PASS with the passing detail, any
+// a FAIL listing the first few.
+class Problems {
+ public:
+  void add(std::string problem) { list_.push_back(std::move(problem)); }
+  bool empty() const { return list_.empty(); }
+  Outcome verdict(std::string passed_detail) const;
+
+ private:
+  std::vector<std::string> list_;
+};
+
+// printf into a std::string.
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace panel

@@ -1,0 +1,509 @@
+// The checks of each gauge: its header, element tree, mouse rectangle list,
+// bitmaps and drawing surfaces.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "input/tooltip_format.h"
+#include "validate/checks.h"
+#include "validate/expected_gauges.h"
+
+namespace panel::verify {
+
+namespace {
+
+constexpr uint32_t kKnownImageFlags = IMAGE_KEYED | IMAGE_OVERLAY | IMAGE_BRIGHT | IMAGE_FACE |
+                                      IMAGE_DRAWING_SURFACE | IMAGE_SMOOTH | IMAGE_RADIO | IMAGE_SURFACE_DIRTY;
+
+template <typename T>
+bool all_zero(const T& value) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+  return std::all_of(bytes, bytes + sizeof(T), [](unsigned char b) { return b == 0; });
+}
+
+bool var_is_clean(const MODULE_VAR& v) {
+  return v.value_ptr == nullptr && v.value_type == 0 && v.host_flags == 0 && all_zero(v.value) &&
+         all_zero(v.previous);
+}
+
+std::string describe(const ELEMENT_HEADER* e) {
+  return format("%s %d", element_kind_name(e->element_type), e->bitmap_id);
+}
+
+// Walks one gauge's element tree, each element once.
+class TreeWalk {
+ public:
+  TreeWalk(const PeImage& image, const GAUGEHDR* gauge, Problems& p) : image_(image), gauge_(gauge), p_(p) {}
+
+  // Whether p is an element record of the module belonging to the gauge.
+  bool is_element(const ELEMENT_HEADER* e) const {
+    if (!image_.in_writable_data(e, sizeof(ELEMENT_HEADER))) return false;
+    const ELEMENT_KIND_INFO* kind = element_kind(e->element_type);
+    return kind && image_.in_writable_data(e, kind->size) && e->gauge == gauge_;
+  }
+
+  size_t visited() const { return seen_.size(); }
+
+  void visit(ELEMENT_HEADER* e, int depth) {
+    if (!seen_.insert(e).second) {
+      p_.add(describe(e) + " is reached twice");
+      return;
+    }
+    if (seen_.size() > kMaxElements || depth > kMaxElementDepth) {
+      p_.add("the element tree is deeper or larger than any gauge");
+      return;
+    }
+    const std::string what = describe(e);
+    if (e->element_type == ELEMENT_TYPE_STRING ? e->bitmap_id != -1 : e->bitmap_id <= 0) {
+      p_.add(what + ": bitmap id out of place");
+    }
+    if (e->host_image || e->host_state || e->host_parent) p_.add(what + ": host fields are not 0");
+    if (e->special_flags || e->reserved) p_.add(what + ": special-instrumentation flags or reserved word not 0");
+    if (e->image_flags & ~kKnownImageFlags) p_.add(what + format(": unknown image flags 0x%X", e->image_flags));
+    if (e->image_flags & IMAGE_SURFACE_DIRTY) p_.add(what + ": image flag 0x80000000 set in the module's data");
+    const bool has_offset = e->element_type == ELEMENT_TYPE_NEEDLE || e->element_type == ELEMENT_TYPE_SPRITE;
+    if (!has_offset && (e->offset_x || e->offset_y)) p_.add(what + ": an offset on a kind that has none");
+    failures(e);
+    kind_fields(e);
+    if (!e->children) return;
+    for (size_t k = 0;; ++k) {
+      if (k == kMaxChildren || !image_.contains(e->children + k, sizeof(void*))) {
+        p_.add(what + ": the child list is not null-terminated");
+        return;
+      }
+      ELEMENT_HEADER* child = e->children[k];
+      if (!child) return;
+      if (!is_element(child)) {
+        p_.add(what + format(": the child list is not null-terminated (entry %u is not an element of this gauge)",
+                             unsigned(k)));
+        return;
+      }
+      visit(child, depth + 1);
+    }
+  }
+
+ private:
+  bool callback_ok(const void* fn) const { return fn == nullptr || image_.in_code(fn); }
+
+  void failures(const ELEMENT_HEADER* e) {
+    if (!e->failures) return;
+    for (size_t k = 0;; ++k) {
+      const FAILURE_RECORD* f = e->failures + k;
+      if (k == kMaxFailures || !image_.contains(f, sizeof(FAILURE_RECORD))) {
+        p_.add(describe(e) + ": the failure list is not terminated");
+        return;
+      }
+      if (f->key == 0 && f->action == 0 && f->reserved == 0) return;
+      if (f->action > FAILURE_ACTION_NOT_DRAWN || f->reserved != 0) {
+        p_.add(describe(e) + format(": failure record %u is malformed", unsigned(k + 1)));
+      }
+    }
+  }
+
+  void kind_fields(ELEMENT_HEADER* e) {
+    const std::string what = describe(e);
+    auto vars_clean = [&](std::initializer_list<const MODULE_VAR*> vars) {
+      for (const MODULE_VAR* v : vars) {
+        if (!var_is_clean(*v)) p_.add(what + ": a variable's host fields are not 0");
+      }
+    };
+    auto callbacks = [&](std::initializer_list<const void*> fns) {
+      for (const void* fn : fns) {
+        if (!callback_ok(fn)) p_.add(what + ": a callback is not module code");
+      }
+    };
+    auto fn = [](auto f) { return reinterpret_cast<const void*>(f); };
+    if (auto* s = element_cast<ELEMENT_STATIC_IMAGE>(e)) {
+      if (s->surface || s->host_dib_bits || s->host_dib_section || s->host_old_bitmap || s->host_reserved ||
+          s->device_context) {
+        p_.add(what + ": host fields are not 0");
+      }
+    } else if (auto* n = element_cast<ELEMENT_NEEDLE>(e)) {
+      vars_clean({&n->source});
+      callbacks({fn(n->callback)});
+      if ((n->table == nullptr) != (n->table_count == 0)) {
+        p_.add(what + ": the calibration table and its entry count disagree");
+      } else if (n->table && !image_.in_writable_data(n->table, n->table_count * sizeof(NONLINEARITY))) {
+        p_.add(what + ": the calibration table lies outside the module's data");
+      } else {
+        for (uint32_t i = 0; i < n->table_count; ++i) {
+          if (n->table[i].host_angle != 0.0) p_.add(what + ": a calibration angle is not 0");
+        }
+      }
+      if (n->host_value != 0.0 || n->host_angle != 0.0) p_.add(what + ": host fields are not 0");
+    } else if (auto* s = element_cast<ELEMENT_STRING>(e)) {
+      vars_clean({&s->sources[0], &s->sources[1], &s->sources[2]});
+      if (!s->callback || !image_.in_code(fn(s->callback))) p_.add(what + ": no string callback");
+      if (s->text || s->host_value != 0.0) p_.add(what + ": host fields are not 0");
+      if (!std::memchr(s->font_face, 0, sizeof s->font_face)) p_.add(what + ": the font face is not terminated");
+    } else if (auto* s = element_cast<ELEMENT_SLIDER>(e)) {
+      vars_clean({&s->x_source, &s->y_source});
+      callbacks({fn(s->x_callback), fn(s->y_callback)});
+      if (s->host_x != 0.0 || s->host_y != 0.0) p_.add(what + ": host fields are not 0");
+    } else if (auto* i = element_cast<ELEMENT_ICON>(e)) {
+      vars_clean({&i->source});
+      callbacks({fn(i->callback)});
+      if (i->picture_count < 1) p_.add(what + format(": %d images", i->picture_count));
+      if (i->host_index != 0) p_.add(what + ": host fields are not 0");
+    } else if (auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e)) {
+      vars_clean({&m->x_source, &m->y_source});
+      callbacks({fn(m->x_callback), fn(m->y_callback)});
+      if (m->host_x != 0.0 || m->host_y != 0.0) p_.add(what + ": host fields are not 0");
+    } else if (auto* s = element_cast<ELEMENT_SPRITE>(e)) {
+      vars_clean({&s->x_source, &s->y_source, &s->rotation_source});
+      callbacks({fn(s->x_callback), fn(s->y_callback), fn(s->rotation_callback)});
+      if (s->host_x != 0.0 || s->host_y != 0.0 || s->host_rotation != 0.0) p_.add(what + ": host fields are not 0");
+    } else {
+      p_.add(what + format(": unknown element kind %u", e->element_type));
+    }
+  }
+
+  const PeImage& image_;
+  const GAUGEHDR* gauge_;
+  Problems& p_;
+  std::set<const ELEMENT_HEADER*> seen_;
+};
+
+// The gauge's elements in tree order, as far as the tree can be read: only
+// records of the module that belong to the gauge, each once, no deeper than
+// any gauge. What lies beyond is the elements check's to report.
+std::vector<ELEMENT_HEADER*> readable_elements(const PeImage& image, GAUGEHDR* gauge) {
+  std::vector<ELEMENT_HEADER*> out;
+  std::set<const ELEMENT_HEADER*> seen;
+  Problems ignored;
+  const TreeWalk probe(image, gauge, ignored);
+  auto walk = [&](auto&& self, ELEMENT_HEADER* e, int depth) -> void {
+    if (depth > kMaxElementDepth || out.size() >= kMaxElements || !probe.is_element(e) || !seen.insert(e).second) {
+      return;
+    }
+    out.push_back(e);
+    if (!e->children) return;
+    for (size_t k = 0; k < kMaxChildren && image.contains(e->children + k, sizeof(void*)) && e->children[k]; ++k) {
+      self(self, e->children[k], depth + 1);
+    }
+  };
+  if (image.contains(gauge->element_list, sizeof(void*))) walk(walk, gauge->element_list[0], 0);
+  return out;
+}
+
+// Every insert of the format names an argument that exists, and a text
+// insert (s) one with a text callback, any other insert one with a numeric
+// callback.
+void tooltip_inserts(const MOUSERECT& r, const std::string& at, Problems& p) {
+  for (const TooltipPiece& piece : parse_tooltip_format(r.action.tooltip_format)) {
+    if (piece.kind != TooltipPiece::Kind::Insert) continue;
+    const unsigned n = piece.index;
+    if (piece.unclosed_conversion || piece.conversion.empty()) {
+      p.add(at + format(": insert %%%u has an unterminated conversion", n));
+      continue;
+    }
+    if (n > r.event_id) {
+      p.add(at + format(": insert %%%u names no argument (%u arguments)", n, r.event_id));
+      continue;
+    }
+    const MOUSE_ARG& arg = r.api_data[n - 1];
+    const bool text = piece.conversion.back() == 's';
+    if (text ? !arg.text_callback : !arg.number_callback) {
+      p.add(at + format(": insert %%%u shows %s, argument %u has no %s callback", n, text ? "a text" : "a number", n,
+                        text ? "text" : "numeric"));
+    }
+  }
+}
+
+void tooltip(const PeImage& image, const MOUSERECT* list, size_t k, Problems& p) {
+  const MOUSERECT* r = list + k;
+  const std::string at = format("record %u", unsigned(k + 1));
+  if (k == 0 || list[k - 1].type != MOUSE_RECT_PARENT) p.add(at + ": a tooltip not directly after a parent");
+  if (r->cursor != CURSOR_NONE || r->mouse_flags) p.add(at + ": a tooltip carries a cursor or mouse flags");
+  const bool has_format = image.holds_string(r->action.tooltip_format, kMaxTooltipFormat);
+  if (!has_format) p.add(at + ": the tooltip has no format text");
+  if (r->event_id == 0 || r->event_id > kMaxTooltipArgs) {
+    p.add(at + format(": %u tooltip arguments", r->event_id));
+    return;
+  }
+  if (!image.contains(r->api_data, r->event_id * sizeof(MOUSE_ARG))) {
+    p.add(at + ": the tooltip argument table lies outside the module");
+    return;
+  }
+  for (uint32_t i = 0; i < r->event_id; ++i) {
+    const MOUSE_ARG& arg = r->api_data[i];
+    const bool number = arg.number_callback != nullptr;
+    const bool text = arg.text_callback != nullptr;
+    if (number == text || !all_zero(arg.host_words) || arg.host_word != 0) {
+      p.add(at + format(": tooltip argument %u does not name exactly one callback", unsigned(i + 1)));
+    } else if (!image.in_code(number ? reinterpret_cast<const void*>(arg.number_callback)
+                                     : reinterpret_cast<const void*>(arg.text_callback))) {
+      p.add(at + format(": tooltip argument %u's callback is not module code", unsigned(i + 1)));
+    }
+  }
+  if (has_format) tooltip_inserts(*r, at, p);
+}
+
+}  // namespace
+
+bool gauge_absent(const CheckContext& c, size_t index) { return !c.host().linkage()->gauges.entry[index]; }
+
+Outcome gauge_present(CheckContext&, size_t) { return {CheckStatus::Missing, "not in the gauge table yet"}; }
+
+bool has_strings(const CheckContext& c, size_t index) {
+  if (!c.gauge(index)) return false;
+  for (ELEMENT_HEADER* e : readable_elements(c.image(), c.gauge(index))) {
+    if (e->element_type == ELEMENT_TYPE_STRING) return true;
+  }
+  return false;
+}
+
+bool has_drawing_surface(const CheckContext& c, size_t index) {
+  if (!c.gauge(index)) return false;
+  for (ELEMENT_HEADER* e : readable_elements(c.image(), c.gauge(index))) {
+    if (e->image_flags & IMAGE_DRAWING_SURFACE) return true;
+  }
+  return false;
+}
+
+Outcome header(CheckContext& c, size_t index) {
+  Problems p;
+  const GAUGEHDR* g = c.gauge(index);
+  const ExpectedGauge& want = expected_gauges[index];
+  const PeImage& image = c.image();
+  const GAUGEHDR* model = c.first_gauge();
+  if (g->version != GAUGE_HEADER_VERSION) p.add(format("version %u, expected 800", g->version));
+  if (!image.contains(g->element_list, sizeof(void*))) p.add("the element list is not in the module");
+  const GAUGE_ROUTINE routines[] = {g->query, reinterpret_cast<GAUGE_ROUTINE>(g->install), g->initialize,
+                                    g->update, reinterpret_cast<GAUGE_ROUTINE>(g->generate), g->draw,
+                                    g->kill};
+  const GAUGE_ROUTINE model_routines[] = {model->query, reinterpret_cast<GAUGE_ROUTINE>(model->install),
+                                          model->initialize, model->update,
+                                          reinterpret_cast<GAUGE_ROUTINE>(model->generate), model->draw,
+                                          model->kill};
+  static const char* const routine_names[] = {"query", "install", "initialize", "update",
+                                              "generate", "draw", "kill"};
+  for (int r = 0; r < 7; ++r) {
+    if (!image.in_code(reinterpret_cast<const void*>(routines[r]))) {
+      p.add(format("the %s routine is not module code", routine_names[r]));
+    } else if (routines[r] != model_routines[r]) {
+      p.add(format("the %s routine differs from the first gauge's", routine_names[r]));
+    }
+  }
+  if (g->reserved != 0) p.add("the reserved word is not 0");
+  if (g->design_width != want.design_width) {
+    p.add(format("design width %u, expected %u", g->design_width, want.design_width));
+  }
+  if (g->word_48 != 0 || g->display_scale_x != 0.0f || g->display_scale_y != 0.0f || !all_zero(g->host_words) ||
+      g->host_position_x != 0 || g->host_position_y != 0) {
+    p.add("host fields are not 0");
+  }
+  if (!g->mouse_rects) p.add("no mouse rectangle list");
+  if (want.has_callback) {
+    if (!image.in_code(reinterpret_cast<const void*>(g->callback))) p.add("the gauge callback is missing");
+  } else if (g->callback) {
+    p.add("a gauge callback where none belongs");
+  }
+  if (g->user_data != 0) p.add(format("user data %u, expected 0", g->user_data));
+  return p.verdict(format("version 800, design width %u, the standard routines", want.design_width));
+}
+
+Outcome elements(CheckContext& c, size_t index) {
+  Problems p;
+  GAUGEHDR* g = c.gauge(index);
+  if (!c.image().contains(g->element_list, sizeof(void*))) {
+    p.add("the element list is not in the module");
+    return p.verdict("");
+  }
+  TreeWalk walk(c.image(), g, p);
+  ELEMENT_HEADER* top = g->element_list[0];
+  if (!walk.is_element(top)) {
+    p.add("the element list's entry is not an element of this gauge");
+    return p.verdict("");
+  }
+  walk.visit(top, 0);
+  return p.verdict(format("%u elements, child lists and failure lists terminated", unsigned(walk.visited())));
+}
+
+Outcome mouse(CheckContext& c, size_t index) {
+  Problems p;
+  const PeImage& image = c.image();
+  const MOUSERECT* list = c.gauge(index)->mouse_rects;
+  int depth = 0;
+  size_t k = 0;
+  bool ended = false;
+  for (; k < kMaxMouseRects; ++k) {
+    const MOUSERECT* r = list + k;
+    if (!image.contains(r, sizeof(MOUSERECT))) {
+      p.add(format("record %u lies outside the module", unsigned(k + 1)));
+      break;
+    }
+    if (k == 0 && (r->type != MOUSE_RECT_PARENT || r->x || r->y || r->width || r->height)) {
+      p.add("the list does not begin with a parent for the whole gauge (box 0, 0, 0, 0)");
+    }
+    const std::string at = format("record %u", unsigned(k + 1));
+    switch (r->type) {
+      case MOUSE_RECT_PARENT:
+        ++depth;
+        if (r->cursor != CURSOR_NONE || r->mouse_flags || r->event_id || r->action.function || r->api_data) {
+          p.add(at + ": a parent carries a cursor, an event, a function or data");
+        }
+        break;
+      case MOUSE_RECT_CHILD: {
+        if (depth < 1) p.add(at + ": a child outside every parent");
+        const bool has_event = r->event_id != 0;
+        const bool has_function = r->action.function != nullptr;
+        if (has_event == has_function) {
+          p.add(at + (has_event ? ": a child names both an event and a function"
+                                : ": a child names neither an event nor a function"));
+        }
+        if (has_function && !image.in_code(reinterpret_cast<const void*>(r->action.function))) {
+          p.add(at + ": the mouse function is not module code");
+        }
+        if (r->mouse_flags == 0 || (r->mouse_flags & ~(MOUSE_LEFT_SINGLE | MOUSE_REPEAT))) {
+          p.add(at + format(": mouse flags 0x%X", r->mouse_flags));
+        }
+        if (r->api_data) p.add(at + ": a child carries API data");
+        break;
+      }
+      case MOUSE_RECT_PARENT_END:
+        if (--depth < 0) p.add(at + ": a parent end without a parent");
+        if (r->cursor != CURSOR_NONE || r->mouse_flags || r->event_id || r->action.function || r->api_data) {
+          p.add(at + ": a parent end carries a cursor, an event, a function or data");
+        }
+        break;
+      case MOUSE_RECT_TOOLTIP:
+        tooltip(image, list, k, p);
+        break;
+      case MOUSE_RECT_END:
+        if (depth != 0) p.add(at + format(": the list ends with %d parents open", depth));
+        ended = true;
+        break;
+      default:
+        p.add(at + format(": unknown record type %u", r->type));
+        break;
+    }
+    if (ended || r->type > MOUSE_RECT_TOOLTIP) break;
+  }
+  if (!ended) p.add("no end of list record");
+  return p.verdict(format("%u records, parents nested and closed, ended", unsigned(k + 1)));
+}
+
+// Every bitmap an element names is in the module's resources: an icon's
+// whole range, and a sprite's or moving image's window at id + 1.
+Outcome bitmaps(CheckContext& c, size_t index) {
+  Problems p;
+  HMODULE module = c.host().module();
+  unsigned named = 0;
+  auto need = [&](const ELEMENT_HEADER* e, int id, const char* role) {
+    ++named;
+    if (!FindResourceA(module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_BITMAP))) {
+      p.add(describe(e) + format(": %s bitmap %d is not in the module", role, id));
+    }
+  };
+  for (ELEMENT_HEADER* e : readable_elements(c.image(), c.gauge(index))) {
+    switch (e->element_type) {
+      case ELEMENT_TYPE_STRING:
+        break;
+      case ELEMENT_TYPE_ICON: {
+        const int32_t count = element_cast<ELEMENT_ICON>(e)->picture_count;
+        for (int32_t k = 0; k < count && k < kMaxIconImages; ++k) need(e, e->bitmap_id + k, "image");
+        break;
+      }
+      case ELEMENT_TYPE_SPRITE:
+      case ELEMENT_TYPE_MOVING_IMAGE:
+        need(e, e->bitmap_id, "its");
+        need(e, e->bitmap_id + 1, "window");
+        break;
+      default:
+        need(e, e->bitmap_id, "its");
+        break;
+    }
+  }
+  return p.verdict(format("all %u bitmaps the elements name are in the module", named));
+}
+
+// A gauge with a drawing surface (image flag 0x20) installed and run one
+// frame: the surface is a static image, its gauge draws into it with stock
+// objects only and clears the surface's bit 31 afterwards.
+Outcome drawing(CheckContext& c, size_t index) {
+  GAUGEHDR* g = c.gauge(index);
+  PanelHost& host = c.host();
+  std::vector<ELEMENT_HEADER*> surfaces;
+  for (ELEMENT_HEADER* e : readable_elements(c.image(), g)) {
+    if (e->image_flags & IMAGE_DRAWING_SURFACE) surfaces.push_back(e);
+  }
+  Problems p;
+  for (ELEMENT_HEADER* e : surfaces) {
+    if (e->element_type != ELEMENT_TYPE_STATIC_IMAGE) p.add(describe(e) + ": a drawing surface that is no static image");
+  }
+  if (!p.empty()) return p.verdict("");
+  if (!g->callback) p.add("a drawing surface but no gauge callback to draw it");
+  host.install(g, 1.0f);
+  host.gdi_calls.clear();
+  host.frame();
+  size_t calls = 0;
+  for (ELEMENT_HEADER* e : surfaces) {
+    const DibSurface* surface = host.drawing_surface(e);
+    if (!surface) {
+      p.add(describe(e) + ": the host made no surface for it");
+      continue;
+    }
+    if (e->image_flags & IMAGE_SURFACE_DIRTY) p.add(describe(e) + ": bit 31 is still set after the frame");
+    for (const GdiCall& call : host.gdi_calls) {
+      if (call.op == GdiOp::GetStockObject) continue;
+      if (call.dc == surface->dc()) ++calls;
+      if (call.op == GdiOp::SelectObject && call.args[0] < 0) p.add("it selects a GDI object that is not a stock object");
+    }
+  }
+  if (calls == 0) p.add("nothing was drawn into the surface");
+  host.remove(g);
+  host.gdi_calls.clear();
+  return p.verdict(format("%u GDI calls into its surface, stock objects only, bit 31 cleared", unsigned(calls)));
+}
+
+// A gauge with string elements installed and run one frame at each of a
+// few values on every source its strings read, one source at a time and all
+// at once: 0, +-1, +-1e300, +-infinity and not a number. Every string
+// callback keeps its text within its buffer (its characters and the end
+// byte) and does not crash.
+Outcome texts(CheckContext& c, size_t index) {
+  Problems p;
+  GAUGEHDR* g = c.gauge(index);
+  PanelHost& host = c.host();
+  std::vector<ELEMENT_STRING*> strings;
+  for (ELEMENT_HEADER* e : readable_elements(c.image(), g)) {
+    if (auto* s = element_cast<ELEMENT_STRING>(e)) strings.push_back(s);
+  }
+  std::set<uint32_t> tokens;
+  for (ELEMENT_STRING* s : strings) {
+    for (const MODULE_VAR& source : s->sources) {
+      if (source.token != 0) tokens.insert(source.token);
+    }
+  }
+  sim::Variables& vars = host.world().vars();
+  std::map<uint32_t, VAR_VALUE> kept;
+  for (uint32_t t : tokens) kept[t] = vars.raw(t);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0, 1.0, -1.0, 1e300, -1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+  const size_t reported = host.element_violations.size();
+  host.install(g, 1.0f);
+  unsigned frames = 0;
+  for (double v : values) {
+    for (uint32_t only : tokens) {
+      for (uint32_t t : tokens) vars.set(t, t == only ? v : 0.0);
+      host.frame();
+      ++frames;
+    }
+    for (uint32_t t : tokens) vars.set(t, v);
+    host.frame();
+    ++frames;
+  }
+  host.remove(g);
+  for (const auto& [t, raw] : kept) vars.set_raw(t, raw);
+  for (size_t i = reported; i < host.element_violations.size(); ++i) p.add(host.element_violations[i]);
+  return p.verdict(format("%u string(s), their text within the buffer over %u frames of 0, +-1, +-1e300, +-infinity "
+                          "and not a number on each source",
+                          unsigned(strings.size()), frames));
+}
+
+}  // namespace panel::verify

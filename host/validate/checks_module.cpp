@@ -1,0 +1,169 @@
+// The checks of the module as a whole.
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "validate/checks.h"
+#include "validate/expected_gauges.h"
+
+namespace panel::verify {
+
+Outcome exports(CheckContext& c, size_t) {
+  Problems p;
+  const ExportDirectory dir = c.image().exports();
+  if (!dir.present) {
+    p.add("no export directory");
+    return p.verdict("");
+  }
+  if (dir.dll_name != "VELDAN_GAUGE.dll") p.add("export directory names \"" + dir.dll_name + "\"");
+  if (dir.entries.size() != 2) p.add(format("%u exports, expected exactly 2", unsigned(dir.entries.size())));
+  struct Want { const char* name; uint32_t ordinal; };
+  for (const Want& want : {Want{"ImportTable", 1}, Want{"Linkage", 2}}) {
+    auto it = std::find_if(dir.entries.begin(), dir.entries.end(),
+                           [&](const ExportEntry& e) { return e.name == want.name; });
+    if (it == dir.entries.end()) {
+      p.add(format("%s is not exported", want.name));
+      continue;
+    }
+    if (it->ordinal != want.ordinal) p.add(format("%s has ordinal %u, expected %u", want.name, it->ordinal, want.ordinal));
+    if (it->executable) p.add(format("%s lies in code, expected data", want.name));
+  }
+  return p.verdict("ImportTable @1 and Linkage @2, both data, in \"VELDAN_GAUGE.dll\"");
+}
+
+Outcome imports(CheckContext& c, size_t) {
+  Problems p;
+  static const char* const system_dlls[] = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "ntdll.dll"};
+  std::string names;
+  for (const std::string& dll : c.image().imported_dlls()) {
+    std::string lower = dll;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    names += (names.empty() ? "" : ", ") + dll;
+    if (std::none_of(std::begin(system_dlls), std::end(system_dlls), [&](const char* s) { return lower == s; })) {
+      p.add("imports " + dll + ", which is not a system library");
+    }
+  }
+  return p.verdict(names.empty() ? std::string("no imports") : "system libraries only: " + names);
+}
+
+Outcome import_table(CheckContext& c, size_t) {
+  Problems p;
+  PanelHost& host = c.host();
+  const auto& before = host.import_table_at_load();
+  if (before[0] != HOST_SERVICE_TABLE_ID || before[1] != 0 || before[2] != 0 || before[3] != 0) {
+    p.add(format("in the file: 0x%X, 0x%X, 0x%X, 0x%X; expected 0xF, null, 0, null", before[0], before[1],
+                 before[2], before[3]));
+  }
+  const IMPORT_TABLE* now = host.import_table();
+  if (!c.image().in_writable_data(now, sizeof(IMPORT_TABLE))) p.add("ImportTable is not writable data of the module");
+  if (now->services_id != before[0] || now->end_id != before[2] ||
+      reinterpret_cast<uintptr_t>(now->end_ptr) != before[3]) {
+    p.add("words other than the service table pointer changed");
+  }
+  if (now->services != PanelHost::service_table()) p.add("the service table pointer was not taken");
+  return p.verdict("0xF, null, 0, null in the file; only word 2 changed by the host");
+}
+
+Outcome linkage(CheckContext& c, size_t) {
+  Problems p;
+  const LINKAGE* l = c.host().linkage();
+  if (!c.image().contains(l, sizeof(LINKAGE))) {
+    p.add("Linkage lies outside the module");
+    return p.verdict("");
+  }
+  if (l->module_id != MODULE_ID) p.add(format("module id 0x%X, expected 0x13", l->module_id));
+  if (l->version != LINKAGE_VERSION) p.add(format("linkage version 0x%X, expected 0x900", l->version));
+  if (l->flags != 0) p.add(format("module flags 0x%X, expected 0", l->flags));
+  if (l->priority != 0) p.add(format("module priority %u, expected 0", l->priority));
+  if (!c.image().in_code(reinterpret_cast<const void*>(l->module_init))) p.add("module init is not module code");
+  if (!c.image().in_code(reinterpret_cast<const void*>(l->module_deinit))) p.add("module deinit is not module code");
+  return p.verdict("module id 0x13, version 0x900, flags 0, priority 0, init and deinit present");
+}
+
+Outcome entry_points(CheckContext& c, size_t) {
+  c.host().linkage()->module_init();
+  c.host().linkage()->module_deinit();
+  return {CheckStatus::Pass, "module init and deinit return"};
+}
+
+Outcome gauge_table(CheckContext& c, size_t) {
+  Problems p;
+  const LINKAGE* l = c.host().linkage();
+  unsigned present = 0;
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    if (!l->gauges.entry[i]) continue;
+    if (!c.gauge(i)) {
+      p.add(format("entry %u does not point at a gauge header in the module", unsigned(i)));
+      continue;
+    }
+    ++present;
+  }
+  if (l->gauges.entry[GAUGE_COUNT] != nullptr) p.add("entry 14 is not the null end of the table");
+  return p.verdict(format("%u of 14 gauges present, entry 14 null", present));
+}
+
+Outcome gauge_names(CheckContext& c, size_t) {
+  Problems p;
+  std::set<std::string> seen;
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    const GAUGEHDR* g = c.gauge(i);
+    if (!g) continue;
+    if (!c.image().holds_string(g->name, kMaxGaugeName)) {
+      p.add(format("entry %u has no name", unsigned(i)));
+      continue;
+    }
+    if (!seen.insert(g->name).second) p.add(format("name \"%s\" appears twice", g->name));
+    if (std::strcmp(g->name, expected_gauges[i].name) != 0) {
+      p.add(format("entry %u is \"%s\", expected \"%s\"", unsigned(i), g->name, expected_gauges[i].name));
+    }
+  }
+  return p.verdict("unique, each at its fixed index");
+}
+
+Outcome standard_routines(CheckContext& c, size_t) {
+  if (!c.gauge(0)) return {CheckStatus::Missing, "gauge 0 is not in the table yet"};
+  Problems p;
+  PanelHost& host = c.host();
+  ELEMENT_HEADER* e = c.gauge(0)->element_list[0];
+  const uint32_t v = 0xA5C3F00Fu;
+  struct Routine {
+    const char* name;
+    uint32_t slot;
+    bool takes_value;
+  };
+  static const Routine routines[] = {
+      {"query", SLOT_ELEMENT_LIST_QUERY, false},           {"install", SLOT_ELEMENT_LIST_INSTALL, true},
+      {"initialize", SLOT_ELEMENT_LIST_INITIALIZE, false}, {"update", SLOT_ELEMENT_LIST_UPDATE, false},
+      {"generate", SLOT_ELEMENT_LIST_GENERATE, true},      {"draw", SLOT_ELEMENT_LIST_PLOT, false},
+      {"kill", SLOT_ELEMENT_LIST_KILL, false}};
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    const GAUGEHDR* g = c.gauge(i);
+    if (!g) continue;
+    for (const Routine& r : routines) {
+      host.service_calls.clear();
+      if (std::strcmp(r.name, "query") == 0) g->query();
+      if (std::strcmp(r.name, "install") == 0) g->install(v);
+      if (std::strcmp(r.name, "initialize") == 0) g->initialize();
+      if (std::strcmp(r.name, "update") == 0) g->update();
+      if (std::strcmp(r.name, "generate") == 0) g->generate(v);
+      if (std::strcmp(r.name, "draw") == 0) g->draw();
+      if (std::strcmp(r.name, "kill") == 0) g->kill();
+      const auto& calls = host.service_calls;
+      if (calls.size() != 1 || calls[0].slot != r.slot || calls[0].element != e ||
+          (r.takes_value && calls[0].value != v)) {
+        p.add(format("\"%s\" %s did not make exactly one call to slot %u with the first gauge's top element%s",
+                     g->name, r.name, r.slot, r.takes_value ? " and the value unchanged" : ""));
+      }
+    }
+  }
+  host.service_calls.clear();
+  return p.verdict("each forwards to its slot with the first gauge's top element, values unchanged");
+}
+
+Outcome service_slots(CheckContext& c, size_t) {
+  Problems p;
+  for (uint32_t slot : c.host().violations) p.add(format("the module called slot %u", slot));
+  return p.verdict("the module called only the slots it may call");
+}
+
+}  // namespace panel::verify
