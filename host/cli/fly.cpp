@@ -1,14 +1,11 @@
 // panelhost fly: plays a scenario file against the module.
-#include "cli/fly.h"
-
 #include <windows.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
+#include "cli/command.h"
 #include "core/panel_host.h"
 #include "scenario/player.h"
 #include "scenario/scenario.h"
@@ -30,28 +27,7 @@ std::string beside_program(const char* file) {
   return dir.substr(0, dir.find_last_of("\\/") + 1) + file;
 }
 
-}  // namespace
-
-int fly(int argc, char** argv) {
-  FlyOptions options;
-  CLI::App app{"Flies a scenario: installs the gauges, plays its timed steps one frame every 1/18 s, writes\n"
-               "its pictures, the CSV of its recorded tokens and their plots into the output folder.\n"
-               "Exit status 0 when every expectation held, 1 when one did not, 2 for a bad scenario.",
-               "panelhost fly"};
-  app.allow_windows_style_options(false);  // a path may start with a slash
-  app.add_option("SCENARIO", options.scenario, "the scenario file (TOML)")->required();
-  app.add_option("--module", options.module, "the gauge module (default: VELDAN_GAUGE.dll beside panelhost.exe)");
-  app.add_option("--out", options.out, "the folder the scenario's files are written into (default: .)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    std::printf("%s", app.help().c_str());
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "panelhost fly: %s\n", e.what());
-    return 2;
-  }
-
+int run_fly(FlyOptions options) {
   scenario::Scenario flight;
   std::string error;
   if (!scenario::read_file(options.scenario, scenario::host_names(), &flight, &error)) {
@@ -84,5 +60,22 @@ int fly(int argc, char** argv) {
   std::printf("%s: every expectation held\n", options.scenario.c_str());
   return host.violations.empty() ? 0 : 1;
 }
+
+
+std::function<int()> define(CLI::App& command) {
+  auto o = std::make_shared<FlyOptions>();
+  command.add_option("SCENARIO", o->scenario, "the scenario file (TOML)")->required();
+  command.add_option("--module", o->module, "the gauge module (default: VELDAN_GAUGE.dll beside panelhost.exe)");
+  command.add_option("--out", o->out, "the folder the scenario's files are written into (default: .)");
+  command.footer(
+      "Flies a scenario: installs the gauges, plays its timed steps one frame every 1/18 s, writes its pictures, "
+      "the CSV of its recorded tokens and their plots into the output folder.\n"
+      "Exit status 0 when every expectation held, 1 when one did not, 2 for a bad scenario.");
+  return [o] { return run_fly(*o); };
+}
+
+}  // namespace
+
+extern const Command fly_command = {"fly", "fly a scenario file: its steps, pictures, CSV and plots", define};
 
 }  // namespace panel::cli

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/loader.h"
 #include "core/needle.h"
 
 namespace panel {
@@ -19,15 +20,15 @@ bool PanelHost::load(const std::string& path, std::string* error) {
     if (error) *error = "another panel host has a module loaded";
     return false;
   }
-  HMODULE module = LoadLibraryA(path.c_str());
-  if (!module) {
-    if (error) *error = "LoadLibrary failed with error " + std::to_string(GetLastError());
+  HMODULE module = nullptr;
+  if (const std::string problem = load_module_file(path, &module); !problem.empty()) {
+    if (error) *error = problem;
     return false;
   }
   auto import_table = reinterpret_cast<IMPORT_TABLE*>(GetProcAddress(module, "ImportTable"));
   auto linkage = reinterpret_cast<const LINKAGE*>(GetProcAddress(module, "Linkage"));
   if (!import_table || !linkage) {
-    if (error) *error = "the module does not export ImportTable and Linkage";
+    if (error) *error = import_table ? "no export named Linkage" : "no export named ImportTable";
     FreeLibrary(module);
     return false;
   }

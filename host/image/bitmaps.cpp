@@ -10,16 +10,17 @@ bool decode_dib(const void* data, size_t size, Picture* out) {
   std::memcpy(&info, data, sizeof info);
   const int bpp = info.biBitCount;
   if (info.biSize < sizeof(BITMAPINFOHEADER) || info.biCompression != BI_RGB || info.biWidth <= 0 ||
-      info.biHeight == 0 || (bpp != 8 && bpp != 24 && bpp != 32)) {
+      info.biHeight == 0 || info.biHeight == INT32_MIN || (bpp != 8 && bpp != 24 && bpp != 32)) {
     return false;
   }
   const int width = info.biWidth;
   const bool bottom_up = info.biHeight > 0;
   const int height = bottom_up ? info.biHeight : -info.biHeight;
-  const size_t colours = bpp == 8 ? (info.biClrUsed ? info.biClrUsed : 256) : 0;
-  const size_t stride = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
-  const size_t pixels_at = info.biSize + colours * 4;
-  if (colours > 256 || pixels_at + stride * height > size) return false;
+  const uint64_t colours = bpp == 8 ? (info.biClrUsed ? info.biClrUsed : 256) : 0;
+  // Sizes in 64 bits: a header may claim dimensions whose product wraps 32.
+  const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
+  const uint64_t pixels_at = uint64_t{info.biSize} + colours * 4;
+  if (colours > 256 || pixels_at + stride * static_cast<uint64_t>(height) > size) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   const uint8_t* palette = bytes + info.biSize;
   out->width = width;

@@ -1,0 +1,69 @@
+// The command line: every command of commands.def under one CLI11 app.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/tables.h"
+
+namespace panel::cli {
+
+#define PANELHOST_COMMAND(name) extern const Command name##_command;
+#include "cli/commands.def"
+#undef PANELHOST_COMMAND
+
+namespace {
+
+const Command* const kCommands[] = {
+#define PANELHOST_COMMAND(name) &name##_command,
+#include "cli/commands.def"
+#undef PANELHOST_COMMAND
+};
+
+}  // namespace
+
+int run(int argc, const char* const* argv) {
+  CLI::App app("panelhost: loads a gauge module the way the simulator does, validates it and runs its gauges.",
+               "panelhost");
+  app.require_subcommand(1);
+  app.allow_windows_style_options(false);  // a path may start with a slash
+  app.get_formatter()->column_width(32);
+  std::vector<std::pair<CLI::App*, std::function<int()>>> commands;
+  for (const Command* c : kCommands) {
+    CLI::App* sub = app.add_subcommand(c->name, c->summary);
+    commands.emplace_back(sub, c->define(*sub));
+  }
+  app.footer("Run 'panelhost COMMAND --help' for a command's arguments and options. A module with a flight map\n"
+             "flies a sample flight plan in every running command.\n\n" +
+             tables_text(false));
+  if (argc >= 2 && argv[1][0] != '-') {
+    bool known = false;
+    std::string names;
+    for (const Command* c : kCommands) {
+      known = known || argv[1] == std::string(c->name);
+      names += std::string(names.empty() ? "" : ", ") + c->name;
+    }
+    if (!known) {
+      std::fprintf(stderr, "panelhost: no command \"%s\" (the commands: %s; see panelhost --help)\n", argv[1],
+                   names.c_str());
+      return kExitBadInput;
+    }
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+    std::string where = "panelhost";
+    for (const auto& [sub, run_command] : commands) {
+      if (sub->parsed()) where += std::string(" ") + sub->get_name();
+    }
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", where.c_str(), e.what(), where.c_str());
+    return kExitBadInput;
+  }
+  for (const auto& [sub, run_command] : commands) {
+    if (sub->parsed()) return run_command();
+  }
+  return kExitBadInput;
+}
+
+}  // namespace panel::cli

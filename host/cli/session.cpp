@@ -1,0 +1,83 @@
+#include "cli/session.h"
+
+#include <cstdio>
+
+#include "cli/command.h"
+#include "cli/values.h"
+#include "render/render.h"
+
+namespace panel::cli {
+
+void add_world_options(CLI::App& command, WorldOptions& options) {
+  command.add_option("--var", options.vars, "set a host variable before the frames (repeatable; panelhost tables lists the tokens)")
+      ->type_name("TOKEN=VALUE")
+      ->check(token_assignment());
+  command.add_option("--failure", options.failures, "make a failure key active (repeatable)")
+      ->type_name("KEY")
+      ->check(uint32_value());
+  command.add_flag("--no-gps", options.no_gps, "the host publishes no GPS records");
+  command.add_option("--gps-size", options.gps_size, "the GPS data record claims to be N bytes long")
+      ->type_name("N")
+      ->check(uint32_value());
+}
+
+void add_frames_option(CLI::App& command, int& frames) {
+  command.add_option("--frames", frames, "frames to run first, each 1/18 s of simulated time")
+      ->type_name("N")
+      ->check(integer_in(1, 1000000));
+}
+
+void add_scale_option(CLI::App& command, double& scale) {
+  command.add_option("--scale", scale, "displayed pixels per design pixel (default: the header's design width)")
+      ->type_name("S")
+      ->check(number_in(0.0, false, kMaxScale));
+}
+
+bool Session::open(const std::string& path) {
+  std::string error;
+  if (host.load(path, &error)) return true;
+  std::fprintf(stderr, "panelhost: %s: %s\n", path.c_str(), error.c_str());
+  return false;
+}
+
+GAUGEHDR* Session::gauge(const std::string& name) {
+  if (GAUGEHDR* g = host.find_gauge(name)) return g;
+  std::string names;
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    if (GAUGEHDR* g = host.gauge(i)) names += std::string(names.empty() ? "" : ", ") + g->name;
+  }
+  std::fprintf(stderr, "panelhost: the module has no gauge \"%s\" (it has: %s)\n", name.c_str(),
+               names.empty() ? "none" : names.c_str());
+  return nullptr;
+}
+
+void Session::apply(const WorldOptions& options) {
+  if (host.find_gauge("FlightMap")) sim::load_sample_flight(world.gps());
+  for (const std::string& v : options.vars) {
+    const TokenValue tv = read_token_assignment(v);
+    world.vars().set(tv.token, tv.value);
+  }
+  for (uint32_t key : options.failures) world.failures().insert(key);
+  if (options.no_gps) host.publish_gps(false);
+  uint32_t size = 0;
+  if (parse_uint32(options.gps_size, &size)) {
+    world.gps().tamper = [size](GPS_DATA& data) { data.size = size; };
+  }
+}
+
+void Session::start(GAUGEHDR* gauge, double* scale, int frames) {
+  if (!(*scale > 0)) *scale = Renderer(host).default_scale(gauge);
+  host.install(gauge, static_cast<float>(*scale));
+  run_frames(frames);
+}
+
+void Session::run_frames(int frames) {
+  for (int f = 0; f < frames; ++f) host.frame(kFrameSeconds);
+}
+
+int Session::report_violations() const {
+  for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
+  return host.violations.empty() ? kExitOk : kExitFailed;
+}
+
+}  // namespace panel::cli

@@ -1,0 +1,59 @@
+// What the running commands share: the options that set up the world
+// (variables, failures, the GPS), the frames they run, and a session that
+// loads the module, finds the gauge and installs it.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/panel_host.h"
+#include "sim/world.h"
+
+namespace panel::cli {
+
+// Simulated seconds in one frame: the host runs gauges 18 times a second.
+inline constexpr double kFrameSeconds = 1.0 / 18.0;
+
+struct WorldOptions {
+  std::vector<std::string> vars;   // TOKEN=VALUE, checked
+  std::vector<uint32_t> failures;  // failure keys made active
+  bool no_gps = false;
+  std::string gps_size;            // "" or a checked unsigned 32-bit number
+};
+
+// --var, --failure, --no-gps, --gps-size.
+void add_world_options(CLI::App& command, WorldOptions& options);
+// --frames N (1 to 1000000).
+void add_frames_option(CLI::App& command, int& frames);
+// --scale S: displayed pixels per design pixel (above 0, at most kMaxScale).
+inline constexpr double kMaxScale = 32.0;
+void add_scale_option(CLI::App& command, double& scale);
+
+// A world and a host over it with the module loaded.
+struct Session {
+  sim::World world;
+  PanelHost host{world};
+
+  // Loads the module; on failure prints "panelhost: PATH: REASON" and returns false.
+  bool open(const std::string& path);
+  // The gauge of that name; null, after printing which gauges there are, when none.
+  GAUGEHDR* gauge(const std::string& name);
+  // A module with a flight map flies the sample flight; then the options' variables,
+  // failures and GPS settings.
+  void apply(const WorldOptions& options);
+  // Installs the gauge at the scale (0: the header's design width, which
+  // becomes *scale) and runs the frames, each kFrameSeconds long.
+  void start(GAUGEHDR* gauge, double* scale, int frames);
+  // Runs frames of kFrameSeconds each.
+  void run_frames(int frames);
+
+  // The service slots the module called against its contract, printed; the
+  // exit status of a running command.
+  int report_violations() const;
+};
+
+}  // namespace panel::cli

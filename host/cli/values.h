@@ -1,0 +1,35 @@
+// Checked values of the command line: each check is a CLI11 validator whose
+// message names what the value should be, so that a bad value gives one
+// line naming the option ("--scale: -1 is not a number above 0 and at most 32").
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace panel::cli {
+
+// Whole text as a finite number / an unsigned 32-bit integer (decimal or
+// 0x hex) / a signed integer.
+bool parse_number(const std::string& text, double* value);
+bool parse_uint32(const std::string& text, uint32_t* value);
+bool parse_int(const std::string& text, long long* value);
+
+// A number above low (or from low, when low_included) and at most high.
+CLI::Validator number_in(double low, bool low_included, double high);
+// An integer from low to high.
+CLI::Validator integer_in(long long low, long long high);
+// An unsigned 32-bit integer.
+CLI::Validator uint32_value();
+// TOKEN=VALUE: a token by number or by its name in the token table, and a number.
+CLI::Validator token_assignment();
+
+// A TOKEN=VALUE that token_assignment accepted, read.
+struct TokenValue {
+  uint32_t token;
+  double value;
+};
+TokenValue read_token_assignment(const std::string& text);
+
+}  // namespace panel::cli

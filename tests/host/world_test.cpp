@@ -1,0 +1,72 @@
+// The simulated world: variables stored as the token table says, events
+// acting as the event table says, one clock that every model steps on.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "sim/world.h"
+
+namespace {
+
+using panel::sim::Storage;
+using panel::sim::World;
+
+TEST(WorldTest, EachTokenIsStoredAsItsRowSays) {
+  World world;
+  panel::sim::Variables& vars = world.vars();
+  vars.set(307, 2.9);  // the fuel selector: an integer, truncated
+  EXPECT_EQ(vars.storage(307), Storage::Int32);
+  EXPECT_EQ(vars.raw(307).i32, 2);
+  vars.set(74, 2.9);   // the altitude: a double
+  EXPECT_EQ(vars.raw(74).d, 2.9);
+  vars.set(99999, -1.5);  // a token the table does not list: a double
+  EXPECT_EQ(vars.storage(99999), Storage::Double);
+  EXPECT_EQ(vars.get(99999), -1.5);
+
+  MODULE_VAR var{.token = 307};
+  vars.refresh(var);
+  EXPECT_EQ(var.value_type, VAR_TYPE_INT32);
+  EXPECT_EQ(var.value.i32, 2);
+
+  for (const panel::sim::Token& t : panel::sim::tokens()) {
+    EXPECT_EQ(panel::sim::find_token(t.id), &t);
+    EXPECT_NE(std::string(t.name), "");
+  }
+}
+
+TEST(WorldTest, EventsActAsTheirRowsSayAndOthersChangeNothing) {
+  World world;
+  world.vars().set(76, 29.92);
+  EXPECT_TRUE(world.send(65883, 0));
+  EXPECT_EQ(world.vars().get(76), 29.93);
+  EXPECT_TRUE(world.send(65884, 0));
+  EXPECT_TRUE(world.send(65884, 0));
+  EXPECT_EQ(world.vars().get(76), 29.91);
+  EXPECT_FALSE(world.send(12345, 7));
+  EXPECT_EQ(world.vars().get(76), 29.91);
+  for (const panel::sim::Event& e : panel::sim::events()) {
+    EXPECT_EQ(panel::sim::find_event(e.id), &e);
+    EXPECT_NE(e.apply, nullptr) << e.name;
+  }
+}
+
+// One clock in whole microseconds; the GPS flies on it; a step that is not
+// positive, or not a number, passes no time.
+TEST(WorldTest, AdvanceMovesTheClockAndTheModels) {
+  World world;
+  world.gps().ground_speed = 100.0;
+  world.gps().track = 0.0;  // north
+  const int64_t start = world.gps().latitude;
+  world.advance(0.5);
+  world.advance(0.5);
+  EXPECT_EQ(world.now_us(), 1000000);
+  EXPECT_EQ(world.now(), 1.0);
+  EXPECT_NEAR(static_cast<double>(world.gps().latitude - start) / 4294967296.0, 100.0, 1e-6);
+  for (double bad : {0.0, -1.0, std::nan("")}) world.advance(bad);
+  EXPECT_EQ(world.now_us(), 1000000);
+  world.advance(1e300);
+  EXPECT_EQ(world.now_us(), 1000000 + static_cast<int64_t>(World::kMaxStepSeconds * 1e6));
+}
+
+}  // namespace
