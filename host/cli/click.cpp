@@ -12,24 +12,18 @@ namespace panel::cli {
 namespace {
 
 struct ClickOptions {
-  std::string module;
-  std::string gauge;
+  GaugeOptions gauge;
   int x = 0, y = 0;
-  double hold = 0.0;   // seconds the button is held
-  double scale = 0.0;  // 0: the header's design width
-  WorldOptions world;
-  int frames = 1;
+  double hold = 0.0;  // seconds the button is held
 };
 
 // Clicks a gauge at a displayed point and reports what the click did.
 int run_click(const ClickOptions& o) {
   Session session;
-  if (!session.open(o.module)) return kExitBadInput;
-  GAUGEHDR* gauge = session.gauge(o.gauge);
-  if (!gauge) return kExitBadInput;
-  session.apply(o.world);
-  double scale = o.scale;
-  session.start(gauge, &scale, o.frames);
+  double scale = 0;
+  int status = kExitOk;
+  GAUGEHDR* gauge = session.begin(o.gauge, &scale, &status);
+  if (!gauge) return status;
   PanelHost& host = session.host;
   host.clear_logs();
   Mouse mouse(host);
@@ -57,16 +51,11 @@ int run_click(const ClickOptions& o) {
 
 std::function<int()> define(CLI::App& command) {
   auto o = std::make_shared<ClickOptions>();
-  command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
-  command.add_option("GAUGE", o->gauge, "the gauge's name, as its header has it")->required();
-  command.add_option("X", o->x, "displayed pixels from the gauge's left edge")->required()->check(integer_in(-100000, 100000));
-  command.add_option("Y", o->y, "displayed pixels from the gauge's top edge")->required()->check(integer_in(-100000, 100000));
+  add_gauge_options(command, o->gauge, true);
+  add_point_arguments(command, o->x, o->y);
   command.add_option("--hold", o->hold, "seconds of simulated time the button is held (repeating knobs)")
       ->type_name("SECONDS")
       ->check(number_in(0.0, true, 3600.0));
-  add_scale_option(command, o->scale);
-  add_world_options(command, o->world);
-  add_frames_option(command, o->frames);
   return [o] { return run_click(*o); };
 }
 

@@ -9,12 +9,6 @@ namespace panel::cli {
 
 namespace {
 
-struct FrameOptions {
-  std::string module;
-  std::string gauge;
-  WorldOptions world;
-  int frames = 1;
-};
 
 void print_element(ELEMENT_HEADER* e) {
   if (auto* s = element_cast<ELEMENT_STATIC_IMAGE>(e)) {
@@ -36,14 +30,15 @@ void print_element(ELEMENT_HEADER* e) {
   if (e->host_state & HOST_ELEMENT_HIDDEN) std::printf("               (not drawn: failure)\n");
 }
 
-int run_frame(const FrameOptions& o) {
+// The gauge is installed at display scale 1.
+int run_frame(const GaugeOptions& o) {
   Session session;
-  if (!session.open(o.module)) return kExitBadInput;
-  GAUGEHDR* gauge = session.gauge(o.gauge);
-  if (!gauge) return kExitBadInput;
-  session.apply(o.world);
-  session.host.install(gauge);
-  session.run_frames(o.frames);
+  GaugeOptions at_one = o;
+  at_one.scale = 1.0;
+  double scale = 0;
+  int status = kExitOk;
+  GAUGEHDR* gauge = session.begin(at_one, &scale, &status);
+  if (!gauge) return status;
   std::printf("\"%s\" after %d frame(s):\n", gauge->name, o.frames);
   for_each_element(gauge->element_list[0], print_element);
   for (const KeyEvent& e : session.host.events) std::printf("  event %u value %d\n", e.event, e.value);
@@ -51,11 +46,8 @@ int run_frame(const FrameOptions& o) {
 }
 
 std::function<int()> define(CLI::App& command) {
-  auto o = std::make_shared<FrameOptions>();
-  command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
-  command.add_option("GAUGE", o->gauge, "the gauge's name, as its header has it")->required();
-  add_world_options(command, o->world);
-  add_frames_option(command, o->frames);
+  auto o = std::make_shared<GaugeOptions>();
+  add_gauge_options(command, *o, false);
   return [o] { return run_frame(*o); };
 }
 

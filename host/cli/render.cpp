@@ -11,23 +11,17 @@ namespace panel::cli {
 namespace {
 
 struct RenderOptions {
-  std::string module;
-  std::string gauge;
+  GaugeOptions gauge;
   std::string out;
-  double scale = 0.0;  // 0: the header's design width
   bool mouse = false;
-  WorldOptions world;
-  int frames = 1;
 };
 
 int run_render(const RenderOptions& o) {
   Session session;
-  if (!session.open(o.module)) return kExitBadInput;
-  GAUGEHDR* gauge = session.gauge(o.gauge);
-  if (!gauge) return kExitBadInput;
-  session.apply(o.world);
-  double scale = o.scale;
-  session.start(gauge, &scale, o.frames);
+  double scale = 0;
+  int status = kExitOk;
+  GAUGEHDR* gauge = session.begin(o.gauge, &scale, &status);
+  if (!gauge) return status;
   Renderer renderer(session.host);
   Canvas canvas = renderer.render(gauge, scale);
   if (o.mouse) {
@@ -47,13 +41,9 @@ int run_render(const RenderOptions& o) {
 
 std::function<int()> define(CLI::App& command) {
   auto o = std::make_shared<RenderOptions>();
-  command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
-  command.add_option("GAUGE", o->gauge, "the gauge's name, as its header has it")->required();
+  add_gauge_options(command, o->gauge, true);
   command.add_option("OUT", o->out, "the PNG file to write")->required();
-  add_scale_option(command, o->scale);
   command.add_flag("--mouse", o->mouse, "outline the mouse rectangles, labelled with cursor, help id and action");
-  add_world_options(command, o->world);
-  add_frames_option(command, o->frames);
   return [o] { return run_render(*o); };
 }
 

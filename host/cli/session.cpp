@@ -33,6 +33,31 @@ void add_scale_option(CLI::App& command, double& scale) {
       ->check(number_in(0.0, false, kMaxScale));
 }
 
+void add_gauge_options(CLI::App& command, GaugeOptions& options, bool with_scale) {
+  command.add_option("MODULE", options.module, "the gauge module (a 32-bit DLL)")->required();
+  command.add_option("GAUGE", options.gauge, "the gauge's name, as its header has it")->required();
+  if (with_scale) add_scale_option(command, options.scale);
+  add_world_options(command, options.world);
+  add_frames_option(command, options.frames);
+}
+
+void add_point_arguments(CLI::App& command, int& x, int& y) {
+  command.add_option("X", x, "displayed pixels from the gauge's left edge")->required()->check(integer_in(-100000, 100000));
+  command.add_option("Y", y, "displayed pixels from the gauge's top edge")->required()->check(integer_in(-100000, 100000));
+}
+
+GAUGEHDR* Session::begin(const GaugeOptions& options, double* scale, int* status) {
+  *status = kExitBadInput;
+  if (!open(options.module)) return nullptr;
+  GAUGEHDR* g = gauge(options.gauge);
+  if (!g) return nullptr;
+  apply(options.world);
+  *scale = options.scale;
+  start(g, scale, options.frames);
+  *status = kExitOk;
+  return g;
+}
+
 bool Session::open(const std::string& path) {
   std::string error;
   if (host.load(path, &error)) return true;

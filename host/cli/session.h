@@ -33,6 +33,20 @@ void add_frames_option(CLI::App& command, int& frames);
 inline constexpr double kMaxScale = 32.0;
 void add_scale_option(CLI::App& command, double& scale);
 
+// What every command that runs one gauge takes: MODULE and GAUGE, the world
+// options and the frames; scale 0 means the header's design width.
+struct GaugeOptions {
+  std::string module;
+  std::string gauge;
+  WorldOptions world;
+  int frames = 1;
+  double scale = 0.0;
+};
+// MODULE GAUGE, the world options and --frames; --scale where with_scale.
+void add_gauge_options(CLI::App& command, GaugeOptions& options, bool with_scale);
+// X Y: a displayed point of the gauge.
+void add_point_arguments(CLI::App& command, int& x, int& y);
+
 // A world and a host over it with the module loaded.
 struct Session {
   sim::World world;
@@ -48,6 +62,10 @@ struct Session {
   // Installs the gauge at the scale (0: the header's design width, which
   // becomes *scale) and runs the frames, each kFrameSeconds long.
   void start(GAUGEHDR* gauge, double* scale, int frames);
+  // The module loaded, the gauge found, the world options applied, the
+  // gauge installed at the options' scale (else its design width, into
+  // *scale) and the frames run. Null, with *status set, on failure.
+  GAUGEHDR* begin(const GaugeOptions& options, double* scale, int* status);
   // Runs frames of kFrameSeconds each.
   void run_frames(int frames);
 

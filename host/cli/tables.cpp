@@ -1,27 +1,17 @@
 // panelhost tables: the host's tokens and events.
 #include "cli/tables.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 
 #include "cli/command.h"
+#include "core/format.h"
 #include "sim/events.h"
 #include "sim/tokens.h"
 
 namespace panel::cli {
 
 namespace {
-
-std::string row(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string row(const char* fmt, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  return text;
-}
 
 struct TablesOptions {
   bool markdown = false;
@@ -43,18 +33,18 @@ std::string tables_text(bool markdown) {
   if (markdown) {
     out += "| Token | Name | Unit | Stored as |\n|---|---|---|---|\n";
     for (const sim::Token& t : sim::tokens()) {
-      out += row("| %u | `%s` | %s | %s |\n", t.id, t.name, t.unit, sim::storage_name(t.storage));
+      out += format("| %u | `%s` | %s | %s |\n", t.id, t.name, t.unit, sim::storage_name(t.storage));
     }
     out += "\n| Event | Name | What the host does |\n|---|---|---|\n";
-    for (const sim::Event& e : sim::events()) out += row("| %u | `%s` | %s |\n", e.id, e.name, e.effect);
+    for (const sim::Event& e : sim::events()) out += format("| %u | `%s` | %s |\n", e.id, e.name, e.effect);
     return out;
   }
   out += "Tokens (--var TOKEN=VALUE, by number or name; any other token is a double):\n";
   for (const sim::Token& t : sim::tokens()) {
-    out += row("  %5u  %-28s %-7s %s\n", t.id, t.name, sim::storage_name(t.storage), t.unit);
+    out += format("  %5u  %-28s %-7s %s\n", t.id, t.name, sim::storage_name(t.storage), t.unit);
   }
   out += "Events the host acts on (any other is recorded and ignored):\n";
-  for (const sim::Event& e : sim::events()) out += row("  %5u  %-28s %s\n", e.id, e.name, e.effect);
+  for (const sim::Event& e : sim::events()) out += format("  %5u  %-28s %s\n", e.id, e.name, e.effect);
   return out;
 }
 

@@ -13,22 +13,16 @@ namespace panel::cli {
 namespace {
 
 struct TooltipOptions {
-  std::string module;
-  std::string gauge;
+  GaugeOptions gauge;
   int x = 0, y = 0;
-  double scale = 0.0;  // 0: the header's design width
-  WorldOptions world;
-  int frames = 1;
 };
 
 int run_tooltip(const TooltipOptions& o) {
   Session session;
-  if (!session.open(o.module)) return kExitBadInput;
-  GAUGEHDR* gauge = session.gauge(o.gauge);
-  if (!gauge) return kExitBadInput;
-  session.apply(o.world);
-  double scale = o.scale;
-  session.start(gauge, &scale, o.frames);
+  double scale = 0;
+  int status = kExitOk;
+  GAUGEHDR* gauge = session.begin(o.gauge, &scale, &status);
+  if (!gauge) return status;
   Mouse mouse(session.host);
   const std::string text = mouse.hover(gauge, o.x, o.y);
   if (text.empty()) {
@@ -41,13 +35,8 @@ int run_tooltip(const TooltipOptions& o) {
 
 std::function<int()> define(CLI::App& command) {
   auto o = std::make_shared<TooltipOptions>();
-  command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
-  command.add_option("GAUGE", o->gauge, "the gauge's name, as its header has it")->required();
-  command.add_option("X", o->x, "displayed pixels from the gauge's left edge")->required()->check(integer_in(-100000, 100000));
-  command.add_option("Y", o->y, "displayed pixels from the gauge's top edge")->required()->check(integer_in(-100000, 100000));
-  add_scale_option(command, o->scale);
-  add_world_options(command, o->world);
-  add_frames_option(command, o->frames);
+  add_gauge_options(command, o->gauge, true);
+  add_point_arguments(command, o->x, o->y);
   return [o] { return run_tooltip(*o); };
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/format.h"
 #include "core/panel_host.h"
 #include "probe/pe_image.h"
 
@@ -91,8 +92,5 @@ class Problems {
  private:
   std::vector<std::string> list_;
 };
-
-// printf into a std::string.
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace panel

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
 #include "validate/check.h"
 #include "validate/checks.h"
@@ -62,15 +60,6 @@ const char* status_name(CheckStatus status) {
     case CheckStatus::Crashed: return "CRASHED";
   }
   return "?";
-}
-
-std::string format(const char* fmt, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  return text;
 }
 
 Outcome Problems::verdict(std::string passed_detail) const {
