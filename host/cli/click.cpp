@@ -30,7 +30,7 @@ int run_click(const ClickOptions& o) {
   const MouseHit hit = mouse.press(gauge, o.x, o.y);
   mouse.advance(o.hold);
   mouse.release();
-  host.frame(kFrameSeconds);
+  host.frame(o.gauge.step);
   std::printf("\"%s\" at scale %g, point (%d, %d): cursor %d, help id 0x%x\n", gauge->name, scale, o.x, o.y,
               hit.cursor, hit.help_id);
   if (!hit.child) std::printf("  no rectangle answers here\n");

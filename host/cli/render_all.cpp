@@ -18,6 +18,7 @@ struct RenderAllOptions {
   std::string dir;
   WorldOptions world;
   int frames = 1;
+  double step = 0.0;
 };
 
 // Writes every gauge the module has, at design scale and with its mouse
@@ -33,7 +34,7 @@ int run_render_all(const RenderAllOptions& o) {
     if (GAUGEHDR* g = session.host.gauge(i)) gauges.push_back(g);
   }
   for (GAUGEHDR* g : gauges) session.host.install(g, static_cast<float>(renderer.default_scale(g)));
-  session.run_frames(o.frames);
+  session.run_frames(o.frames, o.step);
   int status = kExitOk;
   std::vector<Canvas> parts;
   for (GAUGEHDR* g : gauges) {
@@ -58,7 +59,7 @@ std::function<int()> define(CLI::App& command) {
   command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
   command.add_option("OUTDIR", o->dir, "the folder to write into (made if missing)")->required();
   add_world_options(command, o->world);
-  add_frames_option(command, o->frames);
+  add_frames_option(command, o->frames, o->step);
   return [o] { return run_render_all(*o); };
 }
 

@@ -21,10 +21,12 @@ void add_world_options(CLI::App& command, WorldOptions& options) {
       ->check(uint32_value());
 }
 
-void add_frames_option(CLI::App& command, int& frames) {
-  command.add_option("--frames", frames, "frames to run first, each 1/18 s of simulated time")
-      ->type_name("N")
-      ->check(integer_in(1, 1000000));
+void add_frames_option(CLI::App& command, int& frames, double& step) {
+  command.add_option("--frames", frames, "frames to run first (default 1)")->type_name("N")->check(integer_in(1, 1000000));
+  command.add_option("--step", step,
+                     "simulated seconds each frame lets pass (default 0: the world stands still; 18 frames a second: 0.0556)")
+      ->type_name("SECONDS")
+      ->check(number_in(0.0, true, 60.0));
 }
 
 void add_scale_option(CLI::App& command, double& scale) {
@@ -38,7 +40,7 @@ void add_gauge_options(CLI::App& command, GaugeOptions& options, bool with_scale
   command.add_option("GAUGE", options.gauge, "the gauge's name, as its header has it")->required();
   if (with_scale) add_scale_option(command, options.scale);
   add_world_options(command, options.world);
-  add_frames_option(command, options.frames);
+  add_frames_option(command, options.frames, options.step);
 }
 
 void add_point_arguments(CLI::App& command, int& x, int& y) {
@@ -53,7 +55,7 @@ GAUGEHDR* Session::begin(const GaugeOptions& options, double* scale, int* status
   if (!g) return nullptr;
   apply(options.world);
   *scale = options.scale;
-  start(g, scale, options.frames);
+  start(g, scale, options.frames, options.step);
   *status = kExitOk;
   return g;
 }
@@ -90,19 +92,20 @@ void Session::apply(const WorldOptions& options) {
   }
 }
 
-void Session::start(GAUGEHDR* gauge, double* scale, int frames) {
+void Session::start(GAUGEHDR* gauge, double* scale, int frames, double step) {
   if (!(*scale > 0)) *scale = Renderer(host).default_scale(gauge);
   host.install(gauge, static_cast<float>(*scale));
-  run_frames(frames);
+  run_frames(frames, step);
 }
 
-void Session::run_frames(int frames) {
-  for (int f = 0; f < frames; ++f) host.frame(kFrameSeconds);
+void Session::run_frames(int frames, double step) {
+  for (int f = 0; f < frames; ++f) host.frame(step);
 }
 
 int Session::report_violations() const {
   for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
-  return host.violations.empty() ? kExitOk : kExitFailed;
+  for (const std::string& what : host.element_violations) std::printf("  contract violation: %s\n", what.c_str());
+  return host.violations.empty() && host.element_violations.empty() ? kExitOk : kExitFailed;
 }
 
 }  // namespace panel::cli

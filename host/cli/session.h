@@ -15,9 +15,6 @@
 
 namespace panel::cli {
 
-// Simulated seconds in one frame: the host runs gauges 18 times a second.
-inline constexpr double kFrameSeconds = 1.0 / 18.0;
-
 struct WorldOptions {
   std::vector<std::string> vars;   // TOKEN=VALUE, checked
   std::vector<uint32_t> failures;  // failure keys made active
@@ -27,8 +24,9 @@ struct WorldOptions {
 
 // --var, --failure, --no-gps, --gps-size.
 void add_world_options(CLI::App& command, WorldOptions& options);
-// --frames N (1 to 1000000).
-void add_frames_option(CLI::App& command, int& frames);
+// --frames N (1 to 1000000) and --step SECONDS (0 to 60), the simulated
+// time each frame lets pass.
+void add_frames_option(CLI::App& command, int& frames, double& step);
 // --scale S: displayed pixels per design pixel (above 0, at most kMaxScale).
 inline constexpr double kMaxScale = 32.0;
 void add_scale_option(CLI::App& command, double& scale);
@@ -40,6 +38,7 @@ struct GaugeOptions {
   std::string gauge;
   WorldOptions world;
   int frames = 1;
+  double step = 0.0;  // seconds per frame; 0: the world stands still
   double scale = 0.0;
 };
 // MODULE GAUGE, the world options and --frames; --scale where with_scale.
@@ -60,17 +59,17 @@ struct Session {
   // failures and GPS settings.
   void apply(const WorldOptions& options);
   // Installs the gauge at the scale (0: the header's design width, which
-  // becomes *scale) and runs the frames, each kFrameSeconds long.
-  void start(GAUGEHDR* gauge, double* scale, int frames);
+  // becomes *scale) and runs the frames.
+  void start(GAUGEHDR* gauge, double* scale, int frames, double step);
+  // Runs frames, each letting step seconds of simulated time pass.
+  void run_frames(int frames, double step);
   // The module loaded, the gauge found, the world options applied, the
   // gauge installed at the options' scale (else its design width, into
   // *scale) and the frames run. Null, with *status set, on failure.
   GAUGEHDR* begin(const GaugeOptions& options, double* scale, int* status);
-  // Runs frames of kFrameSeconds each.
-  void run_frames(int frames);
 
-  // The service slots the module called against its contract, printed; the
-  // exit status of a running command.
+  // The service slots the module called against its contract and what its
+  // callbacks did against it, printed; the exit status of a running command.
   int report_violations() const;
 };
 

@@ -2,20 +2,12 @@
 // and the checked cast come from element_kinds.h.
 #pragma once
 
-#include <cstdint>
-#include <iterator>
 
 #include "core/limits.h"
 #include "element_kinds.h"
 #include "gauge_abi.h"
 
 namespace panel {
-
-// What the host calls each kind of element.
-constexpr const char* element_kind_name(uint32_t kind) {
-  constexpr const char* kNames[] = {"static image", "needle", "string", "slider", "icon", "moving image", "sprite"};
-  return kind < std::size(kNames) ? kNames[kind] : "element";
-}
 
 // Visits an element and, after it, its children in list order.
 template <typename Visit>

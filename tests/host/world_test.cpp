@@ -51,20 +51,21 @@ TEST(WorldTest, EventsActAsTheirRowsSayAndOthersChangeNothing) {
   }
 }
 
-// One clock in whole microseconds; the GPS flies on it; a step that is not
-// positive, or not a number, passes no time.
+// One clock in whole microseconds; the aircraft, and the GPS with it, move
+// on it; a step that is not positive, or not a number, passes no time.
 TEST(WorldTest, AdvanceMovesTheClockAndTheModels) {
   World world;
-  world.gps().ground_speed = 100.0;
-  world.gps().track = 0.0;  // north
   const int64_t start = world.gps().latitude;
   world.advance(0.5);
   world.advance(0.5);
   EXPECT_EQ(world.now_us(), 1000000);
   EXPECT_EQ(world.now(), 1.0);
-  EXPECT_NEAR(static_cast<double>(world.gps().latitude - start) / 4294967296.0, 100.0, 1e-6);
+  ASSERT_GT(world.flight().ground_speed(), 0.0);
+  EXPECT_NE(world.gps().latitude, start);
+  const int64_t moved = world.gps().latitude;
   for (double bad : {0.0, -1.0, std::nan("")}) world.advance(bad);
   EXPECT_EQ(world.now_us(), 1000000);
+  EXPECT_EQ(world.gps().latitude, moved);
   world.advance(1e300);
   EXPECT_EQ(world.now_us(), 1000000 + static_cast<int64_t>(World::kMaxStepSeconds * 1e6));
 }
