@@ -11,43 +11,16 @@
 #include <random>
 #include <vector>
 
+#include "callback_inputs.h"
+#include "gauge_pictures.h"
 #include "input/mouse.h"
-#include "render/render.h"
+#include "mouse_list.h"
 #include "test_support.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
-
-// A double returned in the x87 register, as every callback returns: a
-// signalling NaN comes back quiet, every other value as it is.
-double as_returned(double v) {
-  uint64_t b = bits(v);
-  if (std::isnan(v)) b |= uint64_t{1} << 51;
-  return std::bit_cast<double>(b);
-}
-
-// Edge values, then seeded random ones: raw bit patterns (every NaN payload,
-// subnormals, infinities), small values about the limits, wide values.
-std::vector<double> test_doubles(uint64_t seed, size_t random_count) {
-  std::vector<double> v = {0.0,  -0.0,  0.5,   -0.5, 1.0,   -1.0,   1.5,    -1.5,  3.0,  -3.0,
-                           90.0, 180.0, 360.0, 450.0, -45.0, kInf,  -kInf, kNaN, -kNaN,
-                           std::numeric_limits<double>::signaling_NaN(), std::numeric_limits<double>::denorm_min(),
-                           std::numeric_limits<double>::max(), std::nextafter(1.0, 2.0), std::nextafter(-1.0, -2.0),
-                           std::nextafter(1.0, 0.0), std::nextafter(-1.0, 0.0)};
-  std::mt19937_64 rng(seed);
-  for (size_t i = 0; i < random_count; ++i) {
-    switch (rng() % 3) {
-      case 0: v.push_back(std::bit_cast<double>(rng())); break;
-      case 1: v.push_back(std::uniform_real_distribution<double>(-2.0, 2.0)(rng)); break;
-      default: v.push_back(std::uniform_real_distribution<double>(-1000.0, 1000.0)(rng)); break;
-    }
-  }
-  return v;
-}
 
 // The steps each callback is built to, written out.
 double bar_limit(double v) {
@@ -168,54 +141,28 @@ TEST_F(NavTest, HeadersAndElementChains) {
   const FAILURE_RECORD* f1 = vor1_course->header.failures;
   const FAILURE_RECORD* f2 = vor2_course->header.failures;
   const FAILURE_RECORD* fa = adf_pointer->header.failures;
-  struct Want { ELEMENT_HEADER* e; GAUGEHDR* g; uint32_t kind; int32_t bitmap, x, y, ox, oy; uint32_t flags;
-                const FAILURE_RECORD* failures; };
+  struct Want { ELEMENT_HEADER* e; GAUGEHDR* g; ElementWant want; };
   const Want elements[] = {
-      {vor1_chain[0], vor1, ELEMENT_TYPE_STATIC_IMAGE, 9984, 0, 0, 0, 0, 0x4001, nullptr},
-      {vor1_chain[1], vor1, ELEMENT_TYPE_SPRITE, 9993, 16, 16, 150, 150, 0x83, nullptr},
-      {vor1_chain[2], vor1, ELEMENT_TYPE_ICON, 9987, 136, 197, 0, 0, 0x4003, f1},
-      {vor1_chain[3], vor1, ELEMENT_TYPE_ICON, 9991, 190, 124, 0, 0, 0x4003, f1},
-      {vor1_chain[4], vor1, ELEMENT_TYPE_NEEDLE, 9985, 147, 50, -25, 5, 0x4003, f1},
-      {vor1_chain[5], vor1, ELEMENT_TYPE_NEEDLE, 9985, 55, 151, -10, 6, 0x4003, f1},
-      {vor2_chain[0], vor2, ELEMENT_TYPE_STATIC_IMAGE, 352, 0, 0, 0, 0, 0x4001, nullptr},
-      {vor2_chain[1], vor2, ELEMENT_TYPE_SPRITE, 360, 18, 16, 150, 150, 0x83, nullptr},
-      {vor2_chain[2], vor2, ELEMENT_TYPE_ICON, 356, 179, 139, 0, 0, 0x4003, f2},
-      {vor2_chain[3], vor2, ELEMENT_TYPE_NEEDLE, 354, 149, 50, -25, 5, 0x4003, f2},
-      {vor2_chain[4], vor2, ELEMENT_TYPE_STATIC_IMAGE, 353, 141, 55, 0, 0, 0x4001, nullptr},
-      {adf_chain[0], adf, ELEMENT_TYPE_STATIC_IMAGE, 12592, 0, 0, 0, 0, 0x4003, nullptr},
-      {adf_chain[1], adf, ELEMENT_TYPE_SPRITE, 12596, 15, 14, 150, 150, 0x4083, nullptr},
-      {adf_chain[2], adf, ELEMENT_TYPE_NEEDLE, 12594, 150, 150, 89, 7, 0x4002, fa},
-      {adf_chain[3], adf, ELEMENT_TYPE_STATIC_IMAGE, 12593, 0, 0, 0, 0, 0x4003, nullptr},
+      {vor1_chain[0], vor1, {ELEMENT_TYPE_STATIC_IMAGE, 9984, 0, 0, 0, 0, 0x4001, nullptr, 1}},
+      {vor1_chain[1], vor1, {ELEMENT_TYPE_SPRITE, 9993, 16, 16, 150, 150, 0x83, nullptr, 1}},
+      {vor1_chain[2], vor1, {ELEMENT_TYPE_ICON, 9987, 136, 197, 0, 0, 0x4003, f1, 1}},
+      {vor1_chain[3], vor1, {ELEMENT_TYPE_ICON, 9991, 190, 124, 0, 0, 0x4003, f1, 1}},
+      {vor1_chain[4], vor1, {ELEMENT_TYPE_NEEDLE, 9985, 147, 50, -25, 5, 0x4003, f1, 1}},
+      {vor1_chain[5], vor1, {ELEMENT_TYPE_NEEDLE, 9985, 55, 151, -10, 6, 0x4003, f1, 0}},
+      {vor2_chain[0], vor2, {ELEMENT_TYPE_STATIC_IMAGE, 352, 0, 0, 0, 0, 0x4001, nullptr, 1}},
+      {vor2_chain[1], vor2, {ELEMENT_TYPE_SPRITE, 360, 18, 16, 150, 150, 0x83, nullptr, 1}},
+      {vor2_chain[2], vor2, {ELEMENT_TYPE_ICON, 356, 179, 139, 0, 0, 0x4003, f2, 1}},
+      {vor2_chain[3], vor2, {ELEMENT_TYPE_NEEDLE, 354, 149, 50, -25, 5, 0x4003, f2, 1}},
+      {vor2_chain[4], vor2, {ELEMENT_TYPE_STATIC_IMAGE, 353, 141, 55, 0, 0, 0x4001, nullptr, 0}},
+      {adf_chain[0], adf, {ELEMENT_TYPE_STATIC_IMAGE, 12592, 0, 0, 0, 0, 0x4003, nullptr, 1}},
+      {adf_chain[1], adf, {ELEMENT_TYPE_SPRITE, 12596, 15, 14, 150, 150, 0x4083, nullptr, 1}},
+      {adf_chain[2], adf, {ELEMENT_TYPE_NEEDLE, 12594, 150, 150, 89, 7, 0x4002, fa, 1}},
+      {adf_chain[3], adf, {ELEMENT_TYPE_STATIC_IMAGE, 12593, 0, 0, 0, 0, 0x4003, nullptr, 0}},
   };
-  for (const Want& w : elements) {
-    SCOPED_TRACE(w.bitmap);
-    EXPECT_EQ(w.e->element_type, w.kind);
-    EXPECT_EQ(w.e->bitmap_id, w.bitmap);
-    EXPECT_EQ(w.e->position_x, w.x);
-    EXPECT_EQ(w.e->position_y, w.y);
-    EXPECT_EQ(w.e->offset_x, w.ox);
-    EXPECT_EQ(w.e->offset_y, w.oy);
-    EXPECT_EQ(w.e->image_flags, w.flags);
-    EXPECT_EQ(w.e->special_flags, 0u);
-    EXPECT_EQ(w.e->reserved, 0u);
-    EXPECT_EQ(w.e->gauge, w.g);
-    EXPECT_EQ(w.e->failures, w.failures);
-  }
-  EXPECT_EQ(vor1_chain[5]->children, nullptr);
-  EXPECT_EQ(vor2_chain[4]->children, nullptr);
-  EXPECT_EQ(adf_chain[3]->children, nullptr);
-
-  struct Failures { const FAILURE_RECORD* list; std::vector<uint32_t> keys; };
-  for (const Failures& f : {Failures{f1, {20, 21, 14}}, Failures{f2, {20, 15}}, Failures{fa, {20, 21, 5}}}) {
-    ASSERT_NE(f.list, nullptr);
-    for (size_t i = 0; i < f.keys.size(); ++i) {
-      EXPECT_EQ(f.list[i].key, f.keys[i]);
-      EXPECT_EQ(f.list[i].action, FAILURE_ACTION_ZERO);
-      EXPECT_EQ(f.list[i].reserved, 0u);
-    }
-    const FAILURE_RECORD& end = f.list[f.keys.size()];
-    EXPECT_EQ(end.key | end.action | end.reserved, 0u);
-  }
+  for (const Want& w : elements) expect_element(w.e, w.want, w.g);
+  expect_failures(f1, {{20, FAILURE_ACTION_ZERO}, {21, FAILURE_ACTION_ZERO}, {14, FAILURE_ACTION_ZERO}});
+  expect_failures(f2, {{20, FAILURE_ACTION_ZERO}, {15, FAILURE_ACTION_ZERO}});
+  expect_failures(fa, {{20, FAILURE_ACTION_ZERO}, {21, FAILURE_ACTION_ZERO}, {5, FAILURE_ACTION_ZERO}});
 }
 
 TEST_F(NavTest, SourcesTablesAndCallbacks) {
@@ -292,31 +239,18 @@ TEST_F(NavTest, MouseLists) {
     SCOPED_TRACE(k.gauge);
     const MOUSERECT* m = host.find_gauge(k.gauge)->mouse_rects;
     ASSERT_NE(m, nullptr);
-    struct Want { uint32_t type; int32_t x, y, w, h, cursor; uint32_t help, flags, event; };
-    const Want list[] = {
-        {MOUSE_RECT_PARENT, 0, 0, 0, 0, -1, k.help, 0, 0},
-        {MOUSE_RECT_PARENT, k.x, 232, 64, 64, -1, k.knob_help, 0, 0},
-        {MOUSE_RECT_CHILD, 0, 0, 32, 64, 2, 0, 0x20200000, k.left_event},
-        {MOUSE_RECT_CHILD, 32, 0, 32, 64, 1, 0, 0x20200000, k.right_event},
-        {MOUSE_RECT_PARENT_END, 0, 0, 0, 0, -1, 0, 0, 0},
-        {MOUSE_RECT_PARENT_END, 0, 0, 0, 0, -1, 0, 0, 0},
-        {MOUSE_RECT_END, 0, 0, 0, 0, -1, 0, 0, 0},
+    const MouseRectWant list[] = {
+        {.type = MOUSE_RECT_PARENT, .help = k.help},
+        {.type = MOUSE_RECT_PARENT, .x = k.x, .y = 232, .w = 64, .h = 64, .help = k.knob_help},
+        {.type = MOUSE_RECT_CHILD, .w = 32, .h = 64, .cursor = CURSOR_DOWN_ARROW, .flags = 0x20200000,
+         .event = k.left_event},
+        {.type = MOUSE_RECT_CHILD, .x = 32, .w = 32, .h = 64, .cursor = CURSOR_UP_ARROW, .flags = 0x20200000,
+         .event = k.right_event},
+        {.type = MOUSE_RECT_PARENT_END},
+        {.type = MOUSE_RECT_PARENT_END},
+        {.type = MOUSE_RECT_END},
     };
-    for (size_t i = 0; i < std::size(list); ++i) {
-      SCOPED_TRACE(i + 1);
-      const Want& w = list[i];
-      EXPECT_EQ(m[i].type, w.type);
-      EXPECT_EQ(m[i].x, w.x);
-      EXPECT_EQ(m[i].y, w.y);
-      EXPECT_EQ(m[i].width, w.w);
-      EXPECT_EQ(m[i].height, w.h);
-      EXPECT_EQ(m[i].cursor, w.cursor);
-      EXPECT_EQ(m[i].help_id, w.help);
-      EXPECT_EQ(m[i].mouse_flags, w.flags);
-      EXPECT_EQ(m[i].event_id, w.event);
-      EXPECT_EQ(m[i].action.function, nullptr);
-      EXPECT_EQ(m[i].api_data, nullptr);
-    }
+    expect_mouse_list(m, list);
   }
 }
 
@@ -340,7 +274,7 @@ TEST_F(NavTest, BarsAndBearingPointerFollowTheirStepsBitForBit) {
     EXPECT_EQ(bits(adf_pointer->callback(adf_pointer)), bits(c.out)) << c.in;
   }
 
-  for (double v : test_doubles(0x4e4156, 20000)) {
+  for (double v : callback_inputs({1.0, -1.0, 0.0, 90.0}, -1000.0, 1000.0, 0x4e4156, 20000)) {
     for (ELEMENT_NEEDLE* bar : {vor1_course, vor1_glide_slope}) {
       bar->source.value.d = v;
       ASSERT_EQ(bits(bar->callback(bar)), bits(as_returned(bar_limit(v)))) << std::hex << bits(v);
@@ -376,7 +310,7 @@ TEST_F(NavTest, Vor1WindowsRefreshTheirVariablesInOrderAtEveryCall) {
 
 TEST_F(NavTest, WindowCallbacksMatchTheirStepsOnEveryInput) {
   std::mt19937_64 rng(0x544f46);
-  const std::vector<double> doubles = test_doubles(0x848, 3000);
+  const std::vector<double> doubles = callback_inputs({0.0, 1.0}, -2.0, 2.0, 0x848, 3000);
   // Token 43 as the host stores it, and with every other byte set.
   std::vector<uint64_t> to_from_bits = {0, 1, 2, 3, 0xFFFFFFFF, 0xFFFFFFFF00000001, 0x0000000100000002,
                                         0x10001, 0x10002, 0x8000000000000000, bits(1.0), bits(2.0)};
@@ -568,19 +502,18 @@ TEST_F(NavTest, KnobsRepeatWhileHeld) {
 
 // --- Drawn -------------------------------------------------------------------------------------
 
-// The direction, degrees clockwise from +x, in which a needle drawn on a
-// canvas runs away from its position: the principal axis of the pixels it
-// changes, turned toward where most of them lie.
-double drawn_direction(const panel::Canvas& with, const panel::Canvas& without, double px, double py, double s) {
+// The direction, degrees clockwise from +x, in which a needle drawn at a
+// display scale runs away from its position: the principal axis of its ink,
+// turned toward the side where most of it lies (the bars hang beyond their
+// pivots, the bearing pointer's head outweighs its tail). Unlike the centre
+// of the ink, the axis does not lean with a bar drawn beside its pivot.
+double drawn_direction(panel::PanelHost& host, GAUGEHDR* g, ELEMENT_NEEDLE* n, double s) {
+  const double px = n->header.position_x, py = n->header.position_y;
   std::vector<std::pair<double, double>> pts;
-  for (int y = 0; y < with.height(); ++y) {
-    for (int x = 0; x < with.width(); ++x) {
-      const panel::Rgba a = with.at(x, y), b = without.at(x, y);
-      const int d = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-      if (d > 60) pts.push_back({(x + 0.5) / s - px, (y + 0.5) / s - py});
-    }
+  for (const InkPixel& p : element_ink(host, g, &n->header, s, 60)) {
+    pts.push_back({(p.x + 0.5) / s - px, (p.y + 0.5) / s - py});
   }
-  if (pts.size() < 10) return kNaN;
+  if (pts.size() < 10) return NAN;
   double mx = 0, my = 0;
   for (auto [x, y] : pts) mx += x, my += y;
   mx /= pts.size(), my /= pts.size();
@@ -590,9 +523,7 @@ double drawn_direction(const panel::Canvas& with, const panel::Canvas& without, 
   size_t ahead = 0;
   for (auto [x, y] : pts) ahead += x * std::cos(a) + y * std::sin(a) > 0;
   if (ahead * 2 < pts.size()) a += std::numbers::pi;
-  double deg = a * 180.0 / std::numbers::pi;
-  while (deg < 0) deg += 360.0;
-  while (deg >= 360.0) deg -= 360.0;
+  const double deg = std::fmod(a * 180.0 / std::numbers::pi + 720.0, 360.0);
   return deg;
 }
 
@@ -606,15 +537,7 @@ double angle_gap(double a, double b) { return std::fabs(std::remainder(a - b, 36
 
 class NavRenderTest : public NavTest {
  protected:
-  // Draws the gauge after a frame, with and without one of its needles.
-  double direction(GAUGEHDR* g, ELEMENT_NEEDLE* n, double s) {
-    panel::Renderer renderer(host);
-    const panel::Canvas with = renderer.render(g, s);
-    n->header.host_state |= HOST_ELEMENT_HIDDEN;
-    const panel::Canvas without = renderer.render(g, s);
-    n->header.host_state &= ~HOST_ELEMENT_HIDDEN;
-    return drawn_direction(with, without, n->header.position_x, n->header.position_y, s);
-  }
+  double direction(GAUGEHDR* g, ELEMENT_NEEDLE* n, double s) { return drawn_direction(host, g, n, s); }
   void show(GAUGEHDR* g, double s, std::initializer_list<std::pair<uint32_t, double>> values) {
     host.remove(g);
     ASSERT_TRUE(host.install(g, static_cast<float>(s)));
