@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "callback_inputs.h"
-#include "gauge_pictures.h"
+#include "gauge_probes.h"
+#include "gauge_records.h"
 #include "input/mouse.h"
 #include "mouse_list.h"
 #include "test_support.h"
@@ -21,6 +21,8 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
+
+uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
 
 // The steps each callback is built to, written out.
 double bar_limit(double v) {
@@ -141,28 +143,42 @@ TEST_F(NavTest, HeadersAndElementChains) {
   const FAILURE_RECORD* f1 = vor1_course->header.failures;
   const FAILURE_RECORD* f2 = vor2_course->header.failures;
   const FAILURE_RECORD* fa = adf_pointer->header.failures;
-  struct Want { ELEMENT_HEADER* e; GAUGEHDR* g; ElementWant want; };
-  const Want elements[] = {
-      {vor1_chain[0], vor1, {ELEMENT_TYPE_STATIC_IMAGE, 9984, 0, 0, 0, 0, 0x4001, nullptr, 1}},
-      {vor1_chain[1], vor1, {ELEMENT_TYPE_SPRITE, 9993, 16, 16, 150, 150, 0x83, nullptr, 1}},
-      {vor1_chain[2], vor1, {ELEMENT_TYPE_ICON, 9987, 136, 197, 0, 0, 0x4003, f1, 1}},
-      {vor1_chain[3], vor1, {ELEMENT_TYPE_ICON, 9991, 190, 124, 0, 0, 0x4003, f1, 1}},
-      {vor1_chain[4], vor1, {ELEMENT_TYPE_NEEDLE, 9985, 147, 50, -25, 5, 0x4003, f1, 1}},
-      {vor1_chain[5], vor1, {ELEMENT_TYPE_NEEDLE, 9985, 55, 151, -10, 6, 0x4003, f1, 0}},
-      {vor2_chain[0], vor2, {ELEMENT_TYPE_STATIC_IMAGE, 352, 0, 0, 0, 0, 0x4001, nullptr, 1}},
-      {vor2_chain[1], vor2, {ELEMENT_TYPE_SPRITE, 360, 18, 16, 150, 150, 0x83, nullptr, 1}},
-      {vor2_chain[2], vor2, {ELEMENT_TYPE_ICON, 356, 179, 139, 0, 0, 0x4003, f2, 1}},
-      {vor2_chain[3], vor2, {ELEMENT_TYPE_NEEDLE, 354, 149, 50, -25, 5, 0x4003, f2, 1}},
-      {vor2_chain[4], vor2, {ELEMENT_TYPE_STATIC_IMAGE, 353, 141, 55, 0, 0, 0x4001, nullptr, 0}},
-      {adf_chain[0], adf, {ELEMENT_TYPE_STATIC_IMAGE, 12592, 0, 0, 0, 0, 0x4003, nullptr, 1}},
-      {adf_chain[1], adf, {ELEMENT_TYPE_SPRITE, 12596, 15, 14, 150, 150, 0x4083, nullptr, 1}},
-      {adf_chain[2], adf, {ELEMENT_TYPE_NEEDLE, 12594, 150, 150, 89, 7, 0x4002, fa, 1}},
-      {adf_chain[3], adf, {ELEMENT_TYPE_STATIC_IMAGE, 12593, 0, 0, 0, 0, 0x4003, nullptr, 0}},
-  };
-  for (const Want& w : elements) expect_element(w.e, w.want, w.g);
-  expect_failures(f1, {{20, FAILURE_ACTION_ZERO}, {21, FAILURE_ACTION_ZERO}, {14, FAILURE_ACTION_ZERO}});
-  expect_failures(f2, {{20, FAILURE_ACTION_ZERO}, {15, FAILURE_ACTION_ZERO}});
-  expect_failures(fa, {{20, FAILURE_ACTION_ZERO}, {21, FAILURE_ACTION_ZERO}, {5, FAILURE_ACTION_ZERO}});
+  records::expect_elements(vor1, {
+      {vor1_chain[0], ELEMENT_TYPE_STATIC_IMAGE, 9984, 0, 0, 0, 0, 0x4001},
+      {vor1_chain[1], ELEMENT_TYPE_SPRITE, 9993, 16, 16, 150, 150, 0x83},
+      {vor1_chain[2], ELEMENT_TYPE_ICON, 9987, 136, 197, 0, 0, 0x4003},
+      {vor1_chain[3], ELEMENT_TYPE_ICON, 9991, 190, 124, 0, 0, 0x4003},
+      {vor1_chain[4], ELEMENT_TYPE_NEEDLE, 9985, 147, 50, -25, 5, 0x4003},
+      {vor1_chain[5], ELEMENT_TYPE_NEEDLE, 9985, 55, 151, -10, 6, 0x4003},
+  });
+  records::expect_elements(vor2, {
+      {vor2_chain[0], ELEMENT_TYPE_STATIC_IMAGE, 352, 0, 0, 0, 0, 0x4001},
+      {vor2_chain[1], ELEMENT_TYPE_SPRITE, 360, 18, 16, 150, 150, 0x83},
+      {vor2_chain[2], ELEMENT_TYPE_ICON, 356, 179, 139, 0, 0, 0x4003},
+      {vor2_chain[3], ELEMENT_TYPE_NEEDLE, 354, 149, 50, -25, 5, 0x4003},
+      {vor2_chain[4], ELEMENT_TYPE_STATIC_IMAGE, 353, 141, 55, 0, 0, 0x4001},
+  });
+  records::expect_elements(adf, {
+      {adf_chain[0], ELEMENT_TYPE_STATIC_IMAGE, 12592, 0, 0, 0, 0, 0x4003},
+      {adf_chain[1], ELEMENT_TYPE_SPRITE, 12596, 15, 14, 150, 150, 0x4083},
+      {adf_chain[2], ELEMENT_TYPE_NEEDLE, 12594, 150, 150, 89, 7, 0x4002},
+      {adf_chain[3], ELEMENT_TYPE_STATIC_IMAGE, 12593, 0, 0, 0, 0, 0x4003},
+  });
+  // One list for the windows and bars of each gauge; none on faces, cards,
+  // the course index and the overlay; each chain ends with its last element.
+  struct Lists { const std::vector<ELEMENT_HEADER*>& chain; std::vector<const FAILURE_RECORD*> want; };
+  for (const Lists& l : {Lists{vor1_chain, {nullptr, nullptr, f1, f1, f1, f1}},
+                         Lists{vor2_chain, {nullptr, nullptr, f2, f2, nullptr}},
+                         Lists{adf_chain, {nullptr, nullptr, fa, nullptr}}}) {
+    for (size_t i = 0; i < l.chain.size(); ++i) {
+      EXPECT_EQ(l.chain[i]->failures, l.want[i]) << l.chain[i]->bitmap_id;
+      EXPECT_EQ(l.chain[i]->reserved, 0u);
+    }
+    EXPECT_EQ(l.chain.back()->children, nullptr);
+  }
+  records::expect_failures(f1, {{20, FAILURE_ACTION_ZERO}, {21, FAILURE_ACTION_ZERO}, {14, FAILURE_ACTION_ZERO}});
+  records::expect_failures(f2, {{20, FAILURE_ACTION_ZERO}, {15, FAILURE_ACTION_ZERO}});
+  records::expect_failures(fa, {{20, FAILURE_ACTION_ZERO}, {21, FAILURE_ACTION_ZERO}, {5, FAILURE_ACTION_ZERO}});
 }
 
 TEST_F(NavTest, SourcesTablesAndCallbacks) {
@@ -274,13 +290,13 @@ TEST_F(NavTest, BarsAndBearingPointerFollowTheirStepsBitForBit) {
     EXPECT_EQ(bits(adf_pointer->callback(adf_pointer)), bits(c.out)) << c.in;
   }
 
-  for (double v : callback_inputs({1.0, -1.0, 0.0, 90.0}, -1000.0, 1000.0, 0x4e4156, 20000)) {
+  for (double v : probe::probe_inputs({1.0, 0.0, 90.0, 1000.0}, 1000.0)) {
     for (ELEMENT_NEEDLE* bar : {vor1_course, vor1_glide_slope}) {
       bar->source.value.d = v;
-      ASSERT_EQ(bits(bar->callback(bar)), bits(as_returned(bar_limit(v)))) << std::hex << bits(v);
+      ASSERT_TRUE(probe::same_bits(v, bar->callback(bar), bar_limit(v)));
     }
     adf_pointer->source.value.d = v;
-    ASSERT_EQ(bits(adf_pointer->callback(adf_pointer)), bits(as_returned(adf_bearing(v)))) << std::hex << bits(v);
+    ASSERT_TRUE(probe::same_bits(v, adf_pointer->callback(adf_pointer), adf_bearing(v)));
   }
 }
 
@@ -310,7 +326,7 @@ TEST_F(NavTest, Vor1WindowsRefreshTheirVariablesInOrderAtEveryCall) {
 
 TEST_F(NavTest, WindowCallbacksMatchTheirStepsOnEveryInput) {
   std::mt19937_64 rng(0x544f46);
-  const std::vector<double> doubles = callback_inputs({0.0, 1.0}, -2.0, 2.0, 0x848, 3000);
+  const std::vector<double> doubles = probe::probe_inputs({0.0, 1.0}, 2.0);
   // Token 43 as the host stores it, and with every other byte set.
   std::vector<uint64_t> to_from_bits = {0, 1, 2, 3, 0xFFFFFFFF, 0xFFFFFFFF00000001, 0x0000000100000002,
                                         0x10001, 0x10002, 0x8000000000000000, bits(1.0), bits(2.0)};
@@ -502,31 +518,6 @@ TEST_F(NavTest, KnobsRepeatWhileHeld) {
 
 // --- Drawn -------------------------------------------------------------------------------------
 
-// The direction, degrees clockwise from +x, in which a needle drawn at a
-// display scale runs away from its position: the principal axis of its ink,
-// turned toward the side where most of it lies (the bars hang beyond their
-// pivots, the bearing pointer's head outweighs its tail). Unlike the centre
-// of the ink, the axis does not lean with a bar drawn beside its pivot.
-double drawn_direction(panel::PanelHost& host, GAUGEHDR* g, ELEMENT_NEEDLE* n, double s) {
-  const double px = n->header.position_x, py = n->header.position_y;
-  std::vector<std::pair<double, double>> pts;
-  for (const InkPixel& p : element_ink(host, g, &n->header, s, 60)) {
-    pts.push_back({(p.x + 0.5) / s - px, (p.y + 0.5) / s - py});
-  }
-  if (pts.size() < 10) return NAN;
-  double mx = 0, my = 0;
-  for (auto [x, y] : pts) mx += x, my += y;
-  mx /= pts.size(), my /= pts.size();
-  double sxx = 0, syy = 0, sxy = 0;
-  for (auto [x, y] : pts) sxx += (x - mx) * (x - mx), syy += (y - my) * (y - my), sxy += (x - mx) * (y - my);
-  double a = 0.5 * std::atan2(2 * sxy, sxx - syy);
-  size_t ahead = 0;
-  for (auto [x, y] : pts) ahead += x * std::cos(a) + y * std::sin(a) > 0;
-  if (ahead * 2 < pts.size()) a += std::numbers::pi;
-  const double deg = std::fmod(a * 180.0 / std::numbers::pi + 720.0, 360.0);
-  return deg;
-}
-
 // The angle clockwise from +x at which a point of the face lies from the position.
 double angle_to(int x, int y, int px, int py) {
   double a = std::atan2(y - py, x - px) * 180.0 / std::numbers::pi;
@@ -537,7 +528,10 @@ double angle_gap(double a, double b) { return std::fabs(std::remainder(a - b, 36
 
 class NavRenderTest : public NavTest {
  protected:
-  double direction(GAUGEHDR* g, ELEMENT_NEEDLE* n, double s) { return drawn_direction(host, g, n, s); }
+  double direction(GAUGEHDR* g, ELEMENT_NEEDLE* n, double s) {
+    panel::Renderer renderer(host);
+    return probe::element_pixels(renderer, g, &n->header, s).axis(n->header.position_x, n->header.position_y);
+  }
   void show(GAUGEHDR* g, double s, std::initializer_list<std::pair<uint32_t, double>> values) {
     host.remove(g);
     ASSERT_TRUE(host.install(g, static_cast<float>(s)));

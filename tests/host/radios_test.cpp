@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "nav_geometry.h"
 #include "sim/world.h"
 
 namespace {
@@ -15,16 +16,7 @@ using panel::sim::Aircraft;
 using panel::sim::find_station;
 using panel::sim::NavReading;
 using panel::sim::Station;
-
-// The aircraft at a distance in metres on a radial of a station, at a height
-// above it, heading as given.
-Aircraft on_radial(const Station& s, double radial, double metres, double height, double heading = 0.0) {
-  const double r = radial * std::numbers::pi / 180.0;
-  const double lat = s.latitude + metres * std::cos(r) / panel::sim::metres_per_degree_north();
-  const double mid = (s.latitude + lat) / 2.0;
-  return {lat, s.longitude + metres * std::sin(r) / panel::sim::metres_per_degree_east(mid), s.elevation + height,
-          heading};
-}
+using nav::on_radial;
 
 const Station& station(const char* ident) {
   const Station* s = find_station(ident);
@@ -138,13 +130,7 @@ TEST(Radios, AdfBearingFromTheNose) {
 // aircraft: the tokens, their units and storage.
 class RadiosWorldTest : public testing::Test {
  protected:
-  void place(const Aircraft& a) {
-    world.gps().latitude = panel::sim::latitude_from_degrees(a.latitude);
-    world.gps().longitude = panel::sim::longitude_from_degrees(a.longitude);
-    world.gps().altitude = panel::sim::altitude_from_metres(a.altitude);
-    world.gps().track = a.heading * std::numbers::pi / 180.0;
-    world.gps().ground_speed = 0.0;
-  }
+  void place(const Aircraft& a) { nav::place(world, a); }
   panel::sim::World world;
 };
 

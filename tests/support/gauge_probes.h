@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,32 @@ struct ElementPixels {
     }
     const double deg = std::atan2(sy, sx) * 180.0 / kPi;
     return along_axis ? std::fmod(deg / 2 + 180.0, 180.0) : deg;
+  }
+
+  // The direction, degrees clockwise from +x in 0 to 360, in which a
+  // needle's changed pixels run away from its design position: their
+  // principal axis, turned toward the side where most of them lie (a bar
+  // hanging beyond its pivot, a pointer whose head outweighs its tail).
+  // Unlike the centre of the pixels, the axis does not lean with a bar
+  // drawn beside its pivot.
+  double axis(double x0, double y0) const {
+    std::vector<std::pair<double, double>> pts;
+    for (int py = 0; py < with.height(); ++py) {
+      for (int px = 0; px < with.width(); ++px) {
+        if (change(px, py) >= 60) pts.push_back({(px + 0.5) / scale - x0, (py + 0.5) / scale - y0});
+      }
+    }
+    if (pts.size() < 10) return NAN;
+    double mx = 0, my = 0;
+    for (auto [x, y] : pts) mx += x, my += y;
+    mx /= pts.size(), my /= pts.size();
+    double sxx = 0, syy = 0, sxy = 0;
+    for (auto [x, y] : pts) sxx += (x - mx) * (x - mx), syy += (y - my) * (y - my), sxy += (x - mx) * (y - my);
+    double a = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    size_t ahead = 0;
+    for (auto [x, y] : pts) ahead += x * std::cos(a) + y * std::sin(a) > 0;
+    if (ahead * 2 < pts.size()) a += kPi;
+    return std::fmod(a * 180.0 / kPi + 720.0, 360.0);
   }
 
   // The box around the changed pixels, displayed pixels, right and bottom

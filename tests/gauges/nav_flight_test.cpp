@@ -1,0 +1,290 @@
+// The three radio instruments in the world: the receivers' geometry as the
+// needles draw it at three display scales, and a scripted flight from the
+// sample flight's start over the VOR and down the ILS, checked the way a
+// pilot reads the instruments, with pictures of it left in build/out/nav_flight.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "gauge_probes.h"
+#include "input/mouse.h"
+#include "nav_geometry.h"
+#include "test_support.h"
+
+namespace {
+
+using panel::sim::Aircraft;
+using panel::sim::Station;
+
+double angle_to(int x, int y, int px, int py) {
+  const double a = std::atan2(y - py, x - px) * 180.0 / std::numbers::pi;
+  return a < 0 ? a + 360.0 : a;
+}
+double angle_gap(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+class NavFlightTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    vor1 = gauge("vor1");
+    vor2 = gauge("vor2");
+    adf = gauge("Adf");
+    ASSERT_TRUE(vor1 && vor2 && adf);
+    auto at = [](GAUGEHDR* g, int depth) {
+      ELEMENT_HEADER* e = g->element_list[0];
+      for (int i = 0; i < depth; ++i) e = e->children[0];
+      return e;
+    };
+    vor1_card = reinterpret_cast<ELEMENT_SPRITE*>(at(vor1, 1));
+    vor1_to_from = reinterpret_cast<ELEMENT_ICON*>(at(vor1, 2));
+    vor1_gs = reinterpret_cast<ELEMENT_ICON*>(at(vor1, 3));
+    vor1_course = reinterpret_cast<ELEMENT_NEEDLE*>(at(vor1, 4));
+    vor1_glide_slope = reinterpret_cast<ELEMENT_NEEDLE*>(at(vor1, 5));
+    vor2_card = reinterpret_cast<ELEMENT_SPRITE*>(at(vor2, 1));
+    vor2_to_from = reinterpret_cast<ELEMENT_ICON*>(at(vor2, 2));
+    vor2_course = reinterpret_cast<ELEMENT_NEEDLE*>(at(vor2, 3));
+    adf_card = reinterpret_cast<ELEMENT_SPRITE*>(at(adf, 1));
+    adf_pointer = reinterpret_cast<ELEMENT_NEEDLE*>(at(adf, 2));
+    vor = panel::sim::find_station("ZUG");
+    ils = panel::sim::find_station("IKL");
+    ndb = panel::sim::find_station("RHN");
+    ASSERT_TRUE(vor && ils && ndb);
+  }
+
+  // The receivers read the aircraft where it is put, and the gauges show it.
+  void show_at(const Aircraft& a) {
+    nav::place(world, a);
+    world.radios().update(world.gps(), world.vars());
+    host.frame();
+  }
+
+  // Holds a knob half pressed until the course it turns reads want.
+  void turn_knob(GAUGEHDR* g, int x, uint32_t token, double want) {
+    panel::Mouse mouse(host);
+    mouse.press(g, x, 260);
+    for (int i = 0; i < 4000 && world.vars().get(token) != want; ++i) mouse.advance(0.01);
+    mouse.release();
+    ASSERT_EQ(world.vars().get(token), want);
+    host.frame();
+  }
+
+  // The three gauges side by side into build/out/nav_flight/NAME.png.
+  void picture(const char* name) {
+    panel::Renderer renderer(host);
+    panel::Canvas row(3 * 302, 302, panel::Rgba{40, 40, 40, 255});
+    int x = 0;
+    for (GAUGEHDR* g : {vor1, vor2, adf}) {
+      row.paste(renderer.render(g, 1.0), x, 0);
+      x += 302;
+    }
+    const std::string dir = beside_test("..\\out");
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "\\nav_flight").c_str(), nullptr);
+    EXPECT_TRUE(row.write_png(dir + "\\nav_flight\\" + name + ".png")) << name;
+  }
+
+  // Where a needle points as drawn, degrees clockwise from +x.
+  double drawn_axis(GAUGEHDR* g, ELEMENT_NEEDLE* n, double s) {
+    panel::Renderer renderer(host);
+    return probe::element_pixels(renderer, g, &n->header, s).axis(n->header.position_x, n->header.position_y);
+  }
+
+  double deviation1() const { return vor1_course->host_value; }
+  double deviation2() const { return vor2_course->host_value; }
+
+  GAUGEHDR *vor1 = nullptr, *vor2 = nullptr, *adf = nullptr;
+  ELEMENT_SPRITE *vor1_card = nullptr, *vor2_card = nullptr, *adf_card = nullptr;
+  ELEMENT_ICON *vor1_to_from = nullptr, *vor1_gs = nullptr, *vor2_to_from = nullptr;
+  ELEMENT_NEEDLE *vor1_course = nullptr, *vor1_glide_slope = nullptr, *vor2_course = nullptr, *adf_pointer = nullptr;
+  const Station *vor = nullptr, *ils = nullptr, *ndb = nullptr;
+};
+
+constexpr int kTo = 0, kFrom = 1, kFlag = 2;  // TO-FROM images
+constexpr int kGsFlag = 0, kGsPlate = 1;      // glide slope images
+
+// Where the aircraft stands, the bars and the bearing pointer point as the
+// tables and the receivers' geometry say: 5 degrees off the VOR's radial is
+// half scale, 1.25 degrees off the localizer half scale, 0.35 degrees above
+// the glide path half scale down, the NDB 45 degrees right of the nose.
+TEST_F(NavFlightTest, NeedlesDrawnWhereTheGeometrySays) {
+  const double down1 = angle_to(147, 200, 147, 50), left1 = angle_to(57, 190, 147, 50);
+  const double gs_mid = angle_to(220, 151, 55, 151), gs_down = angle_to(213, 205, 55, 151);
+  const double down2 = angle_to(149, 200, 149, 50), left2 = angle_to(78, 192, 149, 50);
+  const double tan335 = std::tan(3.35 * std::numbers::pi / 180.0);
+  // On the ILS 10 km out, 1.25 degrees right of the centre line, 0.35 degrees
+  // above the path; seen from the VOR that is about radial 142.
+  const Aircraft a = nav::on_radial(*ils, ils->course - 180.0 - 1.25, 10000, 10000 * tan335, 0.0);
+  for (double s : {0.5, 1.0, 2.0}) {
+    SCOPED_TRACE(testing::Message() << "scale " << s);
+    for (GAUGEHDR* g : {vor1, vor2, adf}) {
+      host.remove(g);
+      ASSERT_TRUE(host.install(g, static_cast<float>(s)));
+    }
+    // NAV 2's OBS 5 degrees clockwise of the radial the aircraft is on, outbound.
+    world.vars().set(854, 322);
+    const double vor_radial = [&] {
+      for (int obs = 0; obs < 360; ++obs) {
+        const auto r = panel::sim::read_nav(vor, a, obs);
+        if (r.to_from == 2 && std::fabs(r.deviation) < 0.05) return static_cast<double>(obs);
+      }
+      return static_cast<double>(NAN);
+    }();
+    ASSERT_FALSE(std::isnan(vor_radial));
+    world.vars().set(54, vor_radial - 5.0);
+    // The NDB 45 degrees right of the nose.
+    const double to_ndb = panel::sim::read_adf(ndb, {a.latitude, a.longitude, a.altitude, 0.0});
+    show_at({a.latitude, a.longitude, a.altitude, to_ndb - 45.0});
+
+    const double d1 = world.vars().get(849), gs = world.vars().get(850), d2 = world.vars().get(50);
+    EXPECT_NEAR(d1, -0.5, 0.01);  // right of the centre line: the course lies left
+    EXPECT_NEAR(gs, 0.5, 0.01);   // above the path: the bar below the centre
+    EXPECT_NEAR(world.vars().get(39), 45.0, 1e-6);
+    const double want1 = lerp(down1, left1, -d1);
+    const double want_gs = lerp(gs_mid, gs_down, gs);
+    const double want2 = d2 < 0 ? lerp(down2, left2, -d2 / 128.0) : NAN;
+    EXPECT_LT(angle_gap(drawn_axis(vor1, vor1_course, s), want1), 1.0);
+    EXPECT_LT(angle_gap(drawn_axis(vor1, vor1_glide_slope, s), want_gs), 1.0);
+    EXPECT_LT(angle_gap(drawn_axis(vor2, vor2_course, s), want2), 1.0) << d2;
+    EXPECT_LT(angle_gap(drawn_axis(adf, adf_pointer, s), 45.0 - 90.0), 1.0);
+  }
+}
+
+// From the sample flight's start over the VOR and down the ILS.
+TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
+  panel::sim::load_sample_flight(world.gps());
+  for (GAUGEHDR* g : {vor1, vor2, adf}) ASSERT_TRUE(host.install(g));
+  const Aircraft start = panel::sim::aircraft_from(world.gps());
+  const double altitude = 750.0;
+  // The course from the start to the VOR, whole degrees.
+  double course = NAN;
+  for (int obs = 0; obs < 360 && std::isnan(course); ++obs) {
+    const auto r = panel::sim::read_nav(vor, {start.latitude, start.longitude, altitude, 0}, obs);
+    if (r.to_from == 1 && std::fabs(r.deviation) <= 0.05) course = obs;
+  }
+  ASSERT_FALSE(std::isnan(course));
+
+  // On the ground roll of the knobs: NAV 2's OBS from 0 up to the course,
+  // the needle coming in from full right (the course lies right) to the centre.
+  world.vars().set(54, 0);
+  world.vars().set(854, 0);
+  world.vars().set(22, 0);
+  show_at({start.latitude, start.longitude, altitude, course});
+  EXPECT_EQ(deviation2(), 127.0);
+  EXPECT_EQ(vor2_to_from->host_index, kTo);
+  picture("01_start_obs_at_0");
+  double last = deviation2();
+  for (int obs = 1; obs <= course; ++obs) {
+    world.send(65665, 0);
+    show_at({start.latitude, start.longitude, altitude, course});
+    EXPECT_LE(deviation2(), last) << "OBS " << obs;
+    last = deviation2();
+  }
+  EXPECT_LT(std::fabs(deviation2()), 7.0);
+  EXPECT_EQ(vor2_card->host_rotation, course);
+  // The ADF card to the heading, by its knob held.
+  turn_knob(adf, 3 + 48, 22, course);
+  EXPECT_EQ(adf_card->host_rotation, course);
+  picture("02_obs_set_to_the_vor");
+
+  // Toward the VOR and 3 km past it: TO, centred; the flag over the station; FROM.
+  const Aircraft beyond = nav::on_radial(*vor, course, 3000, altitude - vor->elevation, course);
+  int seen_flag = 0, seen_from = 0;
+  bool over_picture = false;
+  for (int i = 0; i <= 120; ++i) {
+    const double t = i / 120.0;
+    const Aircraft a{lerp(start.latitude, beyond.latitude, t), lerp(start.longitude, beyond.longitude, t), altitude,
+                     course};
+    show_at(a);
+    SCOPED_TRACE(testing::Message() << "leg 1 at " << t);
+    const Aircraft seen = panel::sim::aircraft_from(world.gps());
+    const int window = vor2_to_from->host_index;
+    if (window == kFlag) {
+      ++seen_flag;
+      if (!over_picture) picture("03_over_the_vor"), over_picture = true;
+      continue;
+    }
+    EXPECT_EQ(window, seen_flag ? kFrom : kTo);
+    seen_from += window == kFrom;
+    // Within half a degree of the course, either side, but close to the
+    // station, where a few metres are degrees.
+    if (std::hypot((seen.latitude - vor->latitude) * panel::sim::metres_per_degree_north(),
+                   (seen.longitude - vor->longitude) * panel::sim::metres_per_degree_east(seen.latitude)) > 1000) {
+      EXPECT_LT(std::fabs(deviation2()), 7.0);
+    }
+    // The ADF points at the NDB off the nose, the card under it turned to the heading.
+    const double bearing = panel::sim::read_adf(ndb, seen);
+    EXPECT_NEAR(world.vars().get(39), bearing, 1e-9);
+    EXPECT_EQ(adf_pointer->host_value, bearing - 90.0);
+    if (i == 60) picture("02b_to_the_vor");
+  }
+  EXPECT_GT(seen_flag, 0);
+  EXPECT_GT(seen_from, 5);
+  picture("04_from_the_vor");
+
+  // NAV 1's OBS down to the localizer's course, the ADF card to the new
+  // heading, by their knobs held.
+  turn_knob(vor1, 2 + 10, 854, 322);
+  turn_knob(adf, 3 + 10, 22, 322);
+  EXPECT_EQ(vor1_card->host_rotation, 322.0);
+  EXPECT_EQ(world.vars().get(848), 0.0);
+
+  // Onto the localizer 7 km out, then down it to 1 km: the localizer needle
+  // from the left (the aircraft right of the centre line) to the centre;
+  // the glide slope from above the centre (below the path) to the centre
+  // once the aircraft meets the path and follows it down.
+  const double tan3 = std::tan(3.0 * std::numbers::pi / 180.0);
+  const Aircraft join = nav::on_radial(*ils, ils->course - 180.0, 7000, 0, ils->course);
+  const Aircraft short_final = nav::on_radial(*ils, ils->course - 180.0, 1000, 0, ils->course);
+  double last_localizer = -2, last_gs = -2;
+  bool met_path = false, seen_plate = false;
+  for (int i = 0; i <= 200; ++i) {
+    const double t = i / 200.0;
+    const Aircraft& from = t < 0.5 ? beyond : join;
+    const Aircraft& to = t < 0.5 ? join : short_final;
+    const double u = t < 0.5 ? t * 2 : t * 2 - 1;
+    Aircraft a{lerp(from.latitude, to.latitude, u), lerp(from.longitude, to.longitude, u), 0, ils->course};
+    const double out = std::hypot((a.latitude - ils->latitude) * panel::sim::metres_per_degree_north(),
+                                  (a.longitude - ils->longitude) * panel::sim::metres_per_degree_east(a.latitude));
+    a.altitude = std::min(altitude, ils->elevation + out * tan3);
+    show_at(a);
+    SCOPED_TRACE(testing::Message() << "leg 2 at " << t << ", " << out << " m out");
+    EXPECT_EQ(vor1_to_from->host_index, kTo);
+    if (t < 0.5) {
+      EXPECT_LT(deviation1(), 0.0);
+      EXPECT_GE(deviation1(), last_localizer - 1e-9);  // coming in, never going out
+      last_localizer = deviation1();
+    } else {
+      EXPECT_NEAR(deviation1(), 0.0, 0.01);
+    }
+    // The glide slope's plate once within its sector, and from then on.
+    if (vor1_gs->host_index == kGsPlate && !seen_plate) picture("05_glide_slope_alive_below_the_path");
+    if (vor1_gs->host_index == kGsFlag) {
+      EXPECT_FALSE(seen_plate);
+      EXPECT_EQ(vor1_glide_slope->host_value, 0.0);
+    } else {
+      EXPECT_EQ(vor1_gs->host_index, kGsPlate);
+      seen_plate = true;
+      const double gs = vor1_glide_slope->host_value;
+      EXPECT_GE(gs, last_gs - 0.01);
+      last_gs = gs;
+      if (a.altitude < altitude) {
+        if (!met_path) picture("07_meeting_the_glide_path");
+        met_path = true;
+        EXPECT_NEAR(gs, 0.0, 0.01);
+      } else {
+        EXPECT_LT(gs, 0.0);  // below the path: the bar above the centre, fly up
+      }
+    }
+    if (i == 100) picture("06_on_the_localizer_below_the_path");
+  }
+  EXPECT_TRUE(seen_plate);
+  EXPECT_TRUE(met_path);
+  picture("08_short_final_on_the_localizer_and_the_path");
+}
+
+}  // namespace
