@@ -6,6 +6,9 @@
 #   <build>/art/<id>.bmp         one 8-bit palette bitmap per catalogued id
 #   <build>/art/bitmaps.rc       the resource script listing them
 #   <build>/art/contact_sheet.png all pictures on one sheet, for review
+#   <build>/art/gauge_sheet.png   every gauge the module has at scale 1, its
+#                                 needles at three calibration points, drawn
+#                                 by the panel host from the built module
 #
 # Editing the generator or the catalogue rebuilds the generator, redraws the
 # pictures and relinks the module.
@@ -63,3 +66,14 @@ set_source_files_properties(${VELDAN_ART_DIR}/bitmaps.rc
   TARGET_DIRECTORY veldan_gauge
   PROPERTIES GENERATED TRUE OBJECT_DEPENDS "${VELDAN_ART_BITMAPS}")
 add_dependencies(veldan_gauge veldan_artwork)
+
+# The gauge sheet, beside the contact sheet: the panel host draws every gauge
+# of the built module, so a new gauge joins it at the next build.
+add_custom_command(
+  OUTPUT ${VELDAN_ART_DIR}/gauge_sheet.png
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:panelhost> sheet $<TARGET_FILE:veldan_gauge>
+          ${VELDAN_ART_DIR}/gauge_sheet.png
+  DEPENDS panelhost veldan_gauge
+  COMMENT "Drawing every gauge with its needles at three calibration points into ${VELDAN_ART_DIR}/gauge_sheet.png"
+  VERBATIM)
+add_custom_target(veldan_gauge_sheet ALL DEPENDS ${VELDAN_ART_DIR}/gauge_sheet.png)

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "module_resources.h"
+#include "render/gauge_sheet.h"
 
 namespace {
 
@@ -410,6 +411,33 @@ TEST_F(CalibrationCheck, CompassCardShowsEveryFifthDegreeAtTheLubberLine) {
     EXPECT_LE(off, 1.0) << "heading " << heading << ": strip column " << under;
   }
   std::printf("  %-40s worst %5.1f px\n", "Whiskey card", worst);
+}
+
+}  // namespace
+
+namespace {
+
+// The gauge sheet's poses: each needle with a table at its first, middle and
+// last point, as the host turns it there.
+TEST_F(CalibrationCheck, SheetPosesNeedlesAtThreeTablePoints) {
+  for (GAUGEHDR* g : gauges()) {
+    ASSERT_TRUE(host.install(g)) << g->name;
+    host.frame();
+    for (int k = 0; k < 3; ++k) {
+      const std::vector<double> values = panel::pose_gauge(g, k);
+      std::size_t i = 0;
+      panel::for_each_element(g->element_list[0], [&](ELEMENT_HEADER* e) {
+        if (e->element_type != ELEMENT_TYPE_NEEDLE) return;
+        auto* n = reinterpret_cast<ELEMENT_NEEDLE*>(e);
+        ASSERT_LT(i, values.size());
+        EXPECT_EQ(n->host_value, values[i++]);
+        if (!n->table || n->table_count < 3) return;
+        const NONLINEARITY& p = n->table[k == 0 ? 0 : k == 1 ? n->table_count / 2 : n->table_count - 1];
+        EXPECT_EQ(n->host_value, p.value) << g->name;
+        EXPECT_NEAR(n->host_angle, p.host_angle, 1e-9) << g->name << " pose " << k;
+      });
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+// panelhost sheet: every gauge at scale 1, its needles at three calibration points.
+#include <cstdio>
+#include <memory>
+
+#include "cli/command.h"
+#include "cli/session.h"
+#include "render/gauge_sheet.h"
+#include "render/render.h"
+
+namespace panel::cli {
+
+namespace {
+
+struct SheetOptions {
+  std::string module;
+  std::string out;
+  WorldOptions world;
+  int frames = 1;
+  double step = 0.0;
+};
+
+// Writes the gauge sheet of every gauge the module has.
+int run_sheet(const SheetOptions& o) {
+  Session session;
+  if (!session.open(o.module)) return kExitBadInput;
+  session.apply(o.world);
+  Renderer renderer(session.host);
+  const Canvas sheet = gauge_sheet(session.host, renderer, [&] { session.run_frames(o.frames, o.step); });
+  for (int id : renderer.missing_bitmaps()) std::fprintf(stderr, "panelhost: bitmap %d is missing\n", id);
+  if (!sheet.write_png(o.out)) {
+    std::fprintf(stderr, "panelhost: cannot write %s\n", o.out.c_str());
+    return kExitFailed;
+  }
+  std::printf("%s: %d x %d pixels\n", o.out.c_str(), sheet.width(), sheet.height());
+  return kExitOk;
+}
+
+std::function<int()> define(CLI::App& command) {
+  auto o = std::make_shared<SheetOptions>();
+  command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
+  command.add_option("OUT", o->out, "the PNG to write")->required();
+  add_world_options(command, o->world);
+  add_frames_option(command, o->frames, o->step);
+  return [o] { return run_sheet(*o); };
+}
+
+}  // namespace
+
+extern const Command sheet_command = {
+    "sheet", "draw every gauge at scale 1 with its needles at three calibration points", define};
+
+}  // namespace panel::cli

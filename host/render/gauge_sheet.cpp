@@ -1,0 +1,144 @@
+#include "render/gauge_sheet.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/needle.h"
+#include "image/dib_surface.h"
+
+namespace panel {
+
+namespace {
+
+constexpr Rgba kSheetGround{128, 128, 128, 255};
+constexpr int kMargin = 16, kLabel = 18, kPerRow = 2;
+
+// A line of white text on the sheet's ground, drawn with GDI.
+Canvas label(const std::string& text, int width) {
+  Canvas out(std::max(1, width), kLabel, kSheetGround);
+  DibSurface surface(out.width(), out.height());
+  if (!surface.ok()) return out;
+  HDC dc = surface.dc();
+  RECT box{0, 0, out.width(), out.height()};
+  HBRUSH ground = CreateSolidBrush(RGB(kSheetGround.r, kSheetGround.g, kSheetGround.b));
+  FillRect(dc, &box, ground);
+  DeleteObject(ground);
+  HFONT font = CreateFontA(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+  HGDIOBJ old = SelectObject(dc, font);
+  SetTextColor(dc, RGB(255, 255, 255));
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextA(dc, text.c_str(), -1, &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  const uint8_t* px = surface.bits();
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) {
+      const uint8_t* p = px + (static_cast<size_t>(y) * out.width() + x) * 4;
+      out.at(x, y) = Rgba{p[2], p[1], p[0], 255};
+    }
+  return out;
+}
+
+// A gauge's picture over the sheet's ground (its pure black stays ground).
+Canvas on_ground(const Canvas& gauge) {
+  Canvas out(gauge.width(), gauge.height(), kSheetGround);
+  for (int y = 0; y < gauge.height(); ++y)
+    for (int x = 0; x < gauge.width(); ++x) {
+      const Rgba& c = gauge.at(x, y);
+      const float a = c.a / 255.0f;
+      out.blend(x, y, {c.r * a, c.g * a, c.b * a, a});
+    }
+  return out;
+}
+
+std::string format_value(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// Place k of three along a value range.
+double third(double lo, double hi, int k) { return lo + (hi - lo) * (k + 1) / 4.0; }
+
+}  // namespace
+
+std::vector<double> pose_gauge(GAUGEHDR* gauge, int k) {
+  std::vector<double> values;
+  for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
+    if (e->element_type == ELEMENT_TYPE_NEEDLE) {
+      auto* n = reinterpret_cast<ELEMENT_NEEDLE*>(e);
+      double v;
+      if (n->table && n->table_count >= 3) {
+        v = n->table[k == 0 ? 0 : k == 1 ? n->table_count / 2 : n->table_count - 1].value;
+      } else if (n->table && n->table_count == 2) {
+        v = k == 0 ? n->table[0].value : k == 2 ? n->table[1].value : (n->table[0].value + n->table[1].value) / 2;
+      } else {
+        v = -90.0 + 90.0 * k;  // no table: the value is the angle, three o'clock being 0
+      }
+      n->host_value = v;
+      n->host_angle = needle_target_angle(n, v, n->host_angle);
+      values.push_back(v);
+    } else if (e->element_type == ELEMENT_TYPE_SLIDER) {
+      // A slider that moves along one axis, three tenths of a unit either way.
+      auto* s = reinterpret_cast<ELEMENT_SLIDER*>(e);
+      const bool x_moves = s->x_source.token != 0 && s->x_scale != 0;
+      const bool y_moves = s->y_source.token != 0 && s->y_scale != 0;
+      if (x_moves != y_moves) (x_moves ? s->host_x : s->host_y) = 0.3 * (k - 1);
+    } else if (e->element_type == ELEMENT_TYPE_MOVING_IMAGE) {
+      auto* m = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(e);
+      if (m->x_max > m->x_min) m->host_x = third(m->x_min, m->x_max, k);
+      if (m->y_max > m->y_min) m->host_y = third(m->y_min, m->y_max, k);
+    }
+  });
+  return values;
+}
+
+Canvas gauge_sheet(PanelHost& host, Renderer& renderer, const std::function<void()>& run_frames) {
+  std::vector<GAUGEHDR*> gauges;
+  for (size_t i = 0; i < GAUGE_COUNT; ++i)
+    if (GAUGEHDR* g = host.gauge(i)) gauges.push_back(g);
+  for (GAUGEHDR* g : gauges) host.install(g);
+  run_frames();
+
+  // One cell per gauge and pose, in rows of kPerRow gauges.
+  struct Cell {
+    Canvas picture, caption;
+  };
+  std::vector<std::vector<Cell>> rows(1);
+  std::vector<int> row_h(1, 0);
+  int cell_w = 0;
+  for (GAUGEHDR* g : gauges) {
+    if (rows.back().size() == 3 * kPerRow) rows.emplace_back(), row_h.push_back(0);
+    for (int k = 0; k < 3; ++k) {
+      const std::vector<double> values = pose_gauge(g, k);
+      std::string text = g->name;
+      for (size_t i = 0; i < values.size(); ++i) text += (i == 0 ? "  " : ", ") + format_value(values[i]);
+      Canvas picture = on_ground(renderer.render(g, 1.0));
+      cell_w = std::max(cell_w, picture.width());
+      row_h.back() = std::max(row_h.back(), picture.height());
+      Canvas caption = label(text, picture.width());
+      rows.back().push_back({std::move(picture), std::move(caption)});
+    }
+  }
+  const int pitch_x = cell_w + kMargin;
+  int height = kMargin;
+  for (int h : row_h) height += h + kLabel + kMargin;
+  Canvas sheet(kMargin + 3 * kPerRow * pitch_x, height, kSheetGround);
+  int y = kMargin;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      const int x = kMargin + static_cast<int>(c) * pitch_x;
+      sheet.paste(rows[r][c].caption, x, y);
+      sheet.paste(rows[r][c].picture, x, y + kLabel);
+    }
+    y += row_h[r] + kLabel + kMargin;
+  }
+  return sheet;
+}
+
+}  // namespace panel
