@@ -31,7 +31,7 @@ std::vector<TooltipPiece> parse_tooltip_format(const char* f) {
     TooltipPiece insert{TooltipPiece::Kind::Insert, {}};
     insert.index = static_cast<unsigned>(at(i++) - '0');
     if (at(i) >= '0' && at(i) <= '9') insert.index = insert.index * 10 + static_cast<unsigned>(at(i++) - '0');
-    insert.conversion = "s";
+    insert.conversion.push_back('s');
     if (at(i) == '!') {
       size_t end = i + 1;
       while (at(end) != '\0' && at(end) != '!' && end - i <= kMaxTooltipConversion) ++end;

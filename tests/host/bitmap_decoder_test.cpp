@@ -24,9 +24,9 @@ std::vector<uint8_t> dib(int32_t width, int32_t height, uint16_t bpp, std::vecto
   h.biBitCount = bpp;
   h.biCompression = BI_RGB;
   h.biClrUsed = colours;
-  std::vector<uint8_t> out(sizeof h);
+  std::vector<uint8_t> out(sizeof h + palette_and_rows.size());
   std::memcpy(out.data(), &h, sizeof h);
-  out.insert(out.end(), palette_and_rows.begin(), palette_and_rows.end());
+  if (!palette_and_rows.empty()) std::memcpy(out.data() + sizeof h, palette_and_rows.data(), palette_and_rows.size());
   return out;
 }
 
