@@ -5,6 +5,7 @@
 #include "core/needle.h"
 #include "probe/guard.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace panel {
@@ -32,9 +33,10 @@ void update_xy(Element* e, bool zero, const sim::Variables& vars) {
   e->host_y = zero ? 0.0 : y;
 }
 
-// An icon's image index: the value truncated; not a number selects none.
+// An icon's image index: a whole number as it is; any other value (a
+// fraction, not a number, out of range) selects none.
 int32_t image_index(double v) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return -1;
+  if (!(v > -2147483649.0 && v < 2147483648.0) || v != std::trunc(v)) return -1;
   return static_cast<int32_t>(v);
 }
 

@@ -254,7 +254,7 @@ TEST_F(AutopilotTest, LampCallbacksBitForBit) {
   EXPECT_EQ(std::bit_cast<uint64_t>(knob_image()), std::bit_cast<uint64_t>(1.0));
 }
 
-// Each control as the host draws it for its variable at 0, 1 and 2: the
+// Each control as the host draws it for its variable at 0, 1, 2, 0.5 and 1.5: the
 // image index the update leaves, and the pixels of the control's box,
 // which are the pressed picture's where it is drawn and the face's where not.
 TEST_F(AutopilotTest, EachControlsPictureFollowsItsVariable) {
@@ -268,13 +268,15 @@ TEST_F(AutopilotTest, EachControlsPictureFollowsItsVariable) {
       {"HI SENS", 7, 114, true},
   };
   for (const Control& c : controls) {
-    for (double v : {0.0, 1.0, 2.0}) {
+    for (double v : {0.0, 1.0, 2.0, 0.5, 1.5}) {
       SCOPED_TRACE(testing::Message() << c.name << " at " << v);
       for (const Control& other : controls) set(other.token, other.inverted ? 1.0 : 0.0);
       set(c.token, v);
       host.frame();
       const ELEMENT_ICON* e = icons[c.icon];
-      const int32_t index = c.inverted ? (v == 0.0 ? 0 : v == 1.0 ? -1 : 2) : (v == 1.0 ? 0 : v == 0.0 ? -1 : 1);
+      // An index that is not a whole number names no image.
+      const double result = c.inverted ? (v == 1.0 ? -1.0 : v) : v - 1.0;
+      const int32_t index = result == std::trunc(result) ? static_cast<int32_t>(result) : -1;
       EXPECT_EQ(e->host_index, index);
       const bool drawn = index == 0;
       const panel::Picture* pressed = renderer.bitmaps().get(e->header.bitmap_id);

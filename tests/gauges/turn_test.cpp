@@ -128,9 +128,9 @@ TEST_F(TurnTest, SymbolBallAndFlagAtTheirEdges) {
   EXPECT_TRUE(std::isnan(ball->host_y));
 
   // The flag's value reaches the host unchanged: 0 no flag, 1 the OFF flag,
-  // anything else an image the icon does not have.
+  // anything else (a fraction included) an image the icon does not have.
   struct Flag { double value; int32_t index; };
-  for (const Flag& c : {Flag{0, 0}, Flag{1, 1}, Flag{2, 2}, Flag{-1, -1}, Flag{0.75, 0}, Flag{nan, -1}}) {
+  for (const Flag& c : {Flag{0, 0}, Flag{1, 1}, Flag{2, 2}, Flag{-1, -1}, Flag{0.75, -1}, Flag{nan, -1}}) {
     show(0, 0, c.value);
     EXPECT_EQ(flag->host_index, c.index) << "flag " << c.value;
   }
