@@ -208,7 +208,7 @@ TEST(Artwork, SwitchedImagesPointWhereTheirStateSays) {
   // Fuel selector: OFF down, L upper left, B up, R upper right.
   for (auto [id, clock] : {std::pair{8448, 180}, {8449, 315}, {8450, 0}, {8451, 45}}) {
     const Picture p = load_picture(id);
-    const Point tip = polar(19.5, 28, 7, clock);
+    const Point tip = polar(19.5, 27, 7, clock);  // the dial's centre
     const Rgb8 c = p.at(tip.x, tip.y);
     EXPECT_TRUE(c.r > 150 && c.g < 100) << id << " " << c;
   }
@@ -234,6 +234,40 @@ TEST(Artwork, ControlSurfaceScalesAreCentredOnThePointersRestPlaces) {
   // Centre division of each scale, next to where its pointer stands at 0.
   for (Point pt : {Point{32, 48}, Point{99, 14}, Point{94, 50}, Point{98, 81}})
     EXPECT_TRUE(mark(face.at(pt.x, pt.y))) << pt.x << "," << pt.y;
+}
+
+}  // namespace
+
+namespace {
+
+// The fuel selector's legends stand whole inside its 39 x 44 picture at the
+// small gauges' cap height of 7 pixels: FUEL over the dial, OFF under it.
+TEST(Artwork, FuelSelectorLegendsStandWholeAtSevenPixels) {
+  struct Box {
+    const char* legend;
+    int y0, y1;
+  };
+  for (int id = 8448; id <= 8451; ++id) {
+    const Picture p = load_picture(id);
+    auto ink = [&](int x, int y) {
+      const Rgb8 c = p.at(x, y);
+      return std::min({c.r, c.g, c.b}) >= 150;
+    };
+    for (Box b : {Box{"FUEL", 0, 9}, Box{"OFF", 35, 43}}) {
+      int first = -1, last = -1;
+      for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = 8; x <= 31; ++x)
+          if (ink(x, y)) {
+            if (first < 0) first = y;
+            last = y;
+          }
+      EXPECT_GE(last - first + 1, 7) << id << " " << b.legend;
+    }
+    for (int x = 0; x < p.width; ++x) {
+      EXPECT_FALSE(ink(x, 0)) << id << ": a legend runs off the top at x " << x;
+      EXPECT_FALSE(ink(x, p.height - 1)) << id << ": a legend runs off the bottom at x " << x;
+    }
+  }
 }
 
 }  // namespace

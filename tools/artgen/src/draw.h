@@ -79,8 +79,9 @@ struct Font {
   Weight weight = Weight::bold;
 };
 
-// The stroke weights of every picture: graduation marks, the lesser marks
-// between them, and the fine lines of frames and outlines.
+// The stroke weights of every picture: index marks, graduation marks, the
+// lesser marks between them, and the fine lines of frames and outlines.
+inline constexpr double kStrokeIndex = 5;  // the few marks a pilot sets a needle on
 inline constexpr double kStrokeMajor = 3.5;
 inline constexpr double kStrokeMedium = 2.5;
 inline constexpr double kStrokeMinor = 1.6;

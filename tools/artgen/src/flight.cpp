@@ -96,9 +96,9 @@ void attitude_bank_ring(cairo_t* cr) {
   fill_ring(cr, c, c, 78, 126, {30, 34, 42});
   stroke_circle(cr, c, c, 78.5, 1.5, {78, 84, 96});
   for (int side : {-1, 1}) {
-    for (int a : {10, 20}) radial_mark(cr, c, c, side * a, 100, 112, 2.5, kWhite);
-    for (int a : {30, 60}) radial_mark(cr, c, c, side * a, 90, 112, 4, kWhite);
-    radial_mark(cr, c, c, side * 90, 96, 112, 4, kWhite);
+    for (int a : {10, 20}) radial_mark(cr, c, c, side * a, 100, 112, kStrokeMedium, kWhite);
+    for (int a : {30, 60}) radial_mark(cr, c, c, side * a, 90, 112, kStrokeMajor, kWhite);
+    radial_mark(cr, c, c, side * 90, 96, 112, kStrokeMajor, kWhite);
   }
   fill_polygon(cr, {polar(c, c, 112, 0), polar(c, c, 90, -5.5), polar(c, c, 90, 5.5)}, kWhite);
 }
@@ -304,9 +304,9 @@ void turn_face(cairo_t* cr) {
   instrument_case(cr, 0, 0, 302, 302, corner_screws(302, 302));
   round_instrument(cr, kTurn.position, kTurnFace);
 
-  for (bool left : {false, true}) wing_mark(cr, 0, left, 95, 124, 6, kWhite);
-  wing_mark(cr, 546, false, 95, 124, 6, kWhite);
-  wing_mark(cr, -546, true, 95, 124, 6, kWhite);
+  for (bool left : {false, true}) wing_mark(cr, 0, left, 95, 124, kStrokeIndex, kWhite);
+  wing_mark(cr, 546, false, 95, 124, kStrokeIndex, kWhite);
+  wing_mark(cr, -546, true, 95, 124, kStrokeIndex, kWhite);
   wing_mark(cr, 900, false, 94, 104, kStrokeMedium, kLightGrey);
   wing_mark(cr, -900, true, 94, 104, kStrokeMedium, kLightGrey);
   legend(cr, "L", 50, 224, 13);

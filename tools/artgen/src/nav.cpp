@@ -25,7 +25,7 @@ void nav_case(cairo_t* cr) {
 void dot(cairo_t* cr, Pt at, double r = 2.6) { fill_circle(cr, at.x, at.y, r, kWhite); }
 
 void centre_circle(cairo_t* cr, Pt at) {
-  stroke_circle(cr, at.x, at.y, 6, 1.6, kWhite);
+  stroke_circle(cr, at.x, at.y, 6, kStrokeMinor, kWhite);
   dot(cr, at, 1.6);
 }
 
@@ -62,7 +62,7 @@ void nav1_markings(cairo_t* cr) {
   // half and full deflections at the bar's right-hand end.
   for (double v : {-1.0, -0.5, 0.5, 1.0}) {
     dot(cr, crossing(kGlideSlope, v));
-    tick(cr, kGlideSlope, v, 157, 172, 3, kWhite);
+    tick(cr, kGlideSlope, v, 157, 172, kStrokeMajor, kWhite);
   }
   yellow_triangles(cr, kNav1Centre.x);
   legend(cr, "GS", 207, 168, kCapLegend);
@@ -91,7 +91,7 @@ Pt course2_dot(double fraction) {
 }
 
 void nav2_markings(cairo_t* cr) {
-  stroke_circle(cr, 149, 150, 6, 1.6, kWhite);
+  stroke_circle(cr, 149, 150, 6, kStrokeMinor, kWhite);
   for (int k = 1; k <= 5; ++k)
     for (int side : {-1, 1}) dot(cr, course2_dot(side * k / 5.0));
   centre_circle(cr, course2_dot(0));
@@ -147,9 +147,9 @@ void compass_card(cairo_t* cr) {
   const double c = 128;
   for (int a = 0; a < 360; a += 5) {
     if (a % 10 == 0)
-      radial_mark(cr, c, c, a, 104, 119, 2, kWhite);
+      radial_mark(cr, c, c, a, 104, 119, kStrokeMedium, kWhite);
     else
-      radial_mark(cr, c, c, a, 111, 119, 1.5, kWhite);
+      radial_mark(cr, c, c, a, 111, 119, kStrokeMinor, kWhite);
   }
   const char* labels[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
   for (int k = 0; k < 12; ++k) {

@@ -31,11 +31,11 @@ void fuel_face(cairo_t* cr) {
   cairo_arc(cr, c.x, c.y, 96, (kFuel.clock_at(0) - 90) * M_PI / 180, (kFuel.clock_at(75) - 90) * M_PI / 180);
   cairo_stroke(cr);
   for (int v = 5; v < 75; v += 5)
-    if (v % 25 != 0) tick(cr, kFuel, v, 96, 110, kStrokeMinor + 0.4, kWhite);
+    if (v % 25 != 0) tick(cr, kFuel, v, 96, 110, kStrokeMedium, kWhite);
   const char* labels[] = {"E", "25", "50", "75"};
   for (int i = 0; i < 4; ++i) {
     const Rgb colour = i == 0 ? kRed : kWhite;
-    tick(cr, kFuel, 25.0 * i, 94, 116, 5, colour);
+    tick(cr, kFuel, 25.0 * i, 94, 116, kStrokeIndex, colour);
     const Pt at = kFuel.at(25.0 * i, 76);
     legend(cr, labels[i], at.x, at.y, kCapNumeral, colour);
   }
@@ -66,7 +66,7 @@ void fuel_selector(cairo_t* cr, double pointer_clock) {
   legend(cr, "B", cx, 13.5, kCapSmall);
   legend(cr, "L", 5, 16.5, kCapSmall);
   legend(cr, "R", 34, 16.5, kCapSmall);
-  legend(cr, "OFF", cx, 40, kCapSmall);
+  legend(cr, "OFF", cx, 39, kCapSmall);
   fill_circle(cr, cx, cy, 7.5, {20, 21, 23});
   stroke_circle(cr, cx, cy, 7.2, 1, {110, 112, 116});
   auto at = [&](double r, double side) {
@@ -74,7 +74,7 @@ void fuel_selector(cairo_t* cr, double pointer_clock) {
     const Pt n = polar(0, 0, side, pointer_clock + 90);
     return Pt{p.x + n.x, p.y + n.y};
   };
-  fill_polygon(cr, {at(9, 0), at(6.5, 2.2), at(-3, 2.6), at(-4.5, 1.6), at(-4.5, -1.6), at(-3, -2.6),
+  fill_polygon(cr, {at(8.5, 0), at(6.5, 2.2), at(-3, 2.6), at(-4.5, 1.6), at(-4.5, -1.6), at(-3, -2.6),
                     at(6.5, -2.2)},
                kRed);
   fill_circle(cr, cx, cy, 1.3, {200, 200, 200});
