@@ -1,11 +1,9 @@
 // The three radio instruments in the world: the receivers' geometry as the
 // needles draw it at three display scales, and a scripted flight from the
 // sample flight's start over the VOR and down the ILS, checked the way a
-// pilot reads the instruments, with pictures of it left in build/out/nav_flight.
-#include <windows.h>
-
+// pilot reads the instruments (the main job flies the same approach through
+// the flight model and draws it: scenarios/nav_approach.toml).
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -71,21 +69,6 @@ class NavFlightTest : public ModuleTest {
     mouse.release();
     ASSERT_EQ(world.vars().get(token), want);
     host.frame();
-  }
-
-  // The three gauges side by side into build/out/nav_flight/NAME.png.
-  void picture(const char* name) {
-    panel::Renderer renderer(host);
-    panel::Canvas row(3 * 302, 302, panel::Rgba{40, 40, 40, 255});
-    int x = 0;
-    for (GAUGEHDR* g : {vor1, vor2, adf}) {
-      row.paste(renderer.render(g, 1.0), x, 0);
-      x += 302;
-    }
-    const std::string dir = beside_test("..\\out");
-    CreateDirectoryA(dir.c_str(), nullptr);
-    CreateDirectoryA((dir + "\\nav_flight").c_str(), nullptr);
-    EXPECT_TRUE(row.write_png(dir + "\\nav_flight\\" + name + ".png")) << name;
   }
 
   // Where a needle points as drawn, degrees clockwise from +x.
@@ -176,7 +159,6 @@ TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
   show_at({start.latitude, start.longitude, altitude, course});
   EXPECT_EQ(deviation2(), 127.0);
   EXPECT_EQ(vor2_to_from->host_index, kTo);
-  picture("01_start_obs_at_0");
   double last = deviation2();
   for (int obs = 1; obs <= course; ++obs) {
     world.send(65665, 0);
@@ -189,12 +171,10 @@ TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
   // The ADF card to the heading, by its knob held.
   turn_knob(adf, 3 + 48, 22, course);
   EXPECT_EQ(adf_card->host_rotation, course);
-  picture("02_obs_set_to_the_vor");
 
   // Toward the VOR and 3 km past it: TO, centred; the flag over the station; FROM.
   const Aircraft beyond = nav::on_radial(*vor, course, 3000, altitude - vor->elevation, course);
   int seen_flag = 0, seen_from = 0;
-  bool over_picture = false;
   for (int i = 0; i <= 120; ++i) {
     const double t = i / 120.0;
     const Aircraft a{lerp(start.latitude, beyond.latitude, t), lerp(start.longitude, beyond.longitude, t), altitude,
@@ -205,7 +185,6 @@ TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
     const int window = vor2_to_from->host_index;
     if (window == kFlag) {
       ++seen_flag;
-      if (!over_picture) picture("03_over_the_vor"), over_picture = true;
       continue;
     }
     EXPECT_EQ(window, seen_flag ? kFrom : kTo);
@@ -220,11 +199,9 @@ TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
     const double bearing = panel::sim::read_adf(ndb, seen);
     EXPECT_NEAR(world.vars().get(39), bearing, 1e-9);
     EXPECT_EQ(adf_pointer->host_value, bearing - 90.0);
-    if (i == 60) picture("02b_to_the_vor");
   }
   EXPECT_GT(seen_flag, 0);
   EXPECT_GT(seen_from, 5);
-  picture("04_from_the_vor");
 
   // NAV 1's OBS down to the localizer's course, the ADF card to the new
   // heading, by their knobs held.
@@ -262,7 +239,6 @@ TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
       EXPECT_NEAR(deviation1(), 0.0, 0.01);
     }
     // The glide slope's plate once within its sector, and from then on.
-    if (vor1_gs->host_index == kGsPlate && !seen_plate) picture("05_glide_slope_alive_below_the_path");
     if (vor1_gs->host_index == kGsFlag) {
       EXPECT_FALSE(seen_plate);
       EXPECT_EQ(vor1_glide_slope->host_value, 0.0);
@@ -273,18 +249,15 @@ TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
       EXPECT_GE(gs, last_gs - 0.01);
       last_gs = gs;
       if (a.altitude < altitude) {
-        if (!met_path) picture("07_meeting_the_glide_path");
         met_path = true;
         EXPECT_NEAR(gs, 0.0, 0.01);
       } else {
         EXPECT_LT(gs, 0.0);  // below the path: the bar above the centre, fly up
       }
     }
-    if (i == 100) picture("06_on_the_localizer_below_the_path");
   }
   EXPECT_TRUE(seen_plate);
   EXPECT_TRUE(met_path);
-  picture("08_short_final_on_the_localizer_and_the_path");
 }
 
 }  // namespace
