@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +57,16 @@ struct Dial {
   bool mark_at(int x, int y) const { return mark(at(x, y)); }
 };
 
-Dial dial_under(GAUGEHDR* gauge, const ELEMENT_HEADER* element) {
+// The module's pictures, or stand-ins for some of them (a test's faulty face).
+struct Faces {
+  std::map<int, Picture> replaced;
+  Picture get(int id) const {
+    auto it = replaced.find(id);
+    return it != replaced.end() ? it->second : load_picture(id);
+  }
+};
+
+Dial dial_under(GAUGEHDR* gauge, const ELEMENT_HEADER* element, const Faces& faces) {
   Dial d;
   d.width = 400, d.height = 400;
   d.px.assign(std::size_t(d.width) * d.height, Rgb8{0, 0, 0});
@@ -64,7 +74,7 @@ Dial dial_under(GAUGEHDR* gauge, const ELEMENT_HEADER* element) {
   panel::for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
     if (e == element) reached = true;
     if (reached || e->element_type != ELEMENT_TYPE_STATIC_IMAGE) return;
-    const Picture p = load_picture(e->bitmap_id);
+    const Picture p = faces.get(e->bitmap_id);
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x) {
         const int gx = x + e->position_x, gy = y + e->position_y;
@@ -131,9 +141,9 @@ double table_angle(const ELEMENT_NEEDLE* n, const NONLINEARITY& p) {
 Vec position_of(const ELEMENT_HEADER* e) { return {double(e->position_x), double(e->position_y)}; }
 bool is_bar(const ELEMENT_NEEDLE* n) { return n->header.offset_x < 0; }
 
-NeedleResult read_pointer(GAUGEHDR* g, ELEMENT_NEEDLE* n) {
+NeedleResult read_pointer(GAUGEHDR* g, ELEMENT_NEEDLE* n, const Faces& faces) {
   NeedleResult out{std::string(g->name) + " needle " + std::to_string(n->header.bitmap_id), {}};
-  const Dial dial = dial_under(g, &n->header);
+  const Dial dial = dial_under(g, &n->header, faces);
   const Reach reach = reach_of(load_picture(n->header.bitmap_id), n->header.offset_x, n->header.offset_y);
   const bool both_ends = std::abs(reach.forward - reach.back) <= 0.1 * reach.forward;
   const Vec q = position_of(&n->header);
@@ -178,11 +188,11 @@ std::vector<double> runs_along(const Dial& d, Vec origin, Vec dir, double from, 
 }
 
 // A bar read where it crosses the other bar's zero line.
-NeedleResult read_bar_across(GAUGEHDR* g, ELEMENT_NEEDLE* n, ELEMENT_NEEDLE* other) {
+NeedleResult read_bar_across(GAUGEHDR* g, ELEMENT_NEEDLE* n, ELEMENT_NEEDLE* other, const Faces& faces) {
   NeedleResult out{std::string(g->name) + " bar " + std::to_string(n->header.bitmap_id) + " at (" +
                        std::to_string(n->header.position_x) + ", " + std::to_string(n->header.position_y) + ")",
                    {}};
-  const Dial dial = dial_under(g, &n->header);
+  const Dial dial = dial_under(g, &n->header, faces);
   const Vec q = position_of(&n->header), a = position_of(&other->header);
   // The other bar's zero direction, from its own table.
   double zero = 0;
@@ -230,9 +240,9 @@ NeedleResult read_bar_across(GAUGEHDR* g, ELEMENT_NEEDLE* n, ELEMENT_NEEDLE* oth
 }
 
 // A bar alone, read at its table points.
-NeedleResult read_bar_at_points(GAUGEHDR* g, ELEMENT_NEEDLE* n) {
+NeedleResult read_bar_at_points(GAUGEHDR* g, ELEMENT_NEEDLE* n, const Faces& faces) {
   NeedleResult out{std::string(g->name) + " bar " + std::to_string(n->header.bitmap_id), {}};
-  const Dial dial = dial_under(g, &n->header);
+  const Dial dial = dial_under(g, &n->header, faces);
   const Vec q = position_of(&n->header);
   const double tail = -n->header.offset_x, tip = load_picture(n->header.bitmap_id).width + tail;
   for (uint32_t i = 0; i < n->table_count; ++i) {
@@ -244,7 +254,7 @@ NeedleResult read_bar_at_points(GAUGEHDR* g, ELEMENT_NEEDLE* n) {
   return out;
 }
 
-std::vector<NeedleResult> read_needles(GAUGEHDR* g) {
+std::vector<NeedleResult> read_needles(GAUGEHDR* g, const Faces& faces = {}) {
   std::vector<ELEMENT_NEEDLE*> needles, bars;
   panel::for_each_element(g->element_list[0], [&](ELEMENT_HEADER* e) {
     if (e->element_type != ELEMENT_TYPE_NEEDLE) return;
@@ -253,12 +263,12 @@ std::vector<NeedleResult> read_needles(GAUGEHDR* g) {
     (is_bar(n) ? bars : needles).push_back(n);
   });
   std::vector<NeedleResult> out;
-  for (ELEMENT_NEEDLE* n : needles) out.push_back(read_pointer(g, n));
+  for (ELEMENT_NEEDLE* n : needles) out.push_back(read_pointer(g, n, faces));
   if (bars.size() == 2) {
-    out.push_back(read_bar_across(g, bars[0], bars[1]));
-    out.push_back(read_bar_across(g, bars[1], bars[0]));
+    out.push_back(read_bar_across(g, bars[0], bars[1], faces));
+    out.push_back(read_bar_across(g, bars[1], bars[0], faces));
   } else {
-    for (ELEMENT_NEEDLE* n : bars) out.push_back(read_bar_at_points(g, n));
+    for (ELEMENT_NEEDLE* n : bars) out.push_back(read_bar_at_points(g, n, faces));
   }
   return out;
 }
@@ -312,7 +322,7 @@ SliderResult read_slider(GAUGEHDR* g, ELEMENT_SLIDER* s) {
   const bool along_x = s->x_source.token != 0 && s->x_scale != 0;
   const double scale = along_x ? s->x_scale : s->y_scale;
   const Picture p = load_picture(s->header.bitmap_id);
-  const Dial dial = dial_under(g, &s->header);
+  const Dial dial = dial_under(g, &s->header, Faces{});
   // The pointer's point: the middle of its span side across the travel, where
   // the triangle is narrowest.
   const int across = along_x ? p.height : p.width, len = along_x ? p.width : p.height;
@@ -438,6 +448,60 @@ TEST_F(CalibrationCheck, SheetPosesNeedlesAtThreeTablePoints) {
       });
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The faces as they were drawn before, rebuilt from today's: the check must
+// find their faults.
+double worst_of(const std::vector<NeedleResult>& results) {
+  double w = 0;
+  for (const NeedleResult& r : results) w = std::max(w, r.worst());
+  return w;
+}
+
+// A face turned about a point by some degrees, clockwise (nearest pixel).
+Picture turned(const Picture& p, double cx, double cy, double degrees) {
+  Picture out = p;
+  const double a = -degrees * kPi / 180, cs = std::cos(a), sn = std::sin(a);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      const int sx = int(std::floor(cx + cs * dx - sn * dy)), sy = int(std::floor(cy + sn * dx + cs * dy));
+      out.index[std::size_t(y) * p.width + x] = p.inside(sx, sy) ? p.index[std::size_t(sy) * p.width + sx] : 0;
+    }
+  return out;
+}
+
+TEST_F(CalibrationCheck, FindsADialWhoseZeroStandsOffTheTablesZero) {
+  GAUGEHDR* g = host.find_gauge("Altimetro");
+  if (!g) GTEST_SKIP() << "no altimeter";
+  EXPECT_LE(worst_of(read_needles(g)), kTolerance);
+  // The graduation turned back by the 3.7 degrees between straight up and
+  // the table's zero: every pointer over-reads.
+  Faces faces;
+  faces.replaced[304] = turned(load_picture(304), 149, 150, -3.7);
+  for (const NeedleResult& r : read_needles(g, faces)) EXPECT_GT(r.worst(), kTolerance) << r.what;
+}
+
+TEST_F(CalibrationCheck, FindsARowOfDotsThatRunsOnPastFullScale) {
+  GAUGEHDR* g = host.find_gauge("vor1");
+  if (!g) GTEST_SKIP() << "no vor1";
+  // One more dot on the course row, a dot's pitch beyond the full-scale one.
+  Picture face = load_picture(9984);
+  const int row = 151, from = 147 + 62 + 9, to = from + 5;
+  std::uint8_t white = 0;
+  for (std::size_t i = 0; i < face.palette.size(); ++i)
+    if (face.palette[i].brightest() > face.palette[white].brightest()) white = std::uint8_t(i);
+  for (int y = row - 2; y < row + 2; ++y)
+    for (int x = from; x < to; ++x) face.index[std::size_t(y) * face.width + x] = white;
+  Faces faces;
+  faces.replaced[9984] = face;
+  const std::vector<NeedleResult> results = read_needles(g, faces);
+  ASSERT_FALSE(results.empty());
+  EXPECT_GT(worst_of(results), kTolerance);
 }
 
 }  // namespace
