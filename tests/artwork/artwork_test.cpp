@@ -271,3 +271,41 @@ TEST(Artwork, FuelSelectorLegendsStandWholeAtSevenPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Light legends on the small gauges and panels stand at least 7 pixels tall
+// at scale 1, and the autopilot's button legends keep apart from their
+// neighbours'.
+TEST(Artwork, SmallGaugeLegendsStandAtLeastSevenPixelsTall) {
+  struct Legend {
+    int id;
+    const char* text;
+    int x0, y0, x1, y1;  // a box round the legend alone
+  };
+  const Legend legends[] = {
+      {4096, "PULL TO CAGE", 190, 279, 262, 296}, {9216, "COMPASS", 30, 84, 88, 97},
+      {4864, "T of TRIM", 3, 18, 14, 32},         {384, "HDG", 100, 12, 130, 22},
+      {384, "SEL", 100, 23, 130, 33},             {384, "BACK", 236, 12, 265, 22},
+  };
+  auto ink = [](Rgb8 c) { return std::min({c.r, c.g, c.b}) >= 150; };
+  for (const Legend& l : legends) {
+    const Picture p = load_picture(l.id);
+    int first = -1, last = -1;
+    for (int y = l.y0; y <= l.y1; ++y)
+      for (int x = l.x0; x <= l.x1; ++x)
+        if (ink(p.at(x, y))) {
+          if (first < 0) first = y;
+          last = y;
+        }
+    EXPECT_GE(last - first + 1, 7) << l.id << " " << l.text;
+  }
+  const Picture panel = load_picture(384);
+  const int centres[] = {115, 149, 183, 217, 250};
+  for (int i = 0; i + 1 < 5; ++i) {
+    const int x = (centres[i] + centres[i + 1]) / 2;
+    for (int y = 12; y <= 33; ++y) EXPECT_FALSE(ink(panel.at(x, y))) << "legends meet at " << x << "," << y;
+  }
+}
+
+}  // namespace
