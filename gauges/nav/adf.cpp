@@ -10,6 +10,7 @@
 // (right half), repeated while held.
 #include "gauge_abi.h"
 #include "gauge_table.h"
+#include "nav_instrument.h"
 #include "standard_routines.h"
 
 namespace {
@@ -61,29 +62,9 @@ constinit ELEMENT_NEEDLE adf_pointer = {
 
 constinit ELEMENT_HEADER* const adf_card_children[] = {&adf_pointer.header, nullptr};
 
-constinit ELEMENT_SPRITE adf_card = {
-    .header = {.element_type = ELEMENT_TYPE_SPRITE,
-               .bitmap_id = 12596,
-               .position_x = 15,
-               .position_y = 14,
-               .offset_x = 150,
-               .offset_y = 150,
-               .gauge = &adf_gauge,
-               .children = adf_card_children,
-               .failures = nullptr,
-               .image_flags = IMAGE_RADIO | IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED},
-    .x_source = {.token = 0},
-    .x_scale = 0.0,
-    .y_source = {.token = 0},
-    .y_scale = 0.0,
-    .rotation_source = {.token = 22},
-    .rotation_scale = 1.0,
-    .texture_scale_x = 0.95f,
-    .texture_scale_y = 0.95f,
-    .x_callback = nullptr,
-    .y_callback = nullptr,
-    .rotation_callback = nullptr,
-};
+constinit ELEMENT_SPRITE adf_card =
+    nav_compass_card(12596, 15, 14, IMAGE_RADIO | IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 22, &adf_gauge,
+                     adf_card_children);
 
 constinit ELEMENT_HEADER* const adf_face_children[] = {&adf_card.header, nullptr};
 
@@ -102,31 +83,8 @@ constinit ELEMENT_STATIC_IMAGE adf_face = {
 
 constinit ELEMENT_HEADER* const adf_elements[] = {&adf_face.header};
 
-constinit const MOUSERECT adf_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab00},
-    {.type = MOUSE_RECT_PARENT, .x = 3, .y = 232, .width = 64, .height = 64, .cursor = CURSOR_NONE,
-     .help_id = 0xab01},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 0,
-     .y = 0,
-     .width = 32,
-     .height = 64,
-     .cursor = CURSOR_DOWN_ARROW,
-     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
-     .event_id = 65882},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 32,
-     .y = 0,
-     .width = 32,
-     .height = 64,
-     .cursor = CURSOR_UP_ARROW,
-     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
-     .event_id = 65881},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
-};
+constinit const NAV_KNOB_RECTS adf_mouse_rects = nav_knob_rects(0xab00, 3, 0xab01, 65882, 65881);
 
 }  // namespace
 
-constinit GAUGEHDR adf_gauge = gauge_header("Adf", adf_elements, 302, adf_mouse_rects, nullptr);
+constinit GAUGEHDR adf_gauge = gauge_header("Adf", adf_elements, 302, adf_mouse_rects.rects, nullptr);

@@ -13,6 +13,7 @@
 // show their striped flags.
 #include "gauge_abi.h"
 #include "gauge_table.h"
+#include "nav_instrument.h"
 #include "host_services.h"
 #include "standard_routines.h"
 
@@ -173,29 +174,8 @@ constinit ELEMENT_ICON vor1_to_from_window = {
 
 constinit ELEMENT_HEADER* const vor1_card_children[] = {&vor1_to_from_window.header, nullptr};
 
-constinit ELEMENT_SPRITE vor1_card = {
-    .header = {.element_type = ELEMENT_TYPE_SPRITE,
-               .bitmap_id = 9993,
-               .position_x = 16,
-               .position_y = 16,
-               .offset_x = 150,
-               .offset_y = 150,
-               .gauge = &vor1_gauge,
-               .children = vor1_card_children,
-               .failures = nullptr,
-               .image_flags = IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED},
-    .x_source = {.token = 0},
-    .x_scale = 0.0,
-    .y_source = {.token = 0},
-    .y_scale = 0.0,
-    .rotation_source = {.token = 854},
-    .rotation_scale = 1.0,
-    .texture_scale_x = 0.95f,
-    .texture_scale_y = 0.95f,
-    .x_callback = nullptr,
-    .y_callback = nullptr,
-    .rotation_callback = nullptr,
-};
+constinit ELEMENT_SPRITE vor1_card =
+    nav_compass_card(9993, 16, 16, IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 854, &vor1_gauge, vor1_card_children);
 
 constinit ELEMENT_HEADER* const vor1_face_children[] = {&vor1_card.header, nullptr};
 
@@ -214,31 +194,8 @@ constinit ELEMENT_STATIC_IMAGE vor1_face = {
 
 constinit ELEMENT_HEADER* const vor1_elements[] = {&vor1_face.header};
 
-constinit const MOUSERECT vor1_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab72},
-    {.type = MOUSE_RECT_PARENT, .x = 2, .y = 232, .width = 64, .height = 64, .cursor = CURSOR_NONE,
-     .help_id = 0xab73},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 0,
-     .y = 0,
-     .width = 32,
-     .height = 64,
-     .cursor = CURSOR_DOWN_ARROW,
-     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
-     .event_id = 65662},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 32,
-     .y = 0,
-     .width = 32,
-     .height = 64,
-     .cursor = CURSOR_UP_ARROW,
-     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
-     .event_id = 65663},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
-};
+constinit const NAV_KNOB_RECTS vor1_mouse_rects = nav_knob_rects(0xab72, 2, 0xab73, 65662, 65663);
 
 }  // namespace
 
-constinit GAUGEHDR vor1_gauge = gauge_header("vor1", vor1_elements, 302, vor1_mouse_rects, nullptr);
+constinit GAUGEHDR vor1_gauge = gauge_header("vor1", vor1_elements, 302, vor1_mouse_rects.rects, nullptr);

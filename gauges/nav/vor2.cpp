@@ -11,6 +11,7 @@
 // (right half), repeated while held.
 #include "gauge_abi.h"
 #include "gauge_table.h"
+#include "nav_instrument.h"
 #include "standard_routines.h"
 
 namespace {
@@ -98,29 +99,8 @@ constinit ELEMENT_ICON vor2_to_from_window = {
 
 constinit ELEMENT_HEADER* const vor2_card_children[] = {&vor2_to_from_window.header, nullptr};
 
-constinit ELEMENT_SPRITE vor2_card = {
-    .header = {.element_type = ELEMENT_TYPE_SPRITE,
-               .bitmap_id = 360,
-               .position_x = 18,
-               .position_y = 16,
-               .offset_x = 150,
-               .offset_y = 150,
-               .gauge = &vor2_gauge,
-               .children = vor2_card_children,
-               .failures = nullptr,
-               .image_flags = IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED},
-    .x_source = {.token = 0},
-    .x_scale = 0.0,
-    .y_source = {.token = 0},
-    .y_scale = 0.0,
-    .rotation_source = {.token = 54},
-    .rotation_scale = 1.0,
-    .texture_scale_x = 0.95f,
-    .texture_scale_y = 0.95f,
-    .x_callback = nullptr,
-    .y_callback = nullptr,
-    .rotation_callback = nullptr,
-};
+constinit ELEMENT_SPRITE vor2_card =
+    nav_compass_card(360, 18, 16, IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 54, &vor2_gauge, vor2_card_children);
 
 constinit ELEMENT_HEADER* const vor2_face_children[] = {&vor2_card.header, nullptr};
 
@@ -139,31 +119,8 @@ constinit ELEMENT_STATIC_IMAGE vor2_face = {
 
 constinit ELEMENT_HEADER* const vor2_elements[] = {&vor2_face.header};
 
-constinit const MOUSERECT vor2_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab74},
-    {.type = MOUSE_RECT_PARENT, .x = 2, .y = 232, .width = 64, .height = 64, .cursor = CURSOR_NONE,
-     .help_id = 0xab75},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 0,
-     .y = 0,
-     .width = 32,
-     .height = 64,
-     .cursor = CURSOR_DOWN_ARROW,
-     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
-     .event_id = 65664},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 32,
-     .y = 0,
-     .width = 32,
-     .height = 64,
-     .cursor = CURSOR_UP_ARROW,
-     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
-     .event_id = 65665},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
-};
+constinit const NAV_KNOB_RECTS vor2_mouse_rects = nav_knob_rects(0xab74, 2, 0xab75, 65664, 65665);
 
 }  // namespace
 
-constinit GAUGEHDR vor2_gauge = gauge_header("vor2", vor2_elements, 302, vor2_mouse_rects, nullptr);
+constinit GAUGEHDR vor2_gauge = gauge_header("vor2", vor2_elements, 302, vor2_mouse_rects.rects, nullptr);

@@ -8,46 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "gauge_probes.h"
 #include "input/mouse.h"
-#include "nav_geometry.h"
-#include "test_support.h"
+#include "nav_support.h"
 
 namespace {
 
 using panel::sim::Aircraft;
 using panel::sim::Station;
 
-double angle_to(int x, int y, int px, int py) {
-  const double a = std::atan2(y - py, x - px) * 180.0 / std::numbers::pi;
-  return a < 0 ? a + 360.0 : a;
-}
-double angle_gap(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
-class NavFlightTest : public ModuleTest {
+class NavFlightTest : public NavGaugesTest {
  protected:
   void SetUp() override {
-    ModuleTest::SetUp();
-    vor1 = gauge("vor1");
-    vor2 = gauge("vor2");
-    adf = gauge("Adf");
-    ASSERT_TRUE(vor1 && vor2 && adf);
-    auto at = [](GAUGEHDR* g, int depth) {
-      ELEMENT_HEADER* e = g->element_list[0];
-      for (int i = 0; i < depth; ++i) e = e->children[0];
-      return e;
-    };
-    vor1_card = reinterpret_cast<ELEMENT_SPRITE*>(at(vor1, 1));
-    vor1_to_from = reinterpret_cast<ELEMENT_ICON*>(at(vor1, 2));
-    vor1_gs = reinterpret_cast<ELEMENT_ICON*>(at(vor1, 3));
-    vor1_course = reinterpret_cast<ELEMENT_NEEDLE*>(at(vor1, 4));
-    vor1_glide_slope = reinterpret_cast<ELEMENT_NEEDLE*>(at(vor1, 5));
-    vor2_card = reinterpret_cast<ELEMENT_SPRITE*>(at(vor2, 1));
-    vor2_to_from = reinterpret_cast<ELEMENT_ICON*>(at(vor2, 2));
-    vor2_course = reinterpret_cast<ELEMENT_NEEDLE*>(at(vor2, 3));
-    adf_card = reinterpret_cast<ELEMENT_SPRITE*>(at(adf, 1));
-    adf_pointer = reinterpret_cast<ELEMENT_NEEDLE*>(at(adf, 2));
+    NavGaugesTest::SetUp();
+    vor1_card = sprite(vor1_chain[1]);
+    vor2_card = sprite(vor2_chain[1]);
+    adf_card = sprite(adf_chain[1]);
     vor = panel::sim::find_station("ZUG");
     ils = panel::sim::find_station("IKL");
     ndb = panel::sim::find_station("RHN");
@@ -71,19 +48,10 @@ class NavFlightTest : public ModuleTest {
     host.frame();
   }
 
-  // Where a needle points as drawn, degrees clockwise from +x.
-  double drawn_axis(GAUGEHDR* g, ELEMENT_NEEDLE* n, double s) {
-    panel::Renderer renderer(host);
-    return probe::element_pixels(renderer, g, &n->header, s).axis(n->header.position_x, n->header.position_y);
-  }
-
   double deviation1() const { return vor1_course->host_value; }
   double deviation2() const { return vor2_course->host_value; }
 
-  GAUGEHDR *vor1 = nullptr, *vor2 = nullptr, *adf = nullptr;
   ELEMENT_SPRITE *vor1_card = nullptr, *vor2_card = nullptr, *adf_card = nullptr;
-  ELEMENT_ICON *vor1_to_from = nullptr, *vor1_gs = nullptr, *vor2_to_from = nullptr;
-  ELEMENT_NEEDLE *vor1_course = nullptr, *vor1_glide_slope = nullptr, *vor2_course = nullptr, *adf_pointer = nullptr;
   const Station *vor = nullptr, *ils = nullptr, *ndb = nullptr;
 };
 

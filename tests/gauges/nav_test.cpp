@@ -15,6 +15,7 @@
 #include "gauge_records.h"
 #include "input/mouse.h"
 #include "mouse_list.h"
+#include "nav_support.h"
 #include "test_support.h"
 
 namespace {
@@ -81,51 +82,7 @@ class LookupRecorder {
   HOST_ENTRY original_;
 };
 
-// The three gauges' elements, by their place in each chain.
-class NavTest : public ModuleTest {
- protected:
-  void SetUp() override {
-    ModuleTest::SetUp();
-    vor1 = gauge("vor1");
-    vor2 = gauge("vor2");
-    adf = gauge("Adf");
-    ASSERT_TRUE(vor1 && vor2 && adf);
-    vor1_chain = chain(vor1);
-    vor2_chain = chain(vor2);
-    adf_chain = chain(adf);
-    ASSERT_EQ(vor1_chain.size(), 6u);
-    ASSERT_EQ(vor2_chain.size(), 5u);
-    ASSERT_EQ(adf_chain.size(), 4u);
-    vor1_to_from = icon(vor1_chain[2]);
-    vor1_gs = icon(vor1_chain[3]);
-    vor1_course = needle(vor1_chain[4]);
-    vor1_glide_slope = needle(vor1_chain[5]);
-    vor2_to_from = icon(vor2_chain[2]);
-    vor2_course = needle(vor2_chain[3]);
-    adf_pointer = needle(adf_chain[2]);
-  }
-
-  static std::vector<ELEMENT_HEADER*> chain(GAUGEHDR* g) {
-    std::vector<ELEMENT_HEADER*> out;
-    for (ELEMENT_HEADER* e = g->element_list[0]; e && out.size() < 10; e = e->children ? e->children[0] : nullptr) {
-      out.push_back(e);
-      if (e->children) {
-        EXPECT_EQ(e->children[1], nullptr) << e->bitmap_id;
-      }
-    }
-    return out;
-  }
-  static ELEMENT_ICON* icon(ELEMENT_HEADER* e) { return reinterpret_cast<ELEMENT_ICON*>(e); }
-  static ELEMENT_NEEDLE* needle(ELEMENT_HEADER* e) { return reinterpret_cast<ELEMENT_NEEDLE*>(e); }
-  static ELEMENT_SPRITE* sprite(ELEMENT_HEADER* e) { return reinterpret_cast<ELEMENT_SPRITE*>(e); }
-
-  panel::sim::Variables& vars() { return host.world().vars(); }
-
-  GAUGEHDR *vor1 = nullptr, *vor2 = nullptr, *adf = nullptr;
-  std::vector<ELEMENT_HEADER*> vor1_chain, vor2_chain, adf_chain;
-  ELEMENT_ICON *vor1_to_from = nullptr, *vor1_gs = nullptr, *vor2_to_from = nullptr;
-  ELEMENT_NEEDLE *vor1_course = nullptr, *vor1_glide_slope = nullptr, *vor2_course = nullptr, *adf_pointer = nullptr;
-};
+using NavTest = NavGaugesTest;
 
 // --- Records -----------------------------------------------------------------------
 
@@ -519,19 +476,8 @@ TEST_F(NavTest, KnobsRepeatWhileHeld) {
 // --- Drawn -------------------------------------------------------------------------------------
 
 // The angle clockwise from +x at which a point of the face lies from the position.
-double angle_to(int x, int y, int px, int py) {
-  double a = std::atan2(y - py, x - px) * 180.0 / std::numbers::pi;
-  return a < 0 ? a + 360.0 : a;
-}
-
-double angle_gap(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
-
 class NavRenderTest : public NavTest {
  protected:
-  double direction(GAUGEHDR* g, ELEMENT_NEEDLE* n, double s) {
-    panel::Renderer renderer(host);
-    return probe::element_pixels(renderer, g, &n->header, s).axis(n->header.position_x, n->header.position_y);
-  }
   void show(GAUGEHDR* g, double s, std::initializer_list<std::pair<uint32_t, double>> values) {
     host.remove(g);
     ASSERT_TRUE(host.install(g, static_cast<float>(s)));
@@ -570,7 +516,7 @@ TEST_F(NavRenderTest, BarsPointWhereTheirTablesSay) {
       SCOPED_TRACE(testing::Message() << c.g->name << " token " << c.token << " = " << c.value << " scale " << s);
       // The other bar of the first indicator stands clear of the one measured.
       show(c.g, s, {{c.token, c.value}, {c.token == 849 ? 850u : 849u, c.token == 849 ? 1.0 : -1.0}});
-      const double drawn = direction(c.g, c.n, s);
+      const double drawn = drawn_axis(c.g, c.n, s);
       EXPECT_LT(angle_gap(drawn, c.angle), s < 1 ? 1.5 : 1.0) << "drawn at " << drawn << ", wanted " << c.angle;
     }
   }
@@ -582,7 +528,7 @@ TEST_F(NavRenderTest, BearingPointerPointsAtTheBearing) {
     for (double bearing : {0.0, 45.0, 90.0, 200.0, 315.0, 405.0}) {
       SCOPED_TRACE(testing::Message() << "bearing " << bearing << " scale " << s);
       show(adf, s, {{39, bearing}, {22, 0.0}});
-      const double drawn = direction(adf, adf_pointer, s);
+      const double drawn = drawn_axis(adf, adf_pointer, s);
       EXPECT_LT(angle_gap(drawn, bearing - 90.0), 1.0) << "drawn at " << drawn;
     }
   }

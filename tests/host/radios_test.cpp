@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "nav_geometry.h"
+#include "nav_support.h"
 #include "sim/world.h"
 
 namespace {

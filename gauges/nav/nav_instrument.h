@@ -1,0 +1,73 @@
+// What the three radio navigation instruments share: the compass card that
+// turns behind the face with one host variable, and the mouse rectangles of
+// a face whose only control is the round knob at its lower left, turned a
+// step down by its left half and a step up by its right half, repeated while
+// the button is held.
+#pragma once
+
+#include "gauge_abi.h"
+
+// A card seen through the face's round window, its texture centre on the
+// dial's centre (150, 150), drawn at 0.95, turned by the variable's value.
+constexpr ELEMENT_SPRITE nav_compass_card(int32_t bitmap_id, int32_t x, int32_t y, uint32_t image_flags,
+                                          uint32_t rotation_token, GAUGEHDR* gauge,
+                                          ELEMENT_HEADER* const* children) {
+  return ELEMENT_SPRITE{
+      .header = {.element_type = ELEMENT_TYPE_SPRITE,
+                 .bitmap_id = bitmap_id,
+                 .position_x = x,
+                 .position_y = y,
+                 .offset_x = 150,
+                 .offset_y = 150,
+                 .gauge = gauge,
+                 .children = children,
+                 .failures = nullptr,
+                 .image_flags = image_flags},
+      .x_source = {.token = 0},
+      .x_scale = 0.0,
+      .y_source = {.token = 0},
+      .y_scale = 0.0,
+      .rotation_source = {.token = rotation_token},
+      .rotation_scale = 1.0,
+      .texture_scale_x = 0.95f,
+      .texture_scale_y = 0.95f,
+      .x_callback = nullptr,
+      .y_callback = nullptr,
+      .rotation_callback = nullptr,
+  };
+}
+
+// The gauge's region (help_id), the knob's 64-pixel square at (knob_x, 232)
+// (knob_help_id), its two halves naming the events the host sends, the two
+// parent ends and the end of the list.
+struct NAV_KNOB_RECTS {
+  MOUSERECT rects[7];
+};
+
+constexpr NAV_KNOB_RECTS nav_knob_rects(uint32_t help_id, int32_t knob_x, uint32_t knob_help_id,
+                                        uint32_t left_event, uint32_t right_event) {
+  return NAV_KNOB_RECTS{.rects = {
+      {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = help_id},
+      {.type = MOUSE_RECT_PARENT, .x = knob_x, .y = 232, .width = 64, .height = 64, .cursor = CURSOR_NONE,
+       .help_id = knob_help_id},
+      {.type = MOUSE_RECT_CHILD,
+       .x = 0,
+       .y = 0,
+       .width = 32,
+       .height = 64,
+       .cursor = CURSOR_DOWN_ARROW,
+       .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
+       .event_id = left_event},
+      {.type = MOUSE_RECT_CHILD,
+       .x = 32,
+       .y = 0,
+       .width = 32,
+       .height = 64,
+       .cursor = CURSOR_UP_ARROW,
+       .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
+       .event_id = right_event},
+      {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+      {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
+      {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+  }};
+}
