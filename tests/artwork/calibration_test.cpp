@@ -67,21 +67,25 @@ struct Faces {
 };
 
 Dial dial_under(GAUGEHDR* gauge, const ELEMENT_HEADER* element, const Faces& faces) {
-  Dial d;
-  d.width = 400, d.height = 400;
-  d.px.assign(std::size_t(d.width) * d.height, Rgb8{0, 0, 0});
+  std::vector<std::pair<const ELEMENT_HEADER*, Picture>> under;
   bool reached = false;
+  Dial d;
   panel::for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
     if (e == element) reached = true;
     if (reached || e->element_type != ELEMENT_TYPE_STATIC_IMAGE) return;
-    const Picture p = faces.get(e->bitmap_id);
+    under.emplace_back(e, faces.get(e->bitmap_id));
+    d.width = std::max(d.width, e->position_x + under.back().second.width);
+    d.height = std::max(d.height, e->position_y + under.back().second.height);
+  });
+  d.px.assign(std::size_t(d.width) * d.height, Rgb8{0, 0, 0});
+  for (const auto& [e, p] : under) {
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x) {
         const int gx = x + e->position_x, gy = y + e->position_y;
         if (!p.at(x, y).clear() && gx >= 0 && gy >= 0 && gx < d.width && gy < d.height)
           d.px[std::size_t(gy) * d.width + gx] = p.at(x, y);
       }
-  });
+  }
   return d;
 }
 

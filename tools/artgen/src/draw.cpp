@@ -114,13 +114,6 @@ void radial_mark(cairo_t* cr, double cx, double cy, double clock_deg, double r0,
   line(cr, polar(cx, cy, r0, clock_deg), polar(cx, cy, r1, clock_deg), width, c);
 }
 
-void mark_through(cairo_t* cr, double cx, double cy, int px, int py, double r0, double overshoot,
-                  double width, Rgb c) {
-  const double x = px + 0.5, y = py + 0.5;
-  const double a = clock_of(cx, cy, x, y);
-  radial_mark(cr, cx, cy, a, r0, distance(cx, cy, x, y) + overshoot, width, c);
-}
-
 namespace {
 void select_font(cairo_t* cr, const Font& f) {
   cairo_select_font_face(cr, f.family, CAIRO_FONT_SLANT_NORMAL,
@@ -195,11 +188,6 @@ void bezel_ring(cairo_t* cr, double cx, double cy, double r_in, double r_out) {
   // A dark lip where the glass meets the ring.
   stroke_circle(cr, cx, cy, r_in + 0.75, 1.5, {16, 16, 18});
   cairo_restore(cr);
-}
-
-void square_case(cairo_t* cr, double x, double y, double w, double h, double radius) {
-  rounded_rect_path(cr, x, y, w, h, radius);
-  fill_gradient(cr, {x, y}, {x + w, y + h}, {66, 69, 74}, {26, 26, 28});
 }
 
 void instrument_case(cairo_t* cr, double x, double y, double w, double h,

@@ -25,7 +25,6 @@ inline constexpr Rgb kClear{0, 0, 0};
 inline constexpr Rgb kNearBlack{1, 1, 1};
 inline constexpr Rgb kWhite{242, 242, 238};
 inline constexpr Rgb kFaceDark{24, 25, 28};
-inline constexpr Rgb kCaseDark{44, 45, 48};
 inline constexpr Rgb kYellow{236, 196, 40};
 inline constexpr Rgb kOrange{240, 140, 30};
 inline constexpr Rgb kRed{214, 36, 30};
@@ -63,10 +62,6 @@ void line(cairo_t* cr, Pt a, Pt b, double width, Rgb c);
 void radial_mark(cairo_t* cr, double cx, double cy, double clock_deg, double r0, double r1,
                  double width, Rgb c);
 
-// A mark along the ray from (cx, cy) through the centre of pixel (px, py),
-// from radius r0 to `overshoot` beyond that pixel, so the pixel is covered.
-void mark_through(cairo_t* cr, double cx, double cy, int px, int py, double r0, double overshoot,
-                  double width, Rgb c);
 
 enum class Weight { normal, bold };
 
@@ -108,9 +103,6 @@ std::pair<double, double> legend_size(cairo_t* cr, std::string_view s, double ca
 
 // Round metal bezel ring between r_in and r_out, lit from the upper left.
 void bezel_ring(cairo_t* cr, double cx, double cy, double r_in, double r_out);
-// Square instrument case with rounded corners; the corners stay clear.
-void square_case(cairo_t* cr, double x, double y, double w, double h, double radius);
-
 // The case of every instrument: a dark plate with rounded corners filling
 // the given rectangle, with a screw at each of the given places.
 void instrument_case(cairo_t* cr, double x, double y, double w, double h,
