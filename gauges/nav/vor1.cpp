@@ -13,15 +13,15 @@
 // show their striped flags.
 #include "gauge_abi.h"
 #include "gauge_table.h"
-#include "nav_instrument.h"
 #include "host_services.h"
+#include "nav_instrument.h"
 #include "standard_routines.h"
 
 namespace {
 
 // Refreshed by the window callbacks; bound to no element.
 constinit MODULE_VAR vor1_to_from_var = {.token = 43};
-constinit MODULE_VAR vor1_from_flag_var = {.token = 831};
+constinit MODULE_VAR vor1_signal_var = {.token = 831};
 constinit MODULE_VAR vor1_gs_var = {.token = 44};
 constinit MODULE_VAR vor1_nav_select_var = {.token = 848};
 
@@ -46,10 +46,10 @@ double GAUGE_CALL vor1_glide_slope_cb(ELEMENT_NEEDLE* bar) {
 // source, and either way the flag shows.
 double GAUGE_CALL vor1_to_from_cb(ELEMENT_ICON* /*window*/) {
   host::lookup_var(&vor1_to_from_var);
-  host::lookup_var(&vor1_from_flag_var);
+  host::lookup_var(&vor1_signal_var);
   host::lookup_var(&vor1_nav_select_var);
   if (vor1_nav_select_var.value.d != 0.0) {
-    if (vor1_from_flag_var.value.d < 0.0) return 2.0;
+    if (vor1_signal_var.value.d < 0.0) return 2.0;
     return 2.0;
   }
   switch (vor1_to_from_var.value.i32) {
