@@ -63,6 +63,8 @@ TEST(Radios, VorGeometry) {
       {0, 20000, 355, 2, -0.5},
       {90, 160000, 90, 0, 0.0},    // out of range
       {90, 100, 90, 0, 0.0},       // in the cone over the station
+      {90, 20000, NAN, 0, 0.0},    // a course that is not a number: the flag
+      {NAN, 20000, 90, 0, 0.0},    // a position that is not a number: no signal
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "radial " << c.radial << " at " << c.metres << " m, OBS " << c.obs);
