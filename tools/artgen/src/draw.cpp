@@ -207,8 +207,8 @@ std::vector<Pt> corner_screws(double w, double h, int skip) {
   return out;
 }
 
-void round_instrument(cairo_t* cr, Pt centre, double face_r, Rgb face) {
-  bezel_ring(cr, centre.x, centre.y, face_r, face_r + kBezelWidth);
+void round_instrument(cairo_t* cr, Pt centre, double face_r, Rgb face, double bezel_width) {
+  bezel_ring(cr, centre.x, centre.y, face_r, face_r + bezel_width);
   face_disc(cr, centre.x, centre.y, face_r, face);
 }
 

@@ -113,10 +113,11 @@ void instrument_case(cairo_t* cr, double x, double y, double w, double h,
 std::vector<Pt> corner_screws(double w, double h, int skip = -1);
 inline constexpr double kCaseScrewInset = 15;
 inline constexpr double kCaseScrewRadius = 6;
-// A round instrument's bezel (kBezelWidth wide) around its dark face disc
-// of radius face_r.
-void round_instrument(cairo_t* cr, Pt centre, double face_r, Rgb face = kFaceDark);
+// A round instrument's bezel (kBezelWidth wide, or narrower where the case
+// leaves less room) around its dark face disc of radius face_r.
 inline constexpr double kBezelWidth = 12;
+void round_instrument(cairo_t* cr, Pt centre, double face_r, Rgb face = kFaceDark,
+                      double bezel_width = kBezelWidth);
 // A slotted screw head.
 void screw(cairo_t* cr, double cx, double cy, double r, double slot_clock_deg);
 // A ridged round knob with an optional legend across it.

@@ -51,7 +51,9 @@ void attitude_aircraft(cairo_t* cr, double cx, double cy, bool with_stand) {
 void attitude_case(cairo_t* cr) {
   const auto [cx, cy] = kAttitudeCentre;
   instrument_case(cr, 0, 0, 300, 309, corner_screws(300, 309));
-  round_instrument(cr, kAttitudeCentre, kAttitudeDialRadius, {20, 21, 24});
+  // The bezel is narrower here: the sprites' centre stands 134 rows down,
+  // so the family's bezel would touch the case's top edge.
+  round_instrument(cr, kAttitudeCentre, kAttitudeDialRadius, {20, 21, 24}, 9);
   // A fixed plate closes the dial below the ring's window (case rows 13 to
   // 218), so the ring ends along its lit upper edge.
   cairo_save(cr);
