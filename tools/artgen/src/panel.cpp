@@ -39,14 +39,15 @@ void push_button(cairo_t* cr, double x, double y, bool pressed) {
   fill_rounded_rect(cr, x + 8, y + 5, 16, 4, 1.5, pressed ? Rgb{90, 230, 100} : Rgb{40, 60, 42});
 }
 
-void rocker(cairo_t* cr, double x, double y, bool upper_pressed) {
+// A rocker switch set to its upper or lower legend: the half at the legend
+// stands raised, light and ridged, the way a pilot reads the switch's position.
+void rocker(cairo_t* cr, double x, double y, bool at_upper) {
   fill_rounded_rect(cr, x, y, 22, 33, 3, {18, 18, 20});
   const Rgb raised{176, 178, 182}, sunk{92, 94, 98};
-  fill_rounded_rect(cr, x + 3, y + 3, 16, 14, 2, upper_pressed ? sunk : raised);
-  fill_rounded_rect(cr, x + 3, y + 16, 16, 14, 2, upper_pressed ? raised : sunk);
+  fill_rounded_rect(cr, x + 3, y + 3, 16, 14, 2, at_upper ? raised : sunk);
+  fill_rounded_rect(cr, x + 3, y + 16, 16, 14, 2, at_upper ? sunk : raised);
   line(cr, {x + 3, y + 16.5}, {x + 19, y + 16.5}, 1, {30, 30, 32});
-  // Ridges on the raised end.
-  const double ry = upper_pressed ? y + 21 : y + 7;
+  const double ry = at_upper ? y + 7 : y + 21;
   for (int k = 0; k < 3; ++k) line(cr, {x + 6, ry + 2.5 * k}, {x + 16, ry + 2.5 * k}, 0.8, {120, 122, 126});
 }
 
@@ -61,12 +62,12 @@ void autopilot_face(cairo_t* cr) {
     push_button(cr, kButtonX[i], 35, false);
   }
 
-  rocker(cr, 83, 94, false);
+  rocker(cr, 83, 94, false);  // OFF
   legend(cr, "ON", 94, 87, kCapSmall);
   legend(cr, "OFF", 94, 134, kCapSmall);
   legend(cr, "A/P", 66, 110, kCapLegend);
 
-  rocker(cr, 267, 94, true);
+  rocker(cr, 267, 94, true);  // 1
   legend(cr, "1", 278, 87, kCapSmall);
   legend(cr, "2", 278, 134, kCapSmall);
   legend(cr, "NAV", 304, 110, kCapLegend);
