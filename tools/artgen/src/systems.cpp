@@ -36,7 +36,9 @@ void fuel_face(cairo_t* cr) {
   for (int i = 0; i < 4; ++i) {
     const Rgb colour = i == 0 ? kRed : kWhite;
     tick(cr, kFuel, 25.0 * i, 94, 116, kStrokeIndex, colour);
-    const Pt at = kFuel.at(25.0 * i, 76);
+    // Beside its mark, half a division toward the inside of the scale, so
+    // that the needle resting on the mark leaves the numeral to be read.
+    const Pt at = kFuel.at(i == 0 ? 2.5 : 25.0 * i - 2.5, 76);
     legend(cr, labels[i], at.x, at.y, kCapNumeral, colour);
   }
   legend(cr, "FUEL", c.x, 194, 11);
