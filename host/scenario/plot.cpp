@@ -87,7 +87,10 @@ bool draw_plot(const std::string& title, const std::vector<double>& times, const
   const double t0 = std::min(0.0, times.front()), t1 = std::max(times.back(), t0 + 1e-9);
   const double tstep = axis_step(t0, t1, 10);
 
-  DibSurface dib(kWidth, kHeight);
+  // With more than one token, the key stands in rows of its own below the plot.
+  const int key_rows = series.size() > 1 ? static_cast<int>(series.size()) : 0;
+  const int height = kHeight + (key_rows ? 20 * key_rows + 6 : 0);
+  DibSurface dib(kWidth, height);
   if (!dib.ok()) {
     *error = "no drawing surface for the plot";
     return false;
@@ -97,7 +100,7 @@ bool draw_plot(const std::string& title, const std::vector<double>& times, const
   auto px = [&](double t) { return kLeft + static_cast<int>(std::lround((t - t0) / (t1 - t0) * pw)); };
   auto py = [&](double v) { return kTop + static_cast<int>(std::lround((hi - v) / (hi - lo) * ph)); };
 
-  RECT all{0, 0, kWidth, kHeight};
+  RECT all{0, 0, kWidth, height};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   SetBkMode(dc, TRANSPARENT);
   HFONT font = CreateFontA(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -177,14 +180,12 @@ bool draw_plot(const std::string& title, const std::vector<double>& times, const
   SelectObject(dc, bold);
   text_at(dc, kLeft + pw / 2, 4, TA_CENTER | TA_TOP, title);
   SelectObject(dc, font);
-  if (series.size() > 1) {
-    int y = kTop + 8;
-    for (size_t i = 0; i < series.size(); ++i, y += 20) {
-      SelectObject(dc, pens[i]);
-      MoveToEx(dc, kLeft + pw - 260, y + 8, nullptr);
-      LineTo(dc, kLeft + pw - 230, y + 8);
-      text_at(dc, kLeft + pw - 222, y, TA_LEFT | TA_TOP, series[i].label);
-    }
+  int y = kHeight;
+  for (int i = 0; i < key_rows; ++i, y += 20) {
+    SelectObject(dc, pens[i]);
+    MoveToEx(dc, kLeft, y + 8, nullptr);
+    LineTo(dc, kLeft + 30, y + 8);
+    text_at(dc, kLeft + 38, y, TA_LEFT | TA_TOP, series[i].label);
   }
 
   SelectObject(dc, old_pen);
@@ -196,9 +197,9 @@ bool draw_plot(const std::string& title, const std::vector<double>& times, const
   DeleteObject(font);
   DeleteObject(bold);
 
-  *out = Canvas(kWidth, kHeight);
+  *out = Canvas(kWidth, height);
   const uint8_t* bits = dib.bits();
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < height; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const uint8_t* p = bits + (static_cast<size_t>(y) * kWidth + x) * 4;
       out->at(x, y) = {p[2], p[1], p[0], 255};
