@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 namespace panel {
 
@@ -13,49 +17,272 @@ struct GuardFrame {
   jmp_buf resume;
   GuardResult* result;
   GuardFrame* outer;
+  const char* what;
+  uint64_t outer_deadline;
 };
 
+// Guarded calls are made from one thread, the host's.
 GuardFrame* g_frame = nullptr;
+
+// The watchdog: the tick at which the current call is overdue (0 for none)
+// and what that call is.
+std::atomic<uint64_t> g_deadline{0};
+// What the call is, copied: the caller's text may be gone by the time a
+// watchdog that raced the end of the call reads it.
+char g_deadline_what[512];
+double g_time_limit = 0.0;
+HANDLE g_watchdog_wake = nullptr;
+
+void default_timeout(const char* what, double seconds) {
+  std::fprintf(stderr, "panelhost: %s did not return within %g s; the run stops here\n", what, seconds);
+}
+std::atomic<TimeoutHandler> g_on_timeout{default_timeout};
+
+[[noreturn]] void resume(uint32_t code, FaultKind kind, uintptr_t address) {
+  GuardResult* r = g_frame->result;
+  r->ok = false;
+  r->kind = kind;
+  r->fault_code = code;
+  r->address = address;
+  longjmp(g_frame->resume, 1);
+}
+
+bool passes_through(DWORD code) {
+  // Debug output, thread names and the C++ runtime's own unwinding are
+  // not faults; neither is anything informational.
+  return code == DBG_PRINTEXCEPTION_C || code == 0x4001000A || code == 0x406D1388 || code == 0x20474343 ||
+         (code & 0xF0000000) == 0x40000000 || (code & 0xF0000000) == 0x00000000;
+}
 
 LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
   const DWORD code = info->ExceptionRecord->ExceptionCode;
-  // Debug output and C++ exceptions pass through untouched.
-  if (!g_frame || code == 0x406D1388 || code == DBG_PRINTEXCEPTION_C || code == 0x20474343 ||
-      (code & 0xF0000000) != 0xC0000000) {
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-  g_frame->result->ok = false;
-  g_frame->result->fault_code = code;
-  g_frame->result->address = reinterpret_cast<uintptr_t>(info->ExceptionRecord->ExceptionAddress);
+  if (!g_frame || passes_through(code)) return EXCEPTION_CONTINUE_SEARCH;
+  GuardResult* r = g_frame->result;
   if (code == EXCEPTION_ACCESS_VIOLATION && info->ExceptionRecord->NumberParameters >= 2) {
-    g_frame->result->data_address = info->ExceptionRecord->ExceptionInformation[1];
+    r->write = info->ExceptionRecord->ExceptionInformation[0] == 1;
+    r->data_address = info->ExceptionRecord->ExceptionInformation[1];
   }
-  longjmp(g_frame->resume, 1);
+  const FaultKind kind = code == 0xE06D7363 ? FaultKind::CppException : FaultKind::Exception;
+  resume(code, kind, reinterpret_cast<uintptr_t>(info->ExceptionRecord->ExceptionAddress));
+}
+
+// std::terminate ends in abort, which raises SIGABRT: a C++ exception that
+// left the module's code (a DWARF-unwinding module cannot throw into ours).
+void on_abort(int) {
+  std::signal(SIGABRT, on_abort);
+  if (g_frame) resume(0, FaultKind::CppException, 0);
+  std::signal(SIGABRT, SIG_DFL);
+  std::raise(SIGABRT);
+}
+
+// ExitProcess, patched to come here: from inside a guarded call it is a
+// fault of that call; otherwise the process ends as asked.
+using ExitUserProcess = void(WINAPI*)(DWORD);
+ExitUserProcess g_real_exit = nullptr;
+
+void WINAPI exit_hook(UINT code) {
+  if (g_frame) resume(code, FaultKind::Exit, 0);
+  std::fflush(nullptr);
+  if (g_real_exit) g_real_exit(code);
+  TerminateProcess(GetCurrentProcess(), code);
+}
+
+void patch_exit_process() {
+  HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
+  auto* target = kernel32 ? reinterpret_cast<uint8_t*>(GetProcAddress(kernel32, "ExitProcess")) : nullptr;
+  if (!target) return;
+  if (HMODULE ntdll = GetModuleHandleA("ntdll.dll")) {
+    g_real_exit = reinterpret_cast<ExitUserProcess>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlExitUserProcess")));
+  }
+  DWORD old = 0;
+  if (!VirtualProtect(target, 5, PAGE_EXECUTE_READWRITE, &old)) return;
+  const int32_t rel = static_cast<int32_t>(reinterpret_cast<uintptr_t>(&exit_hook) - reinterpret_cast<uintptr_t>(target + 5));
+  target[0] = 0xE9;
+  std::memcpy(target + 1, &rel, 4);
+  VirtualProtect(target, 5, old, &old);
+  FlushInstructionCache(GetCurrentProcess(), target, 5);
+}
+
+DWORD WINAPI watchdog(void*) {
+  for (;;) {
+    const uint64_t deadline = g_deadline.load();
+    const uint64_t now = GetTickCount64();
+    if (deadline == 0) {
+      WaitForSingleObject(g_watchdog_wake, INFINITE);
+      continue;
+    }
+    if (now < deadline) {
+      WaitForSingleObject(g_watchdog_wake, static_cast<DWORD>(deadline - now));
+      continue;
+    }
+    g_on_timeout.load()(g_deadline_what[0] ? g_deadline_what : "module code", g_time_limit);
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), 1);
+  }
+}
+
+void set_up() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AddVectoredExceptionHandler(1, on_exception);
+  std::signal(SIGABRT, on_abort);
+  patch_exit_process();
 }
 
 }  // namespace
 
-std::string GuardResult::describe() const {
-  if (ok) return "completed";
-  char text[96];
-  std::snprintf(text, sizeof text, "crashed: exception 0x%08lX at 0x%08lX",
-                static_cast<unsigned long>(fault_code), static_cast<unsigned long>(address));
+FpuState read_fpu_state() {
+  FpuState s;
+  __asm__ volatile("fnstcw %0" : "=m"(s.x87));
+  __asm__ volatile("stmxcsr %0" : "=m"(s.mxcsr));
+  return s;
+}
+
+void write_fpu_state(const FpuState& state) {
+  __asm__ volatile("fnclex");
+  __asm__ volatile("fldcw %0" : : "m"(state.x87));
+  __asm__ volatile("ldmxcsr %0" : : "m"(state.mxcsr));
+}
+
+bool fpu_controls_differ(const FpuState& a, const FpuState& b) {
+  return a.x87 != b.x87 || (a.mxcsr & ~0x3Fu) != (b.mxcsr & ~0x3Fu);
+}
+
+std::string describe_fpu_change(const FpuState& before, const FpuState& after) {
+  char text[200];
+  std::string out;
+  if (before.x87 != after.x87) {
+    std::snprintf(text, sizeof text, "the x87 control word 0x%04X became 0x%04X%s", before.x87, after.x87,
+                  (~after.x87 & 0x3F & before.x87) ? " (floating-point exceptions unmasked)" : "");
+    out += text;
+  }
+  if ((before.mxcsr & ~0x3Fu) != (after.mxcsr & ~0x3Fu)) {
+    std::snprintf(text, sizeof text, "%sthe SSE control register 0x%04X became 0x%04X%s", out.empty() ? "" : "; ",
+                  static_cast<unsigned>(before.mxcsr), static_cast<unsigned>(after.mxcsr),
+                  (~after.mxcsr & 0x1F80 & before.mxcsr) ? " (floating-point exceptions unmasked)" : "");
+    out += text;
+  }
+  return out;
+}
+
+std::string describe_exception(uint32_t code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION: return "access violation";
+    case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
+    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer division by zero";
+    case EXCEPTION_INT_OVERFLOW: return "integer overflow";
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO: return "floating-point division by zero";
+    case EXCEPTION_FLT_INVALID_OPERATION: return "invalid floating-point operation";
+    case EXCEPTION_FLT_OVERFLOW: return "floating-point overflow";
+    case EXCEPTION_FLT_UNDERFLOW: return "floating-point underflow";
+    case EXCEPTION_FLT_INEXACT_RESULT: return "inexact floating-point result";
+    case EXCEPTION_FLT_DENORMAL_OPERAND: return "denormal floating-point operand";
+    case EXCEPTION_FLT_STACK_CHECK: return "x87 stack fault";
+    case 0xC00002B5: return "floating-point fault (several SSE exceptions)";
+    case 0xC00002B4: return "floating-point fault (SSE)";
+    case EXCEPTION_IN_PAGE_ERROR: return "page read error";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: return "array bounds exceeded";
+    case EXCEPTION_BREAKPOINT: return "breakpoint";
+    case EXCEPTION_SINGLE_STEP: return "single step";
+    case EXCEPTION_GUARD_PAGE: return "guard page";
+    case 0xC0000409: return "stack buffer overrun";
+    case 0xE06D7363: return "C++ exception (Microsoft)";
+    default: return "exception";
+  }
+}
+
+std::string describe_address(uintptr_t address) {
+  char text[MAX_PATH + 64];
+  HMODULE module = nullptr;
+  if (address && GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                    reinterpret_cast<LPCSTR>(address), &module) &&
+      module) {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(module, path, MAX_PATH);
+    const char* name = path;
+    for (DWORD i = 0; i < n; ++i) {
+      if (path[i] == '\\' || path[i] == '/') name = path + i + 1;
+    }
+    std::snprintf(text, sizeof text, "0x%08lX (%s+0x%lX)", static_cast<unsigned long>(address), n ? name : "?",
+                  static_cast<unsigned long>(address - reinterpret_cast<uintptr_t>(module)));
+    return text;
+  }
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(address));
   return text;
 }
 
-GuardResult guarded_call(void (*fn)(void*), void* context) {
-  static PVOID handler = AddVectoredExceptionHandler(1, on_exception);
-  (void)handler;
+std::string GuardResult::describe() const {
+  char text[160];
+  switch (kind) {
+    case FaultKind::None:
+      return "completed";
+    case FaultKind::Exit:
+      std::snprintf(text, sizeof text, "called ExitProcess(%lu)", static_cast<unsigned long>(fault_code));
+      return text;
+    case FaultKind::CppException:
+      if (address) return "threw a C++ exception at " + describe_address(address) + " that nothing caught";
+      return "threw a C++ exception that nothing caught (std::terminate was called)";
+    case FaultKind::Exception:
+      break;
+  }
+  std::snprintf(text, sizeof text, "crashed: exception 0x%08lX at ", static_cast<unsigned long>(fault_code));
+  std::string out = text + describe_address(address) + ": " + describe_exception(fault_code);
+  if (fault_code == EXCEPTION_ACCESS_VIOLATION) {
+    std::snprintf(text, sizeof text, " %s 0x%08lX", write ? "writing" : "reading", static_cast<unsigned long>(data_address));
+    out += text;
+  }
+  return out;
+}
+
+GuardResult guarded_call(void (*fn)(void*), void* context, const char* what) {
+  set_up();
   GuardResult result;
   GuardFrame frame{};
   frame.result = &result;
   frame.outer = g_frame;
+  frame.what = what;
+  frame.outer_deadline = g_deadline.load();
+  result.fpu_before = read_fpu_state();
+  if (g_time_limit > 0 && frame.outer_deadline == 0) {
+    std::snprintf(g_deadline_what, sizeof g_deadline_what, "%s", what ? what : "");
+    g_deadline.store(GetTickCount64() + static_cast<uint64_t>(g_time_limit * 1000.0));
+    SetEvent(g_watchdog_wake);
+  }
   g_frame = &frame;
   if (setjmp(frame.resume) == 0) {
-    fn(context);
+    try {
+      fn(context);
+    } catch (...) {
+      g_frame = frame.outer;
+      g_deadline.store(frame.outer_deadline);
+      write_fpu_state(result.fpu_before);
+      throw;
+    }
   }
   g_frame = frame.outer;
+  g_deadline.store(frame.outer_deadline);
+  result.fpu_after = read_fpu_state();
+  write_fpu_state(result.fpu_before);
+  // An access violation on a stack overflow leaves the guard page spent;
+  // put it back so that a second overflow is caught too.
+  if (!result.ok && result.fault_code == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();
   return result;
 }
+
+void set_call_time_limit(double seconds) {
+  g_time_limit = seconds > 0 ? seconds : 0.0;
+  if (g_time_limit > 0 && !g_watchdog_wake) {
+    g_watchdog_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 64 * 1024, watchdog, nullptr, 0, nullptr);
+    if (thread) CloseHandle(thread);
+  }
+}
+
+double call_time_limit() { return g_time_limit; }
+
+void set_timeout_handler(TimeoutHandler handler) { g_on_timeout.store(handler ? handler : default_timeout); }
 
 }  // namespace panel

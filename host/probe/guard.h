@@ -1,25 +1,72 @@
-// Runs module code with its crashes contained: an access violation or any
-// other hardware exception inside the call returns control to the caller.
+// Runs module code with its faults contained: an access violation or any
+// other hardware exception, a C++ exception that nothing in the module
+// caught, or a call of ExitProcess inside the call returns control to the
+// caller with what happened. Each call also has its floating-point control
+// words checked (and put back) and, where a time limit is set, a watchdog.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace panel {
 
+enum class FaultKind {
+  None,
+  Exception,     // a hardware or system exception (access violation, stack overflow, ...)
+  CppException,  // a C++ exception that left the module: terminate, then abort
+  Exit,          // ExitProcess (or exit) called from inside the call
+};
+
+// The x87 control word and the SSE control and status register.
+struct FpuState {
+  uint16_t x87 = 0;
+  uint32_t mxcsr = 0;
+  bool operator==(const FpuState&) const = default;
+};
+FpuState read_fpu_state();
+void write_fpu_state(const FpuState& state);
+// The control bits of two states differ (MXCSR's sticky status flags aside).
+bool fpu_controls_differ(const FpuState& a, const FpuState& b);
+std::string describe_fpu_change(const FpuState& before, const FpuState& after);
+
 struct GuardResult {
   bool ok = true;
-  uint32_t fault_code = 0;
-  uintptr_t address = 0;       // the instruction that faulted
-  uintptr_t data_address = 0;  // for an access violation, the address it touched
+  FaultKind kind = FaultKind::None;
+  uint32_t fault_code = 0;     // exception code; the exit code for Exit
+  uintptr_t address = 0;       // where the fault happened
+  uintptr_t data_address = 0;  // access violation: the address read or written
+  bool write = false;          // access violation: a write
+  // The floating-point controls as the call found them and as it left them;
+  // they are put back either way.
+  FpuState fpu_before, fpu_after;
+  bool fpu_changed() const { return fpu_controls_differ(fpu_before, fpu_after); }
+  // "crashed: exception 0xC0000005 at 0x6BC8123A (fixture.dll+0x123A): access
+  // violation writing 0x00000010".
   std::string describe() const;
 };
 
-GuardResult guarded_call(void (*fn)(void*), void* context);
+GuardResult guarded_call(void (*fn)(void*), void* context, const char* what = nullptr);
 
 template <typename F>
-GuardResult guarded(F&& f) {
-  return guarded_call([](void* c) { (*static_cast<F*>(c))(); }, &f);
+GuardResult guarded(F&& f, const char* what = nullptr) {
+  return guarded_call([](void* c) { (*static_cast<std::remove_reference_t<F>*>(c))(); }, &f, what);
 }
+
+// The name of a code address: "fixture.dll+0x123A", or the bare address.
+std::string describe_address(uintptr_t address);
+// The name of an exception code in words: "access violation", "stack overflow", ...
+std::string describe_exception(uint32_t code);
+
+// A time limit on each guarded call, in seconds; 0 (the default) for none.
+// A call still running when its time is up cannot be taken back: the timeout
+// handler reports it and ends the process.
+void set_call_time_limit(double seconds);
+double call_time_limit();
+// Called on the watchdog's thread with the site of the call that overran
+// (the what of guarded_call, or "module code"). The default prints a line
+// to stderr; the process is then ended with exit status 1.
+using TimeoutHandler = void (*)(const char* what, double seconds);
+void set_timeout_handler(TimeoutHandler handler);
 
 }  // namespace panel
