@@ -15,20 +15,24 @@ namespace {
 using sim::value_as_double;
 
 // The value an axis shows: the callback's result, else the source's value;
-// a still axis (no source, no callback) shows 0.
+// a still axis (no source, no callback) shows 0. A callback that faults
+// shows 0.
 template <typename Element>
-double axis_value(MODULE_VAR& source, double(GAUGE_CALL* callback)(Element*), Element* element,
-                  const sim::Variables& vars) {
+double axis_value(PanelHost& host, MODULE_VAR& source, double(GAUGE_CALL* callback)(Element*), Element* element,
+                  const sim::Variables& vars, const char* role) {
   if (source.token != 0) vars.refresh(source);
-  if (callback) return callback(element);
-  return source.token != 0 ? value_as_double(source) : 0.0;
+  if (!callback) return source.token != 0 ? value_as_double(source) : 0.0;
+  double value = 0.0;
+  const GuardResult r = host.call(PanelHost::element_name(&element->header) + ": its " + role,
+                                  [&] { value = callback(element); });
+  return r.ok ? value : 0.0;
 }
 
 // The two axis values of a slider or a moving image.
 template <typename Element>
-void update_xy(Element* e, bool zero, const sim::Variables& vars) {
-  const double x = axis_value(e->x_source, e->x_callback, e, vars);
-  const double y = axis_value(e->y_source, e->y_callback, e, vars);
+void update_xy(PanelHost& host, Element* e, bool zero, const sim::Variables& vars) {
+  const double x = axis_value(host, e->x_source, e->x_callback, e, vars, "x callback");
+  const double y = axis_value(host, e->y_source, e->y_callback, e, vars, "y callback");
   e->host_x = zero ? 0.0 : x;
   e->host_y = zero ? 0.0 : y;
 }
@@ -54,7 +58,10 @@ uint32_t failure_action(const FAILURE_RECORD* list, const std::set<uint32_t>& ac
 }
 
 // A failure list applies to its element and to every element drawn on it.
-void PanelHost::update_element(ELEMENT_HEADER* element, uint32_t inherited_action) {
+void PanelHost::update_element(ELEMENT_HEADER* element, uint32_t inherited_action, int depth,
+                               std::set<const ELEMENT_HEADER*>& seen) {
+  // Each element once, no deeper than any gauge.
+  if (!element || depth > kMaxElementDepth || seen.size() >= kMaxElements || !seen.insert(element).second) return;
   const uint32_t own = failure_action(element->failures, world_.failures());
   const uint32_t action = own > inherited_action ? own : inherited_action;
   if (action == FAILURE_ACTION_NOT_DRAWN) {
@@ -67,8 +74,8 @@ void PanelHost::update_element(ELEMENT_HEADER* element, uint32_t inherited_actio
   if (!frozen) compute_values(element, action == FAILURE_ACTION_ZERO);
   element->host_state |= HOST_ELEMENT_UPDATED;
   if (!element->children) return;
-  for (ELEMENT_HEADER* const* child = element->children; *child; ++child) {
-    update_element(*child, action);
+  for (size_t k = 0; k < kMaxChildren && element->children[k]; ++k) {
+    update_element(element->children[k], action, depth + 1, seen);
   }
 }
 
@@ -76,7 +83,7 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
   switch (element->element_type) {
     case ELEMENT_TYPE_NEEDLE: {
       auto* e = element_cast<ELEMENT_NEEDLE>(element);
-      const double v = axis_value(e->source, e->callback, e, world_.vars());
+      const double v = axis_value(*this, e->source, e->callback, e, world_.vars(), "value callback");
       e->host_value = zero ? 0.0 : v;
       const double target = needle_target_angle(e, e->host_value, e->host_angle);
       // The first update puts the needle where its value says.
@@ -93,22 +100,22 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
       break;
     }
     case ELEMENT_TYPE_SLIDER:
-      update_xy(element_cast<ELEMENT_SLIDER>(element), zero, world_.vars());
+      update_xy(*this, element_cast<ELEMENT_SLIDER>(element), zero, world_.vars());
       break;
     case ELEMENT_TYPE_ICON: {
       auto* e = element_cast<ELEMENT_ICON>(element);
-      const double v = axis_value(e->source, e->callback, e, world_.vars());
+      const double v = axis_value(*this, e->source, e->callback, e, world_.vars(), "value callback");
       e->host_index = zero ? 0 : image_index(v);
       break;
     }
     case ELEMENT_TYPE_MOVING_IMAGE:
-      update_xy(element_cast<ELEMENT_MOVING_IMAGE>(element), zero, world_.vars());
+      update_xy(*this, element_cast<ELEMENT_MOVING_IMAGE>(element), zero, world_.vars());
       break;
     case ELEMENT_TYPE_SPRITE: {
       auto* e = element_cast<ELEMENT_SPRITE>(element);
-      const double x = axis_value(e->x_source, e->x_callback, e, world_.vars());
-      const double y = axis_value(e->y_source, e->y_callback, e, world_.vars());
-      const double r = axis_value(e->rotation_source, e->rotation_callback, e, world_.vars());
+      const double x = axis_value(*this, e->x_source, e->x_callback, e, world_.vars(), "x callback");
+      const double y = axis_value(*this, e->y_source, e->y_callback, e, world_.vars(), "y callback");
+      const double r = axis_value(*this, e->rotation_source, e->rotation_callback, e, world_.vars(), "rotation callback");
       e->host_x = zero ? 0.0 : x;
       e->host_y = zero ? 0.0 : y;
       e->host_rotation = zero ? 0.0 : r;
@@ -121,27 +128,42 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
 
 // The string callback writes into the element's text buffer, which holds
 // the record's number of characters and the end byte. A callback that writes
-// past it (or crashes) is stopped there and reported; the characters that it
-// wrote within the buffer stand.
+// past it (or before it, or crashes) is reported with how far it wrote; the
+// characters that it wrote within the buffer stand.
 void PanelHost::update_text(ELEMENT_STRING* e) {
   auto it = text_buffers_.find(e);
   if (!e->callback || it == text_buffers_.end() || !it->second->data() || e->text != it->second->data()) return;
   TextBuffer& buffer = *it->second;
   double value = 0.0;
-  const GuardResult run = guarded([&] { value = e->callback(e); });
+  buffer.arm();
+  const std::string what = element_name(&e->header) + ": its string callback";
+  const GuardResult run = guarded([&] { value = e->callback(e); }, what.c_str());
+  check_after_call(what, run, false);
+  const size_t length = buffer.written_length();
+  const size_t before = buffer.written_before();
   buffer.terminate();
-  if (run.ok) {
+  if (run.ok && !length && !before) {
     e->host_value = value;
     return;
   }
-  char what[160];
-  if (run.data_address && buffer.is_past_end(run.data_address)) {
-    std::snprintf(what, sizeof what, "its callback wrote past the %u bytes of its text buffer (%u characters and the end byte)",
-                  static_cast<unsigned>(buffer.capacity()), static_cast<unsigned>(buffer.capacity() - 1));
+  char text[240];
+  const unsigned capacity = static_cast<unsigned>(buffer.capacity());
+  if (!run.ok && run.data_address && buffer.is_guard_page(run.data_address)) {
+    std::snprintf(text, sizeof text,
+                  "its callback wrote past the %u bytes of its text buffer (%u characters and the end byte), more "
+                  "than %u bytes, until it was stopped",
+                  capacity, capacity - 1, static_cast<unsigned>(capacity + TextBuffer::kBackCanary));
+  } else if (!run.ok) {
+    std::snprintf(text, sizeof text, "its callback %s", run.describe().c_str());
+  } else if (length) {
+    std::snprintf(text, sizeof text,
+                  "its callback wrote past the %u bytes of its text buffer (%u characters and the end byte): %u bytes",
+                  capacity, capacity - 1, static_cast<unsigned>(length));
   } else {
-    std::snprintf(what, sizeof what, "its callback %s", run.describe().c_str());
+    std::snprintf(text, sizeof text, "its callback wrote into the %u bytes before its text buffer",
+                  static_cast<unsigned>(before));
   }
-  report(&e->header, what);
+  report(&e->header, text);
 }
 
 void PanelHost::report(const ELEMENT_HEADER* element, const std::string& what) {

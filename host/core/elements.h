@@ -2,6 +2,7 @@
 // and the checked cast come from element_kinds.h.
 #pragma once
 
+#include <set>
 
 #include "core/limits.h"
 #include "element_kinds.h"
@@ -9,15 +10,20 @@
 
 namespace panel {
 
-// Visits an element and, after it, its children in list order.
+// Visits an element and, after it, its children in list order: each
+// element once (a list that names an element again, or an element that
+// lists itself, is not followed there), no deeper than kMaxElementDepth, no
+// more than kMaxElements in all and kMaxChildren in one list.
 template <typename Visit>
-void for_each_element(ELEMENT_HEADER* element, Visit&& visit, int depth = 0) {
-  if (!element || depth > kMaxElementDepth) return;
-  visit(element);
-  if (!element->children) return;
-  for (ELEMENT_HEADER* const* child = element->children; *child; ++child) {
-    for_each_element(*child, visit, depth + 1);
-  }
+void for_each_element(ELEMENT_HEADER* element, Visit&& visit) {
+  std::set<const ELEMENT_HEADER*> seen;
+  auto walk = [&](auto&& self, ELEMENT_HEADER* e, int depth) -> void {
+    if (!e || depth > kMaxElementDepth || seen.size() >= kMaxElements || !seen.insert(e).second) return;
+    visit(e);
+    if (!e->children) return;
+    for (size_t k = 0; k < kMaxChildren && e->children[k]; ++k) self(self, e->children[k], depth + 1);
+  };
+  walk(walk, element, 0);
 }
 
 }  // namespace panel

@@ -29,13 +29,24 @@ std::string load_error_words(DWORD code) {
   return words + " (system error " + std::to_string(code) + ")";
 }
 
-std::string load_module_file(const std::string& path, HMODULE* module) {
+std::string load_module_file(const std::string& path, PeFile* file, HMODULE* module, LoadProblem* problem) {
   *module = nullptr;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  LoadProblem ignored;
+  LoadProblem& kind = problem ? *problem : ignored;
+  kind = LoadProblem::Unreadable;
+  const DWORD attributes = GetFileAttributesA(full_path(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return load_error_words(GetLastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "a folder, not a DLL";
-  *module = LoadLibraryA(path.c_str());
-  if (*module) return "";
+  *file = read_pe_file(path);
+  if (file->kind == PeProblem::Unreadable) return file->problem;
+  kind = LoadProblem::Refused;
+  if (file->kind == PeProblem::MissingDependency) return file->problem;
+  // The module's own folder serves the DLLs it imports, before the host's.
+  *module = LoadLibraryExA(file->path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (*module) {
+    kind = LoadProblem::None;
+    return "";
+  }
   return load_error_words(GetLastError());
 }
 

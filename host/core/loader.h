@@ -1,17 +1,29 @@
-// Loading a module file, with what went wrong in words a panel author
-// understands and the system's code after them.
+// Loading a module file: read first as a PE image (its problems named in
+// words before anything of it runs), then loaded by its full path with its
+// own folder first in the search for the DLLs it needs.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "probe/pe_file.h"
+
 namespace panel {
 
-// Loads the DLL at path into *module; returns "" on success, else the
-// reason: "file not found (system error 2)", "not a 32-bit Windows DLL
-// (system error 193)", ...
-std::string load_module_file(const std::string& path, HMODULE* module);
+// Why a module could not be loaded.
+enum class LoadProblem {
+  None,
+  Unreadable,  // the file: not found, a folder, empty, truncated, not a PE file, 64-bit, not a DLL
+  Refused,     // a module the host will not load or that the system would not: a DLL it
+               // needs is missing, its entry point failed, ImportTable cannot take the table
+};
+
+// Reads the file at path (resolved against the current folder) into *file
+// and loads it into *module; returns "" on success, else the reason in
+// words ("file not found (system error 2)", "not a 32-bit Windows DLL: a
+// 64-bit (x64) module", "a DLL it needs cannot be found: X.dll ...").
+std::string load_module_file(const std::string& path, PeFile* file, HMODULE* module, LoadProblem* problem = nullptr);
 
 // The words for a system error code met while loading a module file.
 std::string load_error_words(DWORD code);

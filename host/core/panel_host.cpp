@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -16,26 +17,45 @@ PanelHost::~PanelHost() { unload(); }
 
 bool PanelHost::load(const std::string& path, std::string* error) {
   unload();
-  if (active_) {
-    if (error) *error = "another panel host has a module loaded";
+  auto fail = [&](LoadProblem problem, std::string why) {
+    load_problem_ = problem;
+    if (error) *error = std::move(why);
     return false;
+  };
+  if (active_) return fail(LoadProblem::Refused, "another panel host has a module loaded");
+  // Nothing of the module runs, and nothing is written into it, before its
+  // file says that it is a 32-bit DLL whose ImportTable can take the table.
+  file_ = read_pe_file(path);
+  if (file_.ok()) {
+    if (!file_.find_export("ImportTable")) return fail(LoadProblem::Refused, "no export named ImportTable");
+    if (!file_.find_export("Linkage")) return fail(LoadProblem::Refused, "no export named Linkage");
+    if (const std::string problem = import_table_problem(file_); !problem.empty()) {
+      return fail(LoadProblem::Refused, problem);
+    }
   }
   HMODULE module = nullptr;
-  if (const std::string problem = load_module_file(path, &module); !problem.empty()) {
-    if (error) *error = problem;
-    return false;
+  LoadProblem problem = LoadProblem::None;
+  std::string why;
+  {
+    // The module's entry point runs inside; it may loop or end the process.
+    const CallTimeLimit limit("the module's entry point (DllMain, on loading)");
+    why = load_module_file(path, &file_, &module, &problem);
   }
+  if (!why.empty()) return fail(problem, why);
   auto import_table = reinterpret_cast<IMPORT_TABLE*>(GetProcAddress(module, "ImportTable"));
   auto linkage = reinterpret_cast<const LINKAGE*>(GetProcAddress(module, "Linkage"));
   if (!import_table || !linkage) {
-    if (error) *error = import_table ? "no export named Linkage" : "no export named ImportTable";
     FreeLibrary(module);
-    return false;
+    return fail(LoadProblem::Refused, import_table ? "no export named Linkage" : "no export named ImportTable");
   }
   module_ = module;
   import_table_ = import_table;
   linkage_ = linkage;
-  std::memcpy(import_table_at_load_.data(), import_table, sizeof(import_table_at_load_));
+  // The four words as the file holds them: the entry point may have written since.
+  if (!file_.read(file_.find_export("ImportTable")->rva, import_table_at_load_.data(), sizeof(import_table_at_load_))) {
+    std::memcpy(import_table_at_load_.data(), import_table, sizeof(import_table_at_load_));
+  }
+  load_problem_ = LoadProblem::None;
   active_ = this;
   import_table_->services = service_table();
   bitmaps_.reset(module);
@@ -49,12 +69,66 @@ void PanelHost::unload() {
   while (!installed_.empty()) remove(installed_.back());
   detach_gdi_recorder();
   bitmaps_.reset(nullptr);
-  FreeLibrary(module_);
+  // A module that faulted is left loaded: its detach code would run again.
+  if (!faulted()) {
+    const CallTimeLimit limit("the module's entry point (DllMain, on unloading)");
+    FreeLibrary(module_);
+  }
   module_ = nullptr;
   import_table_ = nullptr;
   linkage_ = nullptr;
   text_buffers_.clear();
   if (active_ == this) active_ = nullptr;
+}
+
+std::string PanelHost::element_name(const ELEMENT_HEADER* e) {
+  char text[200];
+  const char* gauge = e->gauge && e->gauge->name ? e->gauge->name : "?";
+  if (e->element_type == ELEMENT_TYPE_STRING) {
+    std::snprintf(text, sizeof text, "\"%.64s\" string at (%d, %d)", gauge, e->position_x, e->position_y);
+  } else {
+    std::snprintf(text, sizeof text, "\"%.64s\" %s %d at (%d, %d)", gauge, element_kind_name(e->element_type),
+                  e->bitmap_id, e->position_x, e->position_y);
+  }
+  return text;
+}
+
+void PanelHost::add_fault(std::string line) {
+  if (module_faults.size() < 64 && reported_.insert(line).second) module_faults.push_back(std::move(line));
+}
+
+void PanelHost::after_call(const std::string& what, const GuardResult& result) { check_after_call(what, result, true); }
+
+void PanelHost::check_after_call(const std::string& what, const GuardResult& result, bool report_fault) {
+  if (!result.ok && report_fault) {
+    std::string line = what + " " + result.describe();
+    if (result.kind == FaultKind::Exception && result.write && is_service_table(result.data_address)) {
+      line += " (a write into the host's service table)";
+    }
+    add_fault(std::move(line));
+  }
+  if (result.fpu_changed()) {
+    add_fault(what + " left the floating-point controls changed: " +
+              describe_fpu_change(result.fpu_before, result.fpu_after) + "; the host put them back");
+  }
+  if (import_table_ && import_table_->services != service_table()) {
+    char text[64];
+    std::snprintf(text, sizeof text, " (to 0x%08lX)", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(import_table_->services)));
+    add_fault(what + " rewrote ImportTable's service table pointer" + text + "; the host put it back");
+    import_table_->services = service_table();
+  }
+  bound_logs();
+}
+
+void PanelHost::bound_logs() {
+  auto bound = [](auto& log) {
+    if (log.size() > kMaxLogEntries) log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - kMaxLogEntries / 2));
+  };
+  bound(service_calls);
+  bound(events);
+  bound(window_toggles);
+  bound(violations);
+  bound(gdi_calls);
 }
 
 GAUGEHDR* PanelHost::gauge(size_t index) const {
@@ -83,7 +157,7 @@ bool PanelHost::install(GAUGEHDR* gauge, float display_scale) {
   for_each_element(top, [&](ELEMENT_HEADER* e) {
     e->host_state = 0;
     if (e->children) {
-      for (ELEMENT_HEADER* const* c = e->children; *c; ++c) (*c)->host_parent = e;
+      for (size_t k = 0; k < kMaxChildren && e->children[k]; ++k) e->children[k]->host_parent = e;
     }
     if (e->element_type == ELEMENT_TYPE_NEEDLE) fill_table_angles(element_cast<ELEMENT_NEEDLE>(e));
     if (e->element_type == ELEMENT_TYPE_STRING) {
@@ -98,10 +172,11 @@ bool PanelHost::install(GAUGEHDR* gauge, float display_scale) {
   });
   installed_.push_back(gauge);
   const uint32_t instance = static_cast<uint32_t>(installed_.size());
-  gauge->query();
-  gauge->install(instance);
-  gauge->initialize();
-  gauge->generate(instance);
+  const std::string name = gauge_name(gauge);
+  call("the query routine of " + name, [&] { gauge->query(); });
+  call("the install routine of " + name, [&] { gauge->install(instance); });
+  call("the initialize routine of " + name, [&] { gauge->initialize(); });
+  call("the generate routine of " + name, [&] { gauge->generate(instance); });
   return true;
 }
 
@@ -109,7 +184,7 @@ void PanelHost::remove(GAUGEHDR* gauge) {
   for (auto it = installed_.begin(); it != installed_.end(); ++it) {
     if (*it != gauge) continue;
     installed_.erase(it);
-    gauge->kill();
+    call("the kill routine of " + gauge_name(gauge), [&] { gauge->kill(); });
     gauge->host_words[0] = 0;
     for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
       if (e->element_type == ELEMENT_TYPE_STRING) {
@@ -126,17 +201,30 @@ void PanelHost::frame(double seconds) {
   world_.advance(seconds);
   world_.gps().update();
   for (GAUGEHDR* g : installed_) {
-    if (g->callback) g->callback(g, PANEL_SERVICE_PRE_UPDATE, 0);
+    if (g->callback) {
+      call("the gauge callback of " + gauge_name(g) + " at service point 6 (pre-update)",
+           [&] { g->callback(g, PANEL_SERVICE_PRE_UPDATE, 0); });
+    }
   }
   for (GAUGEHDR* g : installed_) {
-    g->update();
-    update_element(g->element_list[0], FAILURE_ACTION_NONE);
+    call("the update routine of " + gauge_name(g), [&] { g->update(); });
+    std::set<const ELEMENT_HEADER*> seen;
+    update_element(g->element_list[0], FAILURE_ACTION_NONE, 0, seen);
     ++g->host_words[1];
   }
   for (GAUGEHDR* g : installed_) {
-    if (g->callback) g->callback(g, PANEL_SERVICE_PRE_DRAW, 0);
-    g->draw();
+    if (g->callback) {
+      call("the gauge callback of " + gauge_name(g) + " at service point 10 (pre-draw)",
+           [&] { g->callback(g, PANEL_SERVICE_PRE_DRAW, 0); });
+    }
+    call("the draw routine of " + gauge_name(g), [&] { g->draw(); });
   }
+}
+
+std::string PanelHost::gauge_name(const GAUGEHDR* gauge) {
+  char text[80];
+  std::snprintf(text, sizeof text, "\"%.64s\"", gauge && gauge->name ? gauge->name : "?");
+  return text;
 }
 
 void PanelHost::clear_logs() {

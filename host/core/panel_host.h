@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "core/elements.h"
+#include "core/loader.h"
 #include "core/limits.h"
 #include "core/text_buffer.h"
 #include "gauge_abi.h"
 #include "image/bitmaps.h"
 #include "image/dib_surface.h"
 #include "probe/gdi_recorder.h"
+#include "probe/guard.h"
+#include "probe/pe_file.h"
 #include "sim/world.h"
 
 namespace panel {
@@ -51,9 +54,17 @@ class PanelHost {
   PanelHost& operator=(const PanelHost&) = delete;
 
   // Loads a module, writes the service table into its ImportTable and reads
-  // its Linkage. Only one host has a module loaded at a time.
+  // its Linkage. Only one host has a module loaded at a time. The file is
+  // read first: what keeps it from loading, and an ImportTable that cannot
+  // take the table (not exported, in code, read-only), is told before
+  // anything of it runs or anything is written into it.
   bool load(const std::string& path, std::string* error);
+  // Why the last load failed.
+  LoadProblem load_problem() const { return load_problem_; }
   void unload();
+
+  // The module's file as read before loading (its exports, sections, imports).
+  const PeFile& file() const { return file_; }
 
   HMODULE module() const { return module_; }
   IMPORT_TABLE* import_table() const { return import_table_; }
@@ -102,7 +113,37 @@ class PanelHost {
   // recorded in events and applied to the world, like one the module triggers.
   void send_event(uint32_t event, int32_t value);
 
-  // What the module did through the service table.
+  // Every call into the module: guarded (a crash, a C++ exception leaving
+  // the module or a call of ExitProcess comes back as the result instead of
+  // ending the host), under the call time limit (probe/guard.h), with the
+  // floating-point controls checked and put back, and ImportTable's service
+  // table pointer checked and put back afterwards. What went wrong is told in
+  // module_faults under what, the call in words ("the install routine of
+  // "Attitude"").
+  template <typename F>
+  GuardResult call(const std::string& what, F&& f) {
+    const GuardResult result = guarded(std::forward<F>(f), what.c_str());
+    after_call(what, result);
+    return result;
+  }
+  // What calls into the module did against the contract, one line per call
+  // and kind of fault: crashes, exceptions, ExitProcess, floating-point
+  // controls or the service table pointer left changed.
+  std::vector<std::string> module_faults;
+  bool faulted() const { return !module_faults.empty(); }
+  // The element in words: "Attitude" needle 101 at (4, 4).
+  static std::string element_name(const ELEMENT_HEADER* element);
+  // The gauge's name in quotes: "Attitude".
+  static std::string gauge_name(const GAUGEHDR* gauge);
+  // Whether an address lies in the host's service table (which is read-only).
+  static bool is_service_table(uintptr_t address);
+  // Puts another entry into a slot of the service table (which the module
+  // cannot write); returns the entry it held. For tests that listen in.
+  static HOST_ENTRY set_service(uint32_t slot, HOST_ENTRY entry);
+
+  // What the module did through the service table. Each log keeps at most
+  // kMaxLogEntries entries, the latest.
+  static constexpr size_t kMaxLogEntries = 100000;
   std::vector<ServiceCall> service_calls;
   std::vector<KeyEvent> events;
   std::vector<uint32_t> window_toggles;
@@ -129,9 +170,14 @@ class PanelHost {
  private:
   static inline PanelHost* active_ = nullptr;
 
-  void update_element(ELEMENT_HEADER* element, uint32_t inherited_action);
+  void update_element(ELEMENT_HEADER* element, uint32_t inherited_action, int depth,
+                      std::set<const ELEMENT_HEADER*>& seen);
   void compute_values(ELEMENT_HEADER* element, bool zero);
   void update_text(ELEMENT_STRING* element);
+  void after_call(const std::string& what, const GuardResult& result);
+  void check_after_call(const std::string& what, const GuardResult& result, bool report_fault);
+  void add_fault(std::string line);
+  void bound_logs();
   void report(const ELEMENT_HEADER* element, const std::string& what);
   void make_drawing_surface(ELEMENT_STATIC_IMAGE* element, float display_scale);
   void drop_drawing_surface(ELEMENT_STATIC_IMAGE* element);
@@ -144,6 +190,8 @@ class PanelHost {
   };
 
   sim::World& world_;
+  PeFile file_;
+  LoadProblem load_problem_ = LoadProblem::None;
   HMODULE module_ = nullptr;
   IMPORT_TABLE* import_table_ = nullptr;
   const LINKAGE* linkage_ = nullptr;

@@ -2,6 +2,9 @@
 // host whose module is loaded; any other slot records a contract violation.
 #include "core/panel_host.h"
 
+#include <windows.h>
+
+#include <cstring>
 #include <utility>
 
 namespace panel {
@@ -64,10 +67,41 @@ PANEL_SERVICES make_service_table() {
   return table;
 }
 
-PANEL_SERVICES g_services = make_service_table();
+// The table on a page of its own that no one may write: a module that
+// writes into it faults there, and is told so, instead of changing the host.
+PANEL_SERVICES* make_protected_table() {
+  const PANEL_SERVICES table = make_service_table();
+  static_assert(sizeof(PANEL_SERVICES) <= 4096);
+  void* page = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (!page) {
+    static PANEL_SERVICES fallback = table;
+    return &fallback;
+  }
+  std::memcpy(page, &table, sizeof table);
+  DWORD old = 0;
+  VirtualProtect(page, 4096, PAGE_READONLY, &old);
+  return static_cast<PANEL_SERVICES*>(page);
+}
+
+PANEL_SERVICES* const g_services = make_protected_table();
 
 }  // namespace
 
-PANEL_SERVICES* PanelHost::service_table() { return &g_services; }
+PANEL_SERVICES* PanelHost::service_table() { return g_services; }
+
+HOST_ENTRY PanelHost::set_service(uint32_t slot, HOST_ENTRY entry) {
+  if (slot >= HOST_SERVICE_SLOTS) return nullptr;
+  DWORD old = 0;
+  VirtualProtect(g_services, sizeof(PANEL_SERVICES), PAGE_READWRITE, &old);
+  const HOST_ENTRY was = g_services->slot[slot];
+  g_services->slot[slot] = entry;
+  VirtualProtect(g_services, sizeof(PANEL_SERVICES), old, &old);
+  return was;
+}
+
+bool PanelHost::is_service_table(uintptr_t address) {
+  const auto start = reinterpret_cast<uintptr_t>(g_services);
+  return address >= start && address - start < sizeof(PANEL_SERVICES);
+}
 
 }  // namespace panel

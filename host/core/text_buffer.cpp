@@ -11,14 +11,15 @@ namespace panel {
 
 namespace {
 constexpr size_t kPage = 4096;
-}
+constexpr unsigned char kCanary = 0xA5;
+}  // namespace
 
 size_t text_capacity(const ELEMENT_STRING* element) {
   return std::min<size_t>(element->char_count, kMaxTextChars) + 1;
 }
 
 TextBuffer::TextBuffer(size_t capacity) : capacity_(std::max<size_t>(capacity, 1)) {
-  const size_t usable = (capacity_ + kPage - 1) / kPage * kPage;
+  const size_t usable = (kFrontCanary + capacity_ + kBackCanary + kPage - 1) / kPage * kPage;
   base_ = VirtualAlloc(nullptr, usable + kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (!base_) return;
   DWORD old = 0;
@@ -29,7 +30,8 @@ TextBuffer::TextBuffer(size_t capacity) : capacity_(std::max<size_t>(capacity, 1
     return;
   }
   guard_ = reinterpret_cast<uintptr_t>(guard);
-  data_ = guard - capacity_;
+  // The canaries after the text reach up to the untouchable page.
+  data_ = guard - kBackCanary - capacity_;
   clear();
 }
 
@@ -38,11 +40,42 @@ TextBuffer::~TextBuffer() {
 }
 
 bool TextBuffer::is_past_end(uintptr_t address) const {
+  const uintptr_t end = reinterpret_cast<uintptr_t>(data_) + capacity_;
+  return data_ && address >= end && address < guard_ + kPage;
+}
+
+bool TextBuffer::is_guard_page(uintptr_t address) const {
   return data_ && address >= guard_ && address < guard_ + kPage;
 }
 
 void TextBuffer::clear() {
-  if (data_) std::memset(data_, 0, capacity_);
+  if (!data_) return;
+  std::memset(data_, 0, capacity_);
+  arm();
+}
+
+void TextBuffer::arm() {
+  if (!data_) return;
+  std::memset(data_ - kFrontCanary, kCanary, kFrontCanary);
+  std::memset(data_ + capacity_, kCanary, kBackCanary);
+}
+
+size_t TextBuffer::written_length() const {
+  if (!data_) return 0;
+  const auto* after = reinterpret_cast<const unsigned char*>(data_ + capacity_);
+  for (size_t i = kBackCanary; i-- > 0;) {
+    if (after[i] != kCanary) return capacity_ + i + 1;
+  }
+  return 0;
+}
+
+size_t TextBuffer::written_before() const {
+  if (!data_) return 0;
+  const auto* before = reinterpret_cast<const unsigned char*>(data_ - kFrontCanary);
+  for (size_t i = 0; i < kFrontCanary; ++i) {
+    if (before[i] != kCanary) return kFrontCanary - i;
+  }
+  return 0;
 }
 
 void TextBuffer::terminate() {

@@ -1,7 +1,10 @@
 // The room the host gives a string element's text: the record's number of
-// characters and the end byte, no more. The buffer ends where a page that
-// the process may not touch begins, so a callback that writes one byte past
-// it faults at that byte instead of overwriting the host's memory.
+// characters and the end byte. Canary bytes stand on either side of it,
+// checked after each call of the callback, so that a callback that writes
+// past its end (or before its start) is caught with the length it wrote;
+// past the canaries lies a page that the process may not touch, so that a
+// callback that writes on and on faults there instead of overwriting the
+// host's memory.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +20,10 @@ size_t text_capacity(const ELEMENT_STRING* element);
 
 class TextBuffer {
  public:
+  // Canary bytes before the text and after it.
+  static constexpr size_t kFrontCanary = 64;
+  static constexpr size_t kBackCanary = 8192;
+
   explicit TextBuffer(size_t capacity);
   ~TextBuffer();
   TextBuffer(const TextBuffer&) = delete;
@@ -25,10 +32,20 @@ class TextBuffer {
   // Null if the system gave no memory.
   char* data() const { return data_; }
   size_t capacity() const { return capacity_; }
-  // Whether an address lies in the untouchable page just past the buffer.
+  // Whether an address lies past the end of the text: in its canaries or
+  // the untouchable page after them.
   bool is_past_end(uintptr_t address) const;
-  // Empties the text.
+  // Whether an address lies in the untouchable page past the canaries.
+  bool is_guard_page(uintptr_t address) const;
+  // Empties the text and sets the canaries.
   void clear();
+  // Sets the canaries again, before a call of the callback.
+  void arm();
+  // After a call: how many bytes from the start of the text on the callback
+  // wrote where the canaries after it lay changed (0 when it kept within),
+  // and how many bytes before the text it changed.
+  size_t written_length() const;
+  size_t written_before() const;
   // Puts the end byte in the last place, whatever the callback left there.
   void terminate();
 

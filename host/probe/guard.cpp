@@ -80,8 +80,16 @@ void on_abort(int) {
 using ExitUserProcess = void(WINAPI*)(DWORD);
 ExitUserProcess g_real_exit = nullptr;
 
+// What unguarded module code is running (CallTimeLimit), or null.
+const char* g_unguarded_what = nullptr;
+
 void WINAPI exit_hook(UINT code) {
   if (g_frame) resume(code, FaultKind::Exit, 0);
+  if (g_unguarded_what) {
+    std::fprintf(stderr, "panelhost: %s called ExitProcess(%lu); the run stops here\n", g_unguarded_what,
+                 static_cast<unsigned long>(code));
+    code = 1;
+  }
   std::fflush(nullptr);
   if (g_real_exit) g_real_exit(code);
   TerminateProcess(GetCurrentProcess(), code);
@@ -121,7 +129,11 @@ DWORD WINAPI watchdog(void*) {
   }
 }
 
-void set_up() {
+void set_up() { install_guard(); }
+
+}  // namespace
+
+void install_guard() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -129,8 +141,6 @@ void set_up() {
   std::signal(SIGABRT, on_abort);
   patch_exit_process();
 }
-
-}  // namespace
 
 FpuState read_fpu_state() {
   FpuState s;
@@ -284,5 +294,20 @@ void set_call_time_limit(double seconds) {
 double call_time_limit() { return g_time_limit; }
 
 void set_timeout_handler(TimeoutHandler handler) { g_on_timeout.store(handler ? handler : default_timeout); }
+
+CallTimeLimit::CallTimeLimit(const char* what) : outer_deadline_(g_deadline.load()), outer_what_(g_unguarded_what) {
+  install_guard();
+  g_unguarded_what = what;
+  if (g_time_limit > 0 && outer_deadline_ == 0) {
+    std::snprintf(g_deadline_what, sizeof g_deadline_what, "%s", what ? what : "");
+    g_deadline.store(GetTickCount64() + static_cast<uint64_t>(g_time_limit * 1000.0));
+    SetEvent(g_watchdog_wake);
+  }
+}
+
+CallTimeLimit::~CallTimeLimit() {
+  g_deadline.store(outer_deadline_);
+  g_unguarded_what = outer_what_;
+}
 
 }  // namespace panel

@@ -69,4 +69,24 @@ double call_time_limit();
 using TimeoutHandler = void (*)(const char* what, double seconds);
 void set_timeout_handler(TimeoutHandler handler);
 
+// Module code that cannot be guarded (the entry point, which runs inside
+// the system's loader) under the time limit all the same, for the lifetime
+// of the object; an ExitProcess from inside it is told under what, and the
+// process then ends with exit status 1.
+class CallTimeLimit {
+ public:
+  explicit CallTimeLimit(const char* what);
+  ~CallTimeLimit();
+  CallTimeLimit(const CallTimeLimit&) = delete;
+  CallTimeLimit& operator=(const CallTimeLimit&) = delete;
+
+ private:
+  uint64_t outer_deadline_;
+  const char* outer_what_;
+};
+
+// Sets up the guard (its exception handler, the ExitProcess hook) if no
+// guarded call has yet.
+void install_guard();
+
 }  // namespace panel

@@ -63,7 +63,7 @@ class Reader {
     const size_t size = bytes_.size();
     if (size == 0) return fail("the file is empty");
     if (size < 2 || bytes_[0] != 'M' || bytes_[1] != 'Z') {
-      return fail("not a PE file: a Windows DLL begins with \"MZ\", this file does not");
+      return fail("not a 32-bit Windows DLL: not a PE file (it does not begin with \"MZ\")");
     }
     if (size < sizeof(IMAGE_DOS_HEADER)) return fail(format("truncated: the file ends inside its DOS header (%u bytes)", unsigned(size)));
     IMAGE_DOS_HEADER dos;
@@ -74,29 +74,30 @@ class Reader {
                          unsigned(size)));
     }
     if (std::memcmp(bytes_.data() + nt_at, "PE\0\0", 4) != 0) {
-      return fail("not a PE file: it has a DOS header but no PE signature (an MS-DOS program or a damaged file)");
+      return fail("not a 32-bit Windows DLL: not a PE file (an MZ header without a PE signature: an MS-DOS program or a damaged file)");
     }
     IMAGE_FILE_HEADER header;
     if (!copy(nt_at + 4, &header, sizeof header)) return fail("truncated: the file ends inside its PE header");
     f_.machine = header.Machine;
     if (header.Machine == IMAGE_FILE_MACHINE_AMD64) {
-      return fail("not a 32-bit Windows DLL: it is a 64-bit (x64) module, and the panel host loads 32-bit (x86) modules");
+      return fail("not a 32-bit Windows DLL: a 64-bit (x64) module; the panel host loads 32-bit (x86) ones");
     }
-    if (header.Machine == 0xAA64) return fail("not a 32-bit Windows DLL: it is a 64-bit ARM module");
+    if (header.Machine == 0xAA64) return fail("not a 32-bit Windows DLL: a 64-bit ARM module");
     if (header.Machine != IMAGE_FILE_MACHINE_I386) {
-      return fail(format("not a 32-bit Windows DLL: it is built for machine type 0x%04X, not for x86", header.Machine));
+      return fail(format("not a 32-bit Windows DLL: built for machine type 0x%04X, not for x86", header.Machine));
     }
     const uint32_t optional_at = nt_at + 4 + sizeof(IMAGE_FILE_HEADER);
     uint16_t magic = 0;
     if (!copy(optional_at, &magic, sizeof magic)) return fail("truncated: the file ends inside its PE header");
-    if (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC) return fail("not a 32-bit Windows DLL: its optional header is a 64-bit one");
+    if (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC) return fail("not a 32-bit Windows DLL: a 64-bit optional header");
     if (magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC || header.SizeOfOptionalHeader < offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory)) {
-      return fail(format("not a PE file: an optional header of kind 0x%X and %u bytes", magic, header.SizeOfOptionalHeader));
+      return fail(format("not a 32-bit Windows DLL: not a PE file (an optional header of kind 0x%X and %u bytes)", magic,
+                         header.SizeOfOptionalHeader));
     }
     IMAGE_OPTIONAL_HEADER32 optional{};
     const size_t optional_size = std::min<size_t>(header.SizeOfOptionalHeader, sizeof optional);
     if (!copy(optional_at, &optional, optional_size)) return fail("truncated: the file ends inside its optional header");
-    if (!(header.Characteristics & IMAGE_FILE_DLL)) return fail("not a DLL: it is a Windows program (an EXE)");
+    if (!(header.Characteristics & IMAGE_FILE_DLL)) return fail("not a DLL: a Windows program (EXE)");
     f_.image_size = optional.SizeOfImage;
     directories_ = std::min<uint32_t>(optional.NumberOfRvaAndSizes,
                                       static_cast<uint32_t>((optional_size - offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory)) /
@@ -355,7 +356,7 @@ PeFile read_pe_file(const std::string& path) {
     file.kind = PeProblem::MissingDependency;
     std::string names;
     for (const std::string& n : file.missing_imports) names += (names.empty() ? "" : ", ") + n;
-    file.problem = (file.missing_imports.size() == 1 ? "it needs a DLL that cannot be found: " : "it needs DLLs that cannot be found: ") +
+    file.problem = (file.missing_imports.size() == 1 ? "a DLL it needs cannot be found: " : "DLLs it needs cannot be found: ") +
                    names + " (looked for beside the module, in the system folders and on PATH)";
   }
   return file;

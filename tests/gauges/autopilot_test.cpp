@@ -48,25 +48,25 @@ Call event(uint32_t id, int32_t value) { return {Call::Event, id, value}; }
 using Trace = std::vector<Call>;
 
 // The host's service table with lookup_var and trigger_key_event recorded
-// before they reach the host; every other slot is the host's own.
+// before they reach the host's own entries; every other slot is the host's.
 Trace* g_trace = nullptr;
-PANEL_SERVICES g_recording{};
+HOST_ENTRY g_host_lookup = nullptr;
+HOST_ENTRY g_host_event = nullptr;
 
 void HOST_CALL recorded_lookup(MODULE_VAR* var) {
   g_trace->push_back(lookup(var->token));
-  reinterpret_cast<LOOKUP_VAR>(panel::PanelHost::service_table()->slot[SLOT_LOOKUP_VAR])(var);
+  reinterpret_cast<LOOKUP_VAR>(g_host_lookup)(var);
 }
 void HOST_CALL recorded_event(uint32_t id, int32_t value) {
   g_trace->push_back(event(id, value));
-  reinterpret_cast<TRIGGER_KEY_EVENT>(panel::PanelHost::service_table()->slot[SLOT_TRIGGER_KEY_EVENT])(id, value);
+  reinterpret_cast<TRIGGER_KEY_EVENT>(g_host_event)(id, value);
 }
 
 // The knob's four functions, in the order of the mouse list.
 enum Action { Left, Centre, Pull, Right };
 const char* const kActionNames[] = {"left", "centre", "pull", "right"};
 
-// The panel loaded and installed, the recording table in the module's
-// ImportTable.
+// The panel loaded and installed, the recording entries in the host's table.
 class AutopilotTest : public ModuleTest {
  protected:
   void SetUp() override {
@@ -78,14 +78,14 @@ class AutopilotTest : public ModuleTest {
     knob = icons[0];
     for (int i = 0; i < 4; ++i) actions[i] = panel->mouse_rects[21 + i].action.function;
     ASSERT_TRUE(host.install(panel));
-    g_recording = *panel::PanelHost::service_table();
-    g_recording.slot[SLOT_LOOKUP_VAR] = reinterpret_cast<HOST_ENTRY>(recorded_lookup);
-    g_recording.slot[SLOT_TRIGGER_KEY_EVENT] = reinterpret_cast<HOST_ENTRY>(recorded_event);
-    host.import_table()->services = &g_recording;
+    g_host_lookup = panel::PanelHost::set_service(SLOT_LOOKUP_VAR, reinterpret_cast<HOST_ENTRY>(recorded_lookup));
+    g_host_event = panel::PanelHost::set_service(SLOT_TRIGGER_KEY_EVENT, reinterpret_cast<HOST_ENTRY>(recorded_event));
     g_trace = &trace;
   }
   void TearDown() override {
     EXPECT_TRUE(host.violations.empty());
+    panel::PanelHost::set_service(SLOT_LOOKUP_VAR, g_host_lookup);
+    panel::PanelHost::set_service(SLOT_TRIGGER_KEY_EVENT, g_host_event);
     g_trace = nullptr;
     ModuleTest::TearDown();
   }
@@ -557,13 +557,11 @@ TEST_F(AutopilotTest, KillAndReinstallKeepTheState) {
   EXPECT_EQ(knob_image(), 0.0);
 
   // Unloading the module ends its state; loaded again it starts centred.
-  host.import_table()->services = panel::PanelHost::service_table();
   host.unload();
   std::string error;
   ASSERT_TRUE(host.load(module_path(), &error)) << error;
   panel = gauge("RadioAP2");
   ASSERT_TRUE(host.install(panel));
-  host.import_table()->services = &g_recording;
   knob = reinterpret_cast<ELEMENT_ICON*>(panel->element_list[0]->children[0]);
   EXPECT_EQ(knob_image(), 1.0);
   EXPECT_EQ(update(21.0), kIdle);

@@ -64,11 +64,10 @@ class LookupRecorder {
  public:
   LookupRecorder() {
     recorder_ = this;
-    original_ = panel::PanelHost::service_table()->slot[SLOT_LOOKUP_VAR];
-    panel::PanelHost::service_table()->slot[SLOT_LOOKUP_VAR] = reinterpret_cast<HOST_ENTRY>(record);
+    original_ = panel::PanelHost::set_service(SLOT_LOOKUP_VAR, reinterpret_cast<HOST_ENTRY>(record));
   }
   ~LookupRecorder() {
-    panel::PanelHost::service_table()->slot[SLOT_LOOKUP_VAR] = original_;
+    panel::PanelHost::set_service(SLOT_LOOKUP_VAR, original_);
     recorder_ = nullptr;
   }
   std::vector<uint32_t> tokens;

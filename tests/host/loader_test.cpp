@@ -34,7 +34,7 @@ TEST(LoaderTest, EachFailureIsToldInWordsWithTheSystemCode) {
   const Case cases[] = {
       {beside_test("no_such_module.dll"), "file not found (system error 2)"},
       {beside_test(""), "a folder, not a DLL"},
-      {scratch_file("not_a_dll.dll", "this is text, not a program\n"), "not a 32-bit Windows DLL (system error 193)"},
+      {scratch_file("not_a_dll.dll", "this is text, not a program\n"), "not a 32-bit Windows DLL: not a PE file (it does not begin with \"MZ\")"},
       {system_dir("version.dll"), "no export named ImportTable"},
   };
   for (const Case& c : cases) {

@@ -73,8 +73,8 @@ TEST_F(PeFileTest, FileProblemsAreNamedInWords) {
       {make("text.dll", {'h', 'e', 'l', 'l', 'o', '\n'}), "not a PE file"},
       {make("headers.dll", cut_headers), "truncated: the file ends inside its optional header"},
       {make("sections.dll", cut_sections), "truncated: section"},
-      {make("x64.dll", x64), "it is a 64-bit (x64) module"},
-      {beside_test("panelhost.exe"), "not a DLL: it is a Windows program"},
+      {make("x64.dll", x64), "not a 32-bit Windows DLL: a 64-bit (x64) module"},
+      {beside_test("panelhost.exe"), "not a DLL: a Windows program (EXE)"},
   };
   for (const Case& c : cases) {
     const panel::PeFile f = panel::read_pe_file(c.path);

@@ -72,9 +72,8 @@ TEST_F(TextBufferTest, HoldsTheCharactersAndTheEndByte) {
 }
 
 // One byte past the buffer (the end byte of four characters) or a hundred:
-// the callback is stopped at the first byte past it, the characters within
-// stand, the update goes on to the elements after it, and the host says
-// which element did it, once.
+// the characters within stand, the update goes on to the elements after it,
+// and the host says which element did it and how far it wrote, once.
 TEST_F(TextBufferTest, WritingPastItIsReportedByElement) {
   for (const char* writes : {"abcd", "0123456789012345678901234567890123456789012345678901234567890123456789"}) {
     SCOPED_TRACE(writes);
@@ -88,7 +87,7 @@ TEST_F(TextBufferTest, WritingPastItIsReportedByElement) {
     ASSERT_EQ(host.element_violations.size(), 1u);
     EXPECT_EQ(host.element_violations[0],
               "\"Text\" element 1 (string at (4, 5)): its callback wrote past the 4 bytes of its text buffer "
-              "(3 characters and the end byte)");
+              "(3 characters and the end byte): " + std::to_string(std::strlen(writes) + 1) + " bytes");
     host.remove(&gauge);
   }
   // A callback that keeps within it again is not reported.
