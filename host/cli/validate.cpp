@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/values.h"
+#include "probe/child_runner.h"
 #include "validate/validator.h"
 
 namespace panel::cli {
@@ -13,6 +15,11 @@ struct ValidateCliOptions {
   std::string module;
   std::vector<std::string> checks;  // ids; empty: all
   bool list = false;
+  bool in_process = false;
+  double timeout = 10.0;
+  int jobs = 0;
+  std::string child;        // a child's task (run by the host itself)
+  std::string result_file;  // where a child says what it found
 };
 
 void print_list() {
@@ -36,10 +43,12 @@ int run_validate(const ValidateCliOptions& o) {
     std::fprintf(stderr, "panelhost validate: MODULE is required (see panelhost validate --help)\n");
     return kExitBadInput;
   }
-  const ValidationReport report = validate_module(o.module, {.only = o.checks}, checks(), print_result);
+  if (!o.child.empty()) return run_validation_child(o.module, o.child, o.result_file, o.timeout);
+  ValidateOptions options{.only = o.checks, .time_limit = o.timeout, .parallel = static_cast<unsigned>(o.jobs)};
+  if (!o.in_process) options.child_program = own_program_path();
+  const ValidationReport report = validate_module(o.module, options, checks(), print_result);
   std::fputs(report.summary().c_str(), stdout);
-  const CheckResult* load = report.find("load");
-  if (load && load->status == CheckStatus::Fail) return kExitBadInput;
+  if (report.unreadable) return kExitBadInput;
   return report.passed() ? kExitOk : kExitFailed;
 }
 
@@ -57,10 +66,23 @@ std::function<int()> define(CLI::App& command) {
           },
           ""));
   command.add_flag("--list", o->list, "list the checks: id, what each applies to, what it checks");
+  command.add_flag("--in-process", o->in_process,
+                   "run every check in this process, for debugging (a module that hangs then ends the run)");
+  command.add_option("--timeout", o->timeout, "seconds each check may take (default 10)")
+      ->type_name("SECONDS")
+      ->check(number_in(0.0, false, 3600.0));
+  command.add_option("--jobs", o->jobs, "checks run at once, each in a process of its own (default: one per processor)")
+      ->type_name("N")
+      ->check(integer_in(1, 64));
+  command.add_option("--child", o->child)->group("");
+  command.add_option("--result", o->result_file)->group("");
   command.footer(
-      "Each result is PASS, FAIL with the reason, MISSING for a gauge the module does not provide yet, "
-      "SKIPPED where there is nothing to check, or CRASHED for a fault inside a check (the run goes on).\n"
-      "Exit status: 0 all passed, 1 a check failed or crashed, 2 a bad command line or a module that cannot be loaded.");
+      "Each check runs in a process of its own, with a time limit. Each result is PASS, FAIL with the reason, "
+      "MISSING for a gauge the module does not provide yet, SKIPPED where there is nothing to check, CRASHED for a "
+      "fault inside a check (naming the call into the module and the address), or TIMEOUT for a check that did not "
+      "end in time; the run goes on, and each result is printed as it comes.\n"
+      "Exit status: 0 all passed, 1 a check failed, crashed or timed out, 2 a bad command line or a file that cannot "
+      "be read as a module.");
   return [o] { return run_validate(*o); };
 }
 

@@ -61,7 +61,10 @@ uint32_t failure_action(const FAILURE_RECORD* list, const std::set<uint32_t>& ac
 void PanelHost::update_element(ELEMENT_HEADER* element, uint32_t inherited_action, int depth,
                                std::set<const ELEMENT_HEADER*>& seen) {
   // Each element once, no deeper than any gauge.
-  if (!element || depth > kMaxElementDepth || seen.size() >= kMaxElements || !seen.insert(element).second) return;
+  if (!element || depth > kMaxElementDepth || seen.size() >= kMaxElements || !usable_element(element) ||
+      !seen.insert(element).second) {
+    return;
+  }
   const uint32_t own = failure_action(element->failures, world_.failures());
   const uint32_t action = own > inherited_action ? own : inherited_action;
   if (action == FAILURE_ACTION_NOT_DRAWN) {
@@ -74,7 +77,8 @@ void PanelHost::update_element(ELEMENT_HEADER* element, uint32_t inherited_actio
   if (!frozen) compute_values(element, action == FAILURE_ACTION_ZERO);
   element->host_state |= HOST_ELEMENT_UPDATED;
   if (!element->children) return;
-  for (size_t k = 0; k < kMaxChildren && element->children[k]; ++k) {
+  for (size_t k = 0; k < kMaxChildren && readable_memory(element->children + k, sizeof(void*)) && element->children[k];
+       ++k) {
     update_element(element->children[k], action, depth + 1, seen);
   }
 }

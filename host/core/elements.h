@@ -10,18 +10,30 @@
 
 namespace panel {
 
+// Whether [p, p + n) is memory this process may read, or write.
+bool readable_memory(const void* p, size_t n);
+bool writable_memory(const void* p, size_t n);
+// Whether a pointer leads to an element record the host can use: writable
+// memory holding a header of a known kind and the whole record of that kind.
+bool usable_element(const ELEMENT_HEADER* e);
+
 // Visits an element and, after it, its children in list order: each
 // element once (a list that names an element again, or an element that
 // lists itself, is not followed there), no deeper than kMaxElementDepth, no
-// more than kMaxElements in all and kMaxChildren in one list.
+// more than kMaxElements in all and kMaxChildren in one list, and only
+// records the host can use (usable_element), through child lists it can read.
 template <typename Visit>
 void for_each_element(ELEMENT_HEADER* element, Visit&& visit) {
   std::set<const ELEMENT_HEADER*> seen;
   auto walk = [&](auto&& self, ELEMENT_HEADER* e, int depth) -> void {
-    if (!e || depth > kMaxElementDepth || seen.size() >= kMaxElements || !seen.insert(e).second) return;
+    if (!e || depth > kMaxElementDepth || seen.size() >= kMaxElements || !usable_element(e) || !seen.insert(e).second) {
+      return;
+    }
     visit(e);
     if (!e->children) return;
-    for (size_t k = 0; k < kMaxChildren && e->children[k]; ++k) self(self, e->children[k], depth + 1);
+    for (size_t k = 0; k < kMaxChildren && readable_memory(e->children + k, sizeof(void*)) && e->children[k]; ++k) {
+      self(self, e->children[k], depth + 1);
+    }
   };
   walk(walk, element, 0);
 }

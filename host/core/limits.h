@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace panel {
 
@@ -13,6 +14,8 @@ inline constexpr size_t kMaxTextChars = 255;
 inline constexpr int kMaxElementDepth = 32;
 inline constexpr size_t kMaxElements = 256;
 inline constexpr size_t kMaxChildren = 64;
+// The most calibration points a needle's table may have.
+inline constexpr uint32_t kMaxCalibrationPoints = 256;
 // The longest failure list.
 inline constexpr size_t kMaxFailures = 32;
 // A mouse rectangle list longer than this is taken to be unterminated.

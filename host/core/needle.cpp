@@ -2,13 +2,21 @@
 
 #include <cmath>
 
+#include "core/elements.h"
+
 namespace panel {
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 }
 
+bool usable_table(const ELEMENT_NEEDLE* needle) {
+  return needle->table && needle->table_count > 0 && needle->table_count <= kMaxCalibrationPoints &&
+         writable_memory(needle->table, needle->table_count * sizeof(NONLINEARITY));
+}
+
 void fill_table_angles(ELEMENT_NEEDLE* needle) {
+  if (!usable_table(needle)) return;
   const double px = needle->header.position_x, py = needle->header.position_y;
   for (uint32_t i = 0; i < needle->table_count; ++i) {
     NONLINEARITY& point = needle->table[i];
@@ -27,7 +35,7 @@ double needle_target_angle(const ELEMENT_NEEDLE* needle, double value, double cu
   if (std::isnan(value)) return current;
   const NONLINEARITY* t = needle->table;
   const uint32_t n = needle->table_count;
-  if (!t || n == 0) return value;
+  if (!t || n == 0 || n > kMaxCalibrationPoints) return value;
   if (n == 1) return t[0].host_angle;
   const bool rising = t[n - 1].value >= t[0].value;
   const auto before = [&](double a, double b) { return rising ? a <= b : a >= b; };

@@ -13,6 +13,10 @@
 namespace panel {
 
 // Fills every point's host_angle, seen from the needle's position.
+// Whether a needle's calibration table can be used: at most
+// kMaxCalibrationPoints entries, all in writable memory.
+bool usable_table(const ELEMENT_NEEDLE* needle);
+
 void fill_table_angles(ELEMENT_NEEDLE* needle);
 
 // The angle the needle's value asks for; a value that is not a number keeps

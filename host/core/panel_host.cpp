@@ -100,6 +100,7 @@ void PanelHost::add_fault(std::string line) {
 void PanelHost::after_call(const std::string& what, const GuardResult& result) { check_after_call(what, result, true); }
 
 void PanelHost::check_after_call(const std::string& what, const GuardResult& result, bool report_fault) {
+  if (!result.ok) ++crashes;
   if (!result.ok && report_fault) {
     std::string line = what + " " + result.describe();
     if (result.kind == FaultKind::Exception && result.write && is_service_table(result.data_address)) {
@@ -128,6 +129,7 @@ void PanelHost::bound_logs() {
   bound(events);
   bound(window_toggles);
   bound(violations);
+  bound(violation_calls);
   bound(gdi_calls);
 }
 
@@ -149,6 +151,15 @@ bool PanelHost::install(GAUGEHDR* gauge, float display_scale) {
   for (GAUGEHDR* g : installed_) {
     if (g == gauge) return true;
   }
+  // A header or top element the host cannot use is not installed.
+  if (!writable_memory(gauge, sizeof(GAUGEHDR))) {
+    add_fault("a gauge header that is no writable memory cannot be installed");
+    return false;
+  }
+  if (!readable_memory(gauge->element_list, sizeof(void*)) || !usable_element(gauge->element_list[0])) {
+    add_fault(gauge_name(gauge) + " cannot be installed: its element list does not lead to an element record");
+    return false;
+  }
   gauge->display_scale_x = display_scale;
   gauge->display_scale_y = display_scale;
   gauge->host_words[0] = 1;
@@ -157,7 +168,9 @@ bool PanelHost::install(GAUGEHDR* gauge, float display_scale) {
   for_each_element(top, [&](ELEMENT_HEADER* e) {
     e->host_state = 0;
     if (e->children) {
-      for (size_t k = 0; k < kMaxChildren && e->children[k]; ++k) e->children[k]->host_parent = e;
+      for (size_t k = 0; k < kMaxChildren && readable_memory(e->children + k, sizeof(void*)) && e->children[k]; ++k) {
+        if (usable_element(e->children[k])) e->children[k]->host_parent = e;
+      }
     }
     if (e->element_type == ELEMENT_TYPE_NEEDLE) fill_table_angles(element_cast<ELEMENT_NEEDLE>(e));
     if (e->element_type == ELEMENT_TYPE_STRING) {
@@ -185,6 +198,7 @@ void PanelHost::remove(GAUGEHDR* gauge) {
     if (*it != gauge) continue;
     installed_.erase(it);
     call("the kill routine of " + gauge_name(gauge), [&] { gauge->kill(); });
+    if (!readable_memory(gauge->element_list, sizeof(void*))) return;
     gauge->host_words[0] = 0;
     for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
       if (e->element_type == ELEMENT_TYPE_STRING) {
@@ -232,7 +246,9 @@ void PanelHost::clear_logs() {
   events.clear();
   window_toggles.clear();
   violations.clear();
+  violation_calls.clear();
   element_violations.clear();
+  module_faults.clear();
   reported_.clear();
   gdi_calls.clear();
 }
@@ -320,6 +336,9 @@ void PanelHost::on_lookup_var(MODULE_VAR* var) {
   if (var) world_.vars().refresh(*var);
 }
 
-void PanelHost::on_violation(uint32_t slot) { violations.push_back(slot); }
+void PanelHost::on_violation(uint32_t slot) {
+  violations.push_back(slot);
+  violation_calls.push_back(current_call_ ? *current_call_ : std::string());
+}
 
 }  // namespace panel

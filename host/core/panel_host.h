@@ -65,6 +65,11 @@ class PanelHost {
 
   // The module's file as read before loading (its exports, sections, imports).
   const PeFile& file() const { return file_; }
+  // Reads a module's file without loading it (for the checks of the file alone).
+  void inspect(const std::string& path) {
+    unload();
+    file_ = read_pe_file(path);
+  }
 
   HMODULE module() const { return module_; }
   IMPORT_TABLE* import_table() const { return import_table_; }
@@ -122,7 +127,10 @@ class PanelHost {
   // "Attitude"").
   template <typename F>
   GuardResult call(const std::string& what, F&& f) {
+    const std::string* outer = current_call_;
+    if (!outer) current_call_ = &what;
     const GuardResult result = guarded(std::forward<F>(f), what.c_str());
+    current_call_ = outer;
     after_call(what, result);
     return result;
   }
@@ -131,6 +139,8 @@ class PanelHost {
   // controls or the service table pointer left changed.
   std::vector<std::string> module_faults;
   bool faulted() const { return !module_faults.empty(); }
+  // How many calls into the module ended in a fault (a crash, an exception, ExitProcess).
+  size_t crashes = 0;
   // The element in words: "Attitude" needle 101 at (4, 4).
   static std::string element_name(const ELEMENT_HEADER* element);
   // The gauge's name in quotes: "Attitude".
@@ -148,6 +158,7 @@ class PanelHost {
   std::vector<KeyEvent> events;
   std::vector<uint32_t> window_toggles;
   std::vector<uint32_t> violations;  // slots the module must never call
+  std::vector<std::string> violation_calls;  // for each, the call into the module it came from
   // What the module's callbacks did against the contract, each line naming
   // the element (a string callback writing past its text buffer, or
   // crashing); one line per element and kind of fault.
@@ -190,6 +201,7 @@ class PanelHost {
   };
 
   sim::World& world_;
+  const std::string* current_call_ = nullptr;  // the outermost call into the module under way
   PeFile file_;
   LoadProblem load_problem_ = LoadProblem::None;
   HMODULE module_ = nullptr;

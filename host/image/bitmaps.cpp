@@ -1,18 +1,56 @@
 #include "image/bitmaps.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace panel {
 
-bool decode_dib(const void* data, size_t size, Picture* out) {
-  if (size < sizeof(BITMAPINFOHEADER)) return false;
+std::string dib_problem(const void* data, size_t size) {
+  char text[200];
+  if (size < sizeof(BITMAPINFOHEADER)) {
+    std::snprintf(text, sizeof text, "%u bytes, shorter than a bitmap header", static_cast<unsigned>(size));
+    return text;
+  }
   BITMAPINFOHEADER info;
   std::memcpy(&info, data, sizeof info);
   const int bpp = info.biBitCount;
-  if (info.biSize < sizeof(BITMAPINFOHEADER) || info.biCompression != BI_RGB || info.biWidth <= 0 ||
-      info.biHeight == 0 || info.biHeight == INT32_MIN || (bpp != 8 && bpp != 24 && bpp != 32)) {
-    return false;
+  if (info.biSize < sizeof(BITMAPINFOHEADER) || info.biSize > size) {
+    std::snprintf(text, sizeof text, "a header that claims %lu bytes", static_cast<unsigned long>(info.biSize));
+    return text;
   }
+  if (info.biCompression != BI_RGB) return "compressed (the host reads uncompressed bitmaps)";
+  if (bpp != 8 && bpp != 24 && bpp != 32) {
+    std::snprintf(text, sizeof text, "%d bits per pixel (the host reads 8, 24 and 32)", bpp);
+    return text;
+  }
+  const long long width = info.biWidth;
+  const long long height = info.biHeight < 0 ? -static_cast<long long>(info.biHeight) : info.biHeight;
+  if (width <= 0 || height == 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) {
+    std::snprintf(text, sizeof text, "claims %lld x %lld pixels (the host takes 1 to %d a side)", width,
+                  static_cast<long long>(info.biHeight), kMaxBitmapSide);
+    return text;
+  }
+  const uint64_t colours = bpp == 8 ? (info.biClrUsed ? info.biClrUsed : 256) : 0;
+  if (colours > 256) {
+    std::snprintf(text, sizeof text, "a palette of %lu colours (at most 256)", static_cast<unsigned long>(info.biClrUsed));
+    return text;
+  }
+  // Sizes in 64 bits: a header may claim dimensions whose product wraps 32.
+  const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
+  const uint64_t need = uint64_t{info.biSize} + colours * 4 + stride * static_cast<uint64_t>(height);
+  if (need > size) {
+    std::snprintf(text, sizeof text, "%lld x %lld pixels and %u colours need %llu bytes, the resource holds %u", width, height,
+                  static_cast<unsigned>(colours), static_cast<unsigned long long>(need), static_cast<unsigned>(size));
+    return text;
+  }
+  return {};
+}
+
+bool decode_dib(const void* data, size_t size, Picture* out) {
+  if (!dib_problem(data, size).empty()) return false;
+  BITMAPINFOHEADER info;
+  std::memcpy(&info, data, sizeof info);
+  const int bpp = info.biBitCount;
   const int width = info.biWidth;
   const bool bottom_up = info.biHeight > 0;
   const int height = bottom_up ? info.biHeight : -info.biHeight;
@@ -20,7 +58,6 @@ bool decode_dib(const void* data, size_t size, Picture* out) {
   // Sizes in 64 bits: a header may claim dimensions whose product wraps 32.
   const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
   const uint64_t pixels_at = uint64_t{info.biSize} + colours * 4;
-  if (colours > 256 || pixels_at + stride * static_cast<uint64_t>(height) > size) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   const uint8_t* palette = bytes + info.biSize;
   out->width = width;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <map>
+#include <string>
 #include <utility>
 
 #include "image/canvas.h"
@@ -25,6 +26,13 @@ class BitmapStore {
   std::map<int, Picture> cache_;
   std::map<int, bool> missing_;
 };
+
+// The most pixels a side of a bitmap the host decodes.
+inline constexpr int kMaxBitmapSide = 16384;
+
+// What keeps a device-independent bitmap without file header from being
+// decoded, in words ("claims 65536 x 65537 pixels ..."); empty when nothing.
+std::string dib_problem(const void* data, size_t size);
 
 // Decodes a device-independent bitmap without file header (8, 24 or 32 bits
 // per pixel, uncompressed, either row order). Pure black becomes alpha 0.

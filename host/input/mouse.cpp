@@ -1,6 +1,7 @@
 #include "input/mouse.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/limits.h"
 #include "core/panel_host.h"
@@ -163,7 +164,11 @@ void Mouse::click(uint32_t mouse_flags) {
   if (target_->event_id) host_.send_event(target_->event_id, 0);
   if (target_->action.function) {
     MOUSE_CLICK click = point_;
-    const int32_t result = target_->action.function(&click, mouse_flags);
+    int32_t result = 0;
+    char what[160];
+    std::snprintf(what, sizeof what, "the mouse function of %s at (%d, %d)", PanelHost::gauge_name(point_.gauge).c_str(),
+                  target_->x, target_->y);
+    host_.call(what, [&] { result = target_->action.function(&click, mouse_flags); });
     calls.push_back({target_, point_, mouse_flags, result});
   }
 }

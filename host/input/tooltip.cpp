@@ -2,6 +2,8 @@
 
 #include "input/tooltip_format.h"
 
+#include "core/panel_host.h"
+
 #include <windows.h>
 
 #include <cmath>
@@ -21,17 +23,36 @@ long long round_to_integer(double v) {
   return std::llround(v);
 }
 
+// A call of a tooltip callback, through the host whose module is loaded
+// (guarded, timed, checked), else as it stands.
+template <typename F>
+bool call_tooltip(const char* role, GAUGEHDR* gauge, F&& f) {
+  PanelHost* host = PanelHost::active();
+  if (!host) {
+    f();
+    return true;
+  }
+  return host->call("the tooltip's " + std::string(role) + " callback of " + PanelHost::gauge_name(gauge), f).ok;
+}
+
 double number_of(const MOUSE_ARG& arg, GAUGEHDR* gauge) {
-  return arg.number_callback ? arg.number_callback(const_cast<MOUSE_ARG*>(&arg), gauge) : 0.0;
+  if (!arg.number_callback) return 0.0;
+  double v = 0.0;
+  if (!call_tooltip("number", gauge, [&] { v = arg.number_callback(const_cast<MOUSE_ARG*>(&arg), gauge); })) return 0.0;
+  return v;
 }
 
 // The callback's text, at most kMaxTooltipInsert bytes of it.
 std::string text_of(const MOUSE_ARG& arg, GAUGEHDR* gauge) {
-  const char* text = arg.text_callback ? arg.text_callback(const_cast<MOUSE_ARG*>(&arg), gauge) : nullptr;
-  if (!text) return std::string();
-  size_t n = 0;
-  while (n < kMaxTooltipInsert && text[n] != '\0') ++n;
-  return std::string(text, n);
+  if (!arg.text_callback) return std::string();
+  std::string out;
+  call_tooltip("text", gauge, [&] {
+    const char* text = arg.text_callback(const_cast<MOUSE_ARG*>(&arg), gauge);
+    size_t n = 0;
+    while (text && n < kMaxTooltipInsert && text[n] != '\0') ++n;
+    if (text) out.assign(text, n);
+  });
+  return out;
 }
 
 // One insert formatted from its argument, or false for a conversion that

@@ -28,6 +28,7 @@ enum class CheckStatus {
   Missing,  // the module does not provide this gauge (yet)
   Skipped,  // nothing for the check to look at, or what it needs is broken
   Crashed,  // a fault inside the check; the run goes on
+  Timeout,  // the check did not end within its time limit; the run goes on
 };
 const char* status_name(CheckStatus status);
 
@@ -41,12 +42,16 @@ struct Outcome {
   std::string detail;
 };
 
-// What the checks look at: the loaded module in a host of its own, its PE
-// image, and the gauge headers the table holds (null where an entry is
-// empty or no gauge header of the module).
+// What the checks look at: the module's file as read before loading, the
+// loaded module in a host of its own (for every check that is not of the
+// file alone), its PE image, and the gauge headers the table holds (null
+// where an entry is empty or no gauge header of the module).
 class CheckContext {
  public:
   explicit CheckContext(PanelHost& host);
+  // Whether the module is loaded (the file-only checks may run without).
+  bool loaded() const { return host_.module() != nullptr; }
+  const PeFile& file() const { return host_.file(); }
   // Reads the gauge table; the runner calls it once, guarded, before any check.
   void find_gauges();
 
@@ -74,6 +79,12 @@ struct Check {
   // means every gauge the table holds (where the table's entry is no gauge
   // header the check is SKIPPED). A check that does not apply gives no row.
   bool (*applies)(const CheckContext& context, size_t gauge) = nullptr;
+  // Reads only the module's file: runs without loading the module, in the
+  // validating process itself.
+  bool file_only = false;
+  // Runs no module code and reads no more than the gauge table: decided
+  // where the table is read, without a process of its own.
+  bool with_table = false;
 };
 
 // Every check, in report order.

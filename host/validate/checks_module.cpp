@@ -10,23 +10,22 @@ namespace panel::verify {
 
 Outcome exports(CheckContext& c, size_t) {
   Problems p;
-  const ExportDirectory dir = c.image().exports();
-  if (!dir.present) {
+  const PeFile& file = c.file();
+  if (!file.has_export_directory) {
     p.add("no export directory");
     return p.verdict("");
   }
-  if (dir.dll_name != "VELDAN_GAUGE.dll") p.add("export directory names \"" + dir.dll_name + "\"");
-  if (dir.entries.size() != 2) p.add(format("%u exports, expected exactly 2", unsigned(dir.entries.size())));
+  if (file.export_name != "VELDAN_GAUGE.dll") p.add("export directory names \"" + file.export_name + "\"");
+  if (file.exports.size() != 2) p.add(format("%u exports, expected exactly 2", unsigned(file.exports.size())));
   struct Want { const char* name; uint32_t ordinal; };
   for (const Want& want : {Want{"ImportTable", 1}, Want{"Linkage", 2}}) {
-    auto it = std::find_if(dir.entries.begin(), dir.entries.end(),
-                           [&](const ExportEntry& e) { return e.name == want.name; });
-    if (it == dir.entries.end()) {
+    const PeExport* e = file.find_export(want.name);
+    if (!e) {
       p.add(format("%s is not exported", want.name));
       continue;
     }
-    if (it->ordinal != want.ordinal) p.add(format("%s has ordinal %u, expected %u", want.name, it->ordinal, want.ordinal));
-    if (it->executable) p.add(format("%s lies in code, expected data", want.name));
+    if (e->ordinal != want.ordinal) p.add(format("%s has ordinal %u, expected %u", want.name, e->ordinal, want.ordinal));
+    if (e->executable) p.add(format("%s lies in code, expected data", want.name));
   }
   return p.verdict("ImportTable @1 and Linkage @2, both data, in \"VELDAN_GAUGE.dll\"");
 }
@@ -35,7 +34,7 @@ Outcome imports(CheckContext& c, size_t) {
   Problems p;
   static const char* const system_dlls[] = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "ntdll.dll"};
   std::string names;
-  for (const std::string& dll : c.image().imported_dlls()) {
+  for (const std::string& dll : c.file().imports) {
     std::string lower = dll;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
     names += (names.empty() ? "" : ", ") + dll;
@@ -43,25 +42,31 @@ Outcome imports(CheckContext& c, size_t) {
       p.add("imports " + dll + ", which is not a system library");
     }
   }
+  for (const std::string& missing : c.file().missing_imports) p.add(missing + " cannot be found");
   return p.verdict(names.empty() ? std::string("no imports") : "system libraries only: " + names);
 }
 
+// From the file: the four words, and a place the host may write into.
 Outcome import_table(CheckContext& c, size_t) {
   Problems p;
-  PanelHost& host = c.host();
-  const auto& before = host.import_table_at_load();
-  if (before[0] != HOST_SERVICE_TABLE_ID || before[1] != 0 || before[2] != 0 || before[3] != 0) {
-    p.add(format("in the file: 0x%X, 0x%X, 0x%X, 0x%X; expected 0xF, null, 0, null", before[0], before[1],
-                 before[2], before[3]));
+  const PeFile& file = c.file();
+  const PeExport* e = file.find_export("ImportTable");
+  uint32_t words[4] = {};
+  if (const std::string problem = import_table_problem(file); !problem.empty()) p.add(problem);
+  if (e && file.read(e->rva, words, sizeof words) &&
+      (words[0] != HOST_SERVICE_TABLE_ID || words[1] != 0 || words[2] != 0 || words[3] != 0)) {
+    p.add(format("in the file: 0x%X, 0x%X, 0x%X, 0x%X; expected 0xF, null, 0, null", words[0], words[1], words[2],
+                 words[3]));
   }
-  const IMPORT_TABLE* now = host.import_table();
-  if (!c.image().in_writable_data(now, sizeof(IMPORT_TABLE))) p.add("ImportTable is not writable data of the module");
-  if (now->services_id != before[0] || now->end_id != before[2] ||
-      reinterpret_cast<uintptr_t>(now->end_ptr) != before[3]) {
-    p.add("words other than the service table pointer changed");
+  if (c.loaded()) {
+    const IMPORT_TABLE* now = c.host().import_table();
+    if (now->services_id != words[0] || now->end_id != words[2] || reinterpret_cast<uintptr_t>(now->end_ptr) != words[3]) {
+      p.add("words other than the service table pointer changed");
+    }
+    if (now->services != PanelHost::service_table()) p.add("the service table pointer was not taken");
   }
-  if (now->services != PanelHost::service_table()) p.add("the service table pointer was not taken");
-  return p.verdict("0xF, null, 0, null in the file; only word 2 changed by the host");
+  return p.verdict("0xF, null, 0, null in the file, in writable data of section " +
+                   (e && file.section_at(e->rva) ? file.section_at(e->rva)->name : std::string("?")));
 }
 
 Outcome linkage(CheckContext& c, size_t) {
@@ -81,8 +86,13 @@ Outcome linkage(CheckContext& c, size_t) {
 }
 
 Outcome entry_points(CheckContext& c, size_t) {
-  c.host().linkage()->module_init();
-  c.host().linkage()->module_deinit();
+  const LINKAGE* l = c.host().linkage();
+  if (!c.image().in_code(reinterpret_cast<const void*>(l->module_init)) ||
+      !c.image().in_code(reinterpret_cast<const void*>(l->module_deinit))) {
+    return {CheckStatus::Skipped, "module init or deinit is not module code (see linkage)"};
+  }
+  c.host().call("module init", [&] { l->module_init(); });
+  c.host().call("module deinit", [&] { l->module_deinit(); });
   return {CheckStatus::Pass, "module init and deinit return"};
 }
 
@@ -99,6 +109,7 @@ Outcome gauge_table(CheckContext& c, size_t) {
     ++present;
   }
   if (l->gauges.entry[GAUGE_COUNT] != nullptr) p.add("entry 14 is not the null end of the table");
+  if (present == 0) p.add("the gauge table holds no gauge: a panel can show nothing of this module");
   return p.verdict(format("%u of 14 gauges present, entry 14 null", present));
 }
 
@@ -141,13 +152,16 @@ Outcome standard_routines(CheckContext& c, size_t) {
     if (!g) continue;
     for (const Routine& r : routines) {
       host.service_calls.clear();
-      if (std::strcmp(r.name, "query") == 0) g->query();
-      if (std::strcmp(r.name, "install") == 0) g->install(v);
-      if (std::strcmp(r.name, "initialize") == 0) g->initialize();
-      if (std::strcmp(r.name, "update") == 0) g->update();
-      if (std::strcmp(r.name, "generate") == 0) g->generate(v);
-      if (std::strcmp(r.name, "draw") == 0) g->draw();
-      if (std::strcmp(r.name, "kill") == 0) g->kill();
+      const std::string what = format("the %s routine of \"%s\"", r.name, expected_gauges[i].name);
+      host.call(what, [&] {
+        if (std::strcmp(r.name, "query") == 0) g->query();
+        if (std::strcmp(r.name, "install") == 0) g->install(v);
+        if (std::strcmp(r.name, "initialize") == 0) g->initialize();
+        if (std::strcmp(r.name, "update") == 0) g->update();
+        if (std::strcmp(r.name, "generate") == 0) g->generate(v);
+        if (std::strcmp(r.name, "draw") == 0) g->draw();
+        if (std::strcmp(r.name, "kill") == 0) g->kill();
+      });
       const auto& calls = host.service_calls;
       if (calls.size() != 1 || calls[0].slot != r.slot || calls[0].element != e ||
           (r.takes_value && calls[0].value != v)) {
@@ -160,10 +174,27 @@ Outcome standard_routines(CheckContext& c, size_t) {
   return p.verdict("each forwards to its slot with the first gauge's top element, values unchanged");
 }
 
+// Every gauge installed, run two frames and removed, on top of whatever the
+// checks before did in this process.
 Outcome service_slots(CheckContext& c, size_t) {
   Problems p;
-  for (uint32_t slot : c.host().violations) p.add(format("the module called slot %u", slot));
-  return p.verdict("the module called only the slots it may call");
+  PanelHost& host = c.host();
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    GAUGEHDR* g = c.gauge(i);
+    if (!g || !host.install(g, 1.0f)) continue;
+    host.frame();
+    host.frame();
+    host.remove(g);
+  }
+  std::set<std::string> told;
+  for (size_t k = 0; k < host.violations.size(); ++k) {
+    const std::string where = k < host.violation_calls.size() && !host.violation_calls[k].empty()
+                                  ? " (in " + host.violation_calls[k] + ")"
+                                  : "";
+    const std::string line = format("the module called slot %u", host.violations[k]) + where;
+    if (told.insert(line).second) p.add(line);
+  }
+  return p.verdict("the module called only the slots it may call, loading, installing and running every gauge");
 }
 
 }  // namespace panel::verify

@@ -12,16 +12,18 @@ using enum CheckScope;
 // One row per check, in report order. Consecutive gauge checks run gauge
 // by gauge: every one of them for the first gauge, then for the next.
 constexpr Check kChecks[] = {
-    {"exports", Module, "module", "ImportTable @1 and Linkage @2 are the only exports, both data", verify::exports},
-    {"imports", Module, "module", "the module imports system libraries only", verify::imports},
-    {"import-table", Module, "module", "ImportTable holds 0xF, null, 0, null and takes the service table", verify::import_table},
+    {"exports", Module, "module file", "ImportTable @1 and Linkage @2 are the only exports, both data", verify::exports,
+     nullptr, true},
+    {"imports", Module, "module file", "the module imports system libraries only", verify::imports, nullptr, true},
+    {"import-table", Module, "module file", "ImportTable holds 0xF, null, 0, null in writable data, ready for the service table",
+     verify::import_table, nullptr, true},
     {"linkage", Module, "module", "Linkage has the module id, version, flags and entry points", verify::linkage},
     {"entry-points", Module, "module", "module init and deinit return", verify::entry_points},
     {"gauge-table", Module, "module", "every entry of the gauge table is a gauge header of the module, entry 14 null",
      verify::gauge_table},
     {"gauge-names", Module, "module", "each gauge has its own name at its fixed index", verify::gauge_names},
     {"gauge", Gauge, "each gauge the table lacks", "a gauge the table lacks (not built yet) is MISSING",
-     verify::gauge_present, verify::gauge_absent},
+     verify::gauge_present, verify::gauge_absent, false, true},
     {"header", Gauge, "each gauge", "the gauge header: version, routines, design width, host fields, mouse list, callback",
      verify::header},
     {"elements", Gauge, "each gauge", "the element tree: kinds, bitmap ids, child and failure lists, host fields, callbacks",
@@ -58,6 +60,7 @@ const char* status_name(CheckStatus status) {
     case CheckStatus::Missing: return "MISSING";
     case CheckStatus::Skipped: return "SKIPPED";
     case CheckStatus::Crashed: return "CRASHED";
+    case CheckStatus::Timeout: return "TIMEOUT";
   }
   return "?";
 }

@@ -1,7 +1,10 @@
-// The module validator: loads a module into a panel host of its own and
-// runs the registry's checks (check.h) against it, each guarded: a fault
-// inside a check is CRASHED, naming the check and the address, and the run
-// goes on.
+// The module validator: runs the registry's checks (check.h) against a
+// module. Each check runs in a child process of its own (by default for
+// panelhost), with a time limit: whatever the module does there (crash,
+// loop, throw, call ExitProcess) ends that child only, and is the check's
+// CRASHED or TIMEOUT, naming what the host was calling. In process (for
+// debugging, and the library's default), each check is guarded: a fault is
+// CRASHED and the run goes on, but a time-out ends the run.
 #pragma once
 
 #include <span>
@@ -26,8 +29,13 @@ struct ValidationReport {
   std::vector<CheckResult> results;
 
   int count(CheckStatus status) const;
-  // No check failed or crashed.
-  bool passed() const { return count(CheckStatus::Fail) == 0 && count(CheckStatus::Crashed) == 0; }
+  // No check failed, crashed or timed out.
+  bool passed() const {
+    return count(CheckStatus::Fail) == 0 && count(CheckStatus::Crashed) == 0 && count(CheckStatus::Timeout) == 0;
+  }
+  // The file could not be read as a module at all (not found, a folder,
+  // empty, truncated, not a PE file, 64-bit).
+  bool unreadable = false;
   // A check's result by id, and for a gauge-scope check the gauge's name.
   const CheckResult* find(const std::string& check, const std::string& gauge = "") const;
   std::string text() const;
@@ -39,6 +47,14 @@ struct ValidationReport {
 struct ValidateOptions {
   // Ids of the checks to run; empty runs them all. Loading always runs.
   std::vector<std::string> only;
+  // Each check in a child process of this program: run with
+  // "validate MODULE --child TASK --result FILE" (run_validation_child).
+  // Empty: every check in this process.
+  std::string child_program;
+  // Seconds a check may take (each call into the module, in process); 0 for none.
+  double time_limit = 0;
+  // Children at once; 0: one per processor.
+  unsigned parallel = 0;
 };
 
 // Loads the module at path and runs the checks (by default the registry's)
@@ -47,5 +63,11 @@ struct ValidateOptions {
 ValidationReport validate_module(const std::string& path, const ValidateOptions& options = {},
                                  std::span<const Check> registry = checks(),
                                  void (*on_result)(const CheckResult&) = nullptr);
+
+// The child's side: TASK is "probe" (load the module, read the gauge table
+// and say which checks apply where) or "ID" or "ID:GAUGE" (run one check of
+// the registry). What it found goes into result_file; returns the exit status.
+int run_validation_child(const std::string& path, const std::string& task, const std::string& result_file,
+                         double time_limit);
 
 }  // namespace panel
