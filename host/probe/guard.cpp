@@ -256,24 +256,34 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what) {
   frame.what = what;
   frame.outer_deadline = g_deadline.load();
   result.fpu_before = read_fpu_state();
-  if (g_time_limit > 0 && frame.outer_deadline == 0) {
-    std::snprintf(g_deadline_what, sizeof g_deadline_what, "%s", what ? what : "");
+  // A call into the module (one with a what) has its own time limit; the
+  // watchdog names it. The outer call's limit comes back after it.
+  char outer_what[sizeof g_deadline_what];
+  const bool timed = g_time_limit > 0 && what;
+  if (timed) {
+    std::memcpy(outer_what, g_deadline_what, sizeof outer_what);
+    std::snprintf(g_deadline_what, sizeof g_deadline_what, "%s", what);
     g_deadline.store(GetTickCount64() + static_cast<uint64_t>(g_time_limit * 1000.0));
     SetEvent(g_watchdog_wake);
   }
+  auto restore_deadline = [&] {
+    if (!timed) return;
+    g_deadline.store(frame.outer_deadline);
+    std::memcpy(g_deadline_what, outer_what, sizeof outer_what);
+  };
   g_frame = &frame;
   if (setjmp(frame.resume) == 0) {
     try {
       fn(context);
     } catch (...) {
       g_frame = frame.outer;
-      g_deadline.store(frame.outer_deadline);
+      restore_deadline();
       write_fpu_state(result.fpu_before);
       throw;
     }
   }
   g_frame = frame.outer;
-  g_deadline.store(frame.outer_deadline);
+  restore_deadline();
   result.fpu_after = read_fpu_state();
   write_fpu_state(result.fpu_before);
   // An access violation on a stack overflow leaves the guard page spent;

@@ -46,6 +46,9 @@ struct GuardResult {
   std::string describe() const;
 };
 
+// what names a call into the module ("the install routine of "Attitude""):
+// such a call has the time limit; a guard without one (around the host's own
+// code) has none of its own.
 GuardResult guarded_call(void (*fn)(void*), void* context, const char* what = nullptr);
 
 template <typename F>

@@ -25,9 +25,22 @@ Outcome bitmaps(CheckContext& c, size_t index);
 Outcome drawing(CheckContext& c, size_t index);
 Outcome texts(CheckContext& c, size_t index);
 
+// Calls of what the gauge declares (checks_calls.cpp).
+Outcome callbacks(CheckContext& c, size_t index);
+Outcome mouse_functions(CheckContext& c, size_t index);
+Outcome tooltips(CheckContext& c, size_t index);
+Outcome gauge_callback(CheckContext& c, size_t index);
+
+// The gauge's elements in tree order, as far as the tree can be read.
+std::vector<ELEMENT_HEADER*> gauge_elements(const PeImage& image, GAUGEHDR* gauge);
+
 // Which gauges the gauge checks apply to.
 bool gauge_absent(const CheckContext& c, size_t index);
 bool has_drawing_surface(const CheckContext& c, size_t index);
 bool has_strings(const CheckContext& c, size_t index);
+bool has_value_callbacks(const CheckContext& c, size_t index);
+bool has_mouse_functions(const CheckContext& c, size_t index);
+bool has_tooltips(const CheckContext& c, size_t index);
+bool has_gauge_callback(const CheckContext& c, size_t index);
 
 }  // namespace panel::verify

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "image/bitmaps.h"
 #include "input/tooltip_format.h"
 #include "validate/checks.h"
 #include "validate/expected_gauges.h"
@@ -125,7 +126,9 @@ class TreeWalk {
     } else if (auto* n = element_cast<ELEMENT_NEEDLE>(e)) {
       vars_clean({&n->source});
       callbacks({fn(n->callback)});
-      if ((n->table == nullptr) != (n->table_count == 0)) {
+      if (n->table_count > kMaxCalibrationPoints) {
+        p_.add(what + format(": a calibration table of %u entries (at most %u)", n->table_count, kMaxCalibrationPoints));
+      } else if ((n->table == nullptr) != (n->table_count == 0)) {
         p_.add(what + ": the calibration table and its entry count disagree");
       } else if (n->table && !image_.in_writable_data(n->table, n->table_count * sizeof(NONLINEARITY))) {
         p_.add(what + ": the calibration table lies outside the module's data");
@@ -244,6 +247,10 @@ void tooltip(const PeImage& image, const MOUSERECT* list, size_t k, Problems& p)
 }
 
 }  // namespace
+
+std::vector<ELEMENT_HEADER*> gauge_elements(const PeImage& image, GAUGEHDR* gauge) {
+  return readable_elements(image, gauge);
+}
 
 bool gauge_absent(const CheckContext& c, size_t index) { return !c.host().linkage()->gauges.entry[index]; }
 
@@ -394,32 +401,55 @@ Outcome bitmaps(CheckContext& c, size_t index) {
   Problems p;
   HMODULE module = c.host().module();
   unsigned named = 0;
-  auto need = [&](const ELEMENT_HEADER* e, int id, const char* role) {
+  std::set<int64_t> decoded;
+  // The id as the record holds it, all 32 bits: a resource id is 1 to 65535.
+  auto need = [&](const ELEMENT_HEADER* e, int64_t id, const char* role) {
     ++named;
-    if (!FindResourceA(module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_BITMAP))) {
-      p.add(describe(e) + format(": %s bitmap %d is not in the module", role, id));
+    if (id < 1 || id > 0xFFFF) {
+      p.add(describe(e) + format(": %s bitmap %lld is no resource id (1 to 65535)", role, static_cast<long long>(id)));
+      return;
+    }
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(static_cast<WORD>(id)), reinterpret_cast<LPCSTR>(RT_BITMAP));
+    if (!found) {
+      p.add(describe(e) + format(": %s bitmap %lld is not in the module", role, static_cast<long long>(id)));
+      return;
+    }
+    if (!decoded.insert(id).second) return;
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    const std::string problem = data ? dib_problem(data, SizeofResource(module, found)) : "cannot be read";
+    Picture picture;
+    if (!problem.empty()) {
+      p.add(describe(e) + format(": %s bitmap %lld: ", role, static_cast<long long>(id)) + problem);
+    } else if (!decode_dib(data, SizeofResource(module, found), &picture)) {
+      p.add(describe(e) + format(": %s bitmap %lld cannot be decoded (a pixel names a colour past its palette)", role,
+                                 static_cast<long long>(id)));
     }
   };
   for (ELEMENT_HEADER* e : readable_elements(c.image(), c.gauge(index))) {
+    const int64_t id = e->bitmap_id;
     switch (e->element_type) {
       case ELEMENT_TYPE_STRING:
         break;
       case ELEMENT_TYPE_ICON: {
         const int32_t count = element_cast<ELEMENT_ICON>(e)->picture_count;
-        for (int32_t k = 0; k < count && k < kMaxIconImages; ++k) need(e, e->bitmap_id + k, "image");
+        if (count < 1 || count > kMaxIconImages) {
+          p.add(describe(e) + format(": an icon of %d images (1 to %d)", count, kMaxIconImages));
+        }
+        for (int32_t k = 0; k < count && k < kMaxIconImages; ++k) need(e, id + k, "image");
         break;
       }
       case ELEMENT_TYPE_SPRITE:
       case ELEMENT_TYPE_MOVING_IMAGE:
-        need(e, e->bitmap_id, "its");
-        need(e, e->bitmap_id + 1, "window");
+        need(e, id, "its");
+        need(e, id + 1, "window");
         break;
       default:
-        need(e, e->bitmap_id, "its");
+        need(e, id, "its");
         break;
     }
   }
-  return p.verdict(format("all %u bitmaps the elements name are in the module", named));
+  return p.verdict(format("all %u bitmaps the elements name are in the module and decode", named));
 }
 
 // A gauge with a drawing surface (image flag 0x20) installed and run one

@@ -135,7 +135,8 @@ Outcome standard_routines(CheckContext& c, size_t) {
   if (!c.gauge(0)) return {CheckStatus::Missing, "gauge 0 is not in the table yet"};
   Problems p;
   PanelHost& host = c.host();
-  ELEMENT_HEADER* e = c.gauge(0)->element_list[0];
+  const GAUGEHDR* first = c.gauge(0);
+  ELEMENT_HEADER* e = readable_memory(first->element_list, sizeof(void*)) ? first->element_list[0] : nullptr;
   const uint32_t v = 0xA5C3F00Fu;
   struct Routine {
     const char* name;

@@ -46,9 +46,12 @@ bool applies(const Check& check, CheckContext& context, size_t gauge, std::optio
 // faults of calls into it (the check is CRASHED) and calls of forbidden
 // slots (the check FAILs), each naming the call.
 void fold_module_faults(const Check& check, PanelHost& host, size_t faults_before, size_t crashes_before,
-                        size_t violations_before, Outcome* outcome) {
+                        size_t violations_before, size_t element_violations_before, Outcome* outcome) {
   std::vector<std::string> lines(host.module_faults.begin() + static_cast<std::ptrdiff_t>(faults_before),
                                  host.module_faults.end());
+  for (size_t k = element_violations_before; k < host.element_violations.size(); ++k) {
+    if (outcome->detail.find(host.element_violations[k]) == std::string::npos) lines.push_back(host.element_violations[k]);
+  }
   if (std::string_view(check.id) != "service-slots") {
     for (size_t k = violations_before; k < host.violations.size() && k < host.violation_calls.size(); ++k) {
       const std::string& where = host.violation_calls[k];
@@ -57,7 +60,7 @@ void fold_module_faults(const Check& check, PanelHost& host, size_t faults_befor
       if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
     }
   }
-  if (lines.empty()) return;
+  if (lines.empty() && host.crashes == crashes_before) return;
   std::string joined;
   const size_t shown = std::min<size_t>(lines.size(), 4);
   for (size_t i = 0; i < shown; ++i) joined += (i ? "; " : "") + lines[i];
@@ -69,6 +72,7 @@ void fold_module_faults(const Check& check, PanelHost& host, size_t faults_befor
     outcome->status = CheckStatus::Fail;
   }
   if (was == CheckStatus::Pass) outcome->detail.clear();
+  if (joined.empty()) return;
   // What went wrong in the module first: the check's own findings may only follow from it.
   outcome->detail = outcome->detail.empty() || outcome->status == CheckStatus::Pass ? joined : joined + "; " + outcome->detail;
 }
@@ -77,6 +81,7 @@ void fold_module_faults(const Check& check, PanelHost& host, size_t faults_befor
 std::optional<Outcome> run_here(const Check& check, CheckContext& context, size_t gauge) {
   PanelHost& host = context.host();
   const size_t faults = host.module_faults.size(), crashes = host.crashes, violations = host.violations.size();
+  const size_t element_violations = host.element_violations.size();
   std::optional<Outcome> decided;
   Outcome outcome{CheckStatus::Pass, ""};
   bool applied = true;
@@ -87,7 +92,7 @@ std::optional<Outcome> run_here(const Check& check, CheckContext& context, size_
   if (guard.ok && !applied) return std::nullopt;
   if (decided) return decided;
   if (!guard.ok) outcome = {CheckStatus::Crashed, format("the check \"%s\" %s", check.id, guard.describe().c_str())};
-  fold_module_faults(check, host, faults, crashes, violations, &outcome);
+  fold_module_faults(check, host, faults, crashes, violations, element_violations, &outcome);
   return outcome;
 }
 
