@@ -5,6 +5,8 @@
 
 #include "cli/command.h"
 #include "cli/tables.h"
+#include "cli/values.h"
+#include "probe/guard.h"
 
 namespace panel::cli {
 
@@ -27,6 +29,13 @@ int run(int argc, const char* const* argv) {
                "panelhost");
   app.require_subcommand(1);
   app.allow_windows_style_options(false);  // a path may start with a slash
+  app.fallthrough();
+  double time_limit = 10.0;
+  app.add_option("--timeout", time_limit,
+                 "seconds any one call into the module may take before the run is stopped (default 10; "
+                 "for validate, each check's limit)")
+      ->type_name("SECONDS")
+      ->check(number_in(0.0, false, 3600.0));
   app.get_formatter()->column_width(32);
   std::vector<std::pair<CLI::App*, std::function<int()>>> commands;
   for (const Command* c : kCommands) {
@@ -60,8 +69,18 @@ int run(int argc, const char* const* argv) {
     std::fprintf(stderr, "%s: %s (see %s --help)\n", where.c_str(), e.what(), where.c_str());
     return kExitBadInput;
   }
+  set_call_time_limit(time_limit);
   for (const auto& [sub, run_command] : commands) {
-    if (sub->parsed()) return run_command();
+    if (!sub->parsed()) continue;
+    // A fault in the host's own code (reading records that are not what
+    // they claim) ends the command with a word, not with the process.
+    int status = kExitFailed;
+    const GuardResult run = guarded([&] { status = run_command(); });
+    if (run.ok) return status;
+    std::fflush(stdout);
+    std::fprintf(stderr, "panelhost %s: the host stopped on what the module gave it: %s\n", sub->get_name().c_str(),
+                 run.describe().c_str());
+    return kExitFailed;
   }
   return kExitBadInput;
 }

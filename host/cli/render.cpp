@@ -29,14 +29,17 @@ int run_render(const RenderOptions& o) {
     renderer.design_size(gauge, &w, &h);
     canvas = outline_mouse_rects(canvas, gauge, scale, w, h);
   }
-  for (int id : renderer.missing_bitmaps()) std::fprintf(stderr, "panelhost: bitmap %d is missing\n", id);
+  for (int id : renderer.missing_bitmaps()) {
+    std::fprintf(stderr, "panelhost: bitmap %d cannot be drawn: %s\n", id, session.host.bitmaps().problem(id).c_str());
+    status = kExitFailed;
+  }
   if (!canvas.write_png(o.out)) {
     std::fprintf(stderr, "panelhost: cannot write %s\n", o.out.c_str());
-    return kExitFailed;
+    return session.finish(kExitFailed);
   }
   std::printf("%s: \"%s\" at scale %g, %d x %d pixels\n", o.out.c_str(), gauge->name, scale, canvas.width(),
               canvas.height());
-  return kExitOk;
+  return session.finish(status);
 }
 
 std::function<int()> define(CLI::App& command) {

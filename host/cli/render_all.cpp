@@ -25,7 +25,8 @@ struct RenderAllOptions {
 // rectangles outlined, and the whole panel at the gauges' design widths.
 int run_render_all(const RenderAllOptions& o) {
   Session session;
-  if (!session.open(o.module)) return kExitBadInput;
+  int open_status = kExitOk;
+  if (!session.open(o.module, &open_status)) return open_status;
   CreateDirectoryA(o.dir.c_str(), nullptr);
   session.apply(o.world);
   Renderer renderer(session.host);
@@ -51,7 +52,7 @@ int run_render_all(const RenderAllOptions& o) {
   if (!compose_panel(parts).write_png(o.dir + "/panel.png")) status = kExitFailed;
   std::printf("%s/panel.png: %u gauges\n", o.dir.c_str(), static_cast<unsigned>(gauges.size()));
   for (int id : renderer.missing_bitmaps()) std::fprintf(stderr, "panelhost: bitmap %d is missing\n", id);
-  return status;
+  return session.finish(status);
 }
 
 std::function<int()> define(CLI::App& command) {

@@ -1,6 +1,7 @@
 #include "cli/session.h"
 
 #include <cstdio>
+#include <set>
 
 #include "cli/command.h"
 #include "cli/values.h"
@@ -50,20 +51,26 @@ void add_point_arguments(CLI::App& command, int& x, int& y) {
 
 GAUGEHDR* Session::begin(const GaugeOptions& options, double* scale, int* status) {
   *status = kExitBadInput;
-  if (!open(options.module)) return nullptr;
+  if (!open(options.module, status)) return nullptr;
+  *status = kExitBadInput;
   GAUGEHDR* g = gauge(options.gauge);
   if (!g) return nullptr;
   apply(options.world);
   *scale = options.scale;
-  start(g, scale, options.frames, options.step);
+  if (!start(g, scale, options.frames, options.step)) {
+    *status = report_violations();
+    if (*status == kExitOk) *status = kExitFailed;
+    return nullptr;
+  }
   *status = kExitOk;
   return g;
 }
 
-bool Session::open(const std::string& path) {
+bool Session::open(const std::string& path, int* status) {
   std::string error;
   if (host.load(path, &error)) return true;
   std::fprintf(stderr, "panelhost: %s: %s\n", path.c_str(), error.c_str());
+  if (status) *status = host.load_problem() == LoadProblem::Unreadable ? kExitBadInput : kExitFailed;
   return false;
 }
 
@@ -92,10 +99,11 @@ void Session::apply(const WorldOptions& options) {
   }
 }
 
-void Session::start(GAUGEHDR* gauge, double* scale, int frames, double step) {
+bool Session::start(GAUGEHDR* gauge, double* scale, int frames, double step) {
   if (!(*scale > 0)) *scale = Renderer(host).default_scale(gauge);
-  host.install(gauge, static_cast<float>(*scale));
+  if (!host.install(gauge, static_cast<float>(*scale))) return false;
   run_frames(frames, step);
+  return true;
 }
 
 void Session::run_frames(int frames, double step) {
@@ -103,9 +111,23 @@ void Session::run_frames(int frames, double step) {
 }
 
 int Session::report_violations() const {
-  for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
+  // Each forbidden call once, however often it came.
+  std::set<std::string> told;
+  for (size_t k = 0; k < host.violations.size(); ++k) {
+    std::string line = "slot " + std::to_string(host.violations[k]) + " called";
+    if (k < host.violation_calls.size() && !host.violation_calls[k].empty()) line += " (in " + host.violation_calls[k] + ")";
+    if (told.insert(line).second) std::printf("  contract violation: %s\n", line.c_str());
+  }
   for (const std::string& what : host.element_violations) std::printf("  contract violation: %s\n", what.c_str());
-  return host.violations.empty() && host.element_violations.empty() ? kExitOk : kExitFailed;
+  for (const std::string& what : host.module_faults) std::printf("  fault: %s\n", what.c_str());
+  std::fflush(stdout);
+  return host.violations.empty() && host.element_violations.empty() && host.module_faults.empty() ? kExitOk
+                                                                                                   : kExitFailed;
+}
+
+int Session::finish(int status) const {
+  const int reported = report_violations();
+  return status != kExitOk ? status : reported;
 }
 
 }  // namespace panel::cli

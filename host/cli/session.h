@@ -51,8 +51,10 @@ struct Session {
   sim::World world;
   PanelHost host{world};
 
-  // Loads the module; on failure prints "panelhost: PATH: REASON" and returns false.
-  bool open(const std::string& path);
+  // Loads the module; on failure prints "panelhost: PATH: REASON", sets
+  // *status (2 for a file that cannot be read as a module, 1 for a module
+  // that will not load) and returns false.
+  bool open(const std::string& path, int* status = nullptr);
   // The gauge of that name; null, after printing which gauges there are, when none.
   GAUGEHDR* gauge(const std::string& name);
   // A module with a flight map flies the sample flight; then the options' variables,
@@ -60,7 +62,8 @@ struct Session {
   void apply(const WorldOptions& options);
   // Installs the gauge at the scale (0: the header's design width, which
   // becomes *scale) and runs the frames.
-  void start(GAUGEHDR* gauge, double* scale, int frames, double step);
+  // False, with nothing run, when the gauge cannot be installed.
+  bool start(GAUGEHDR* gauge, double* scale, int frames, double step);
   // Runs frames, each letting step seconds of simulated time pass.
   void run_frames(int frames, double step);
   // The module loaded, the gauge found, the world options applied, the
@@ -68,9 +71,13 @@ struct Session {
   // *scale) and the frames run. Null, with *status set, on failure.
   GAUGEHDR* begin(const GaugeOptions& options, double* scale, int* status);
 
-  // The service slots the module called against its contract and what its
-  // callbacks did against it, printed; the exit status of a running command.
+  // The service slots the module called against its contract, what its
+  // callbacks did against it and the faults of calls into it, printed; the
+  // exit status of a running command.
   int report_violations() const;
+  // The exit status of a command that ends with status, after what the module
+  // did against its contract is reported.
+  int finish(int status) const;
 };
 
 }  // namespace panel::cli

@@ -22,17 +22,18 @@ struct SheetOptions {
 // Writes the gauge sheet of every gauge the module has.
 int run_sheet(const SheetOptions& o) {
   Session session;
-  if (!session.open(o.module)) return kExitBadInput;
+  int open_status = kExitOk;
+  if (!session.open(o.module, &open_status)) return open_status;
   session.apply(o.world);
   Renderer renderer(session.host);
   const Canvas sheet = gauge_sheet(session.host, renderer, [&] { session.run_frames(o.frames, o.step); });
   for (int id : renderer.missing_bitmaps()) std::fprintf(stderr, "panelhost: bitmap %d is missing\n", id);
   if (!sheet.write_png(o.out)) {
     std::fprintf(stderr, "panelhost: cannot write %s\n", o.out.c_str());
-    return kExitFailed;
+    return session.finish(kExitFailed);
   }
   std::printf("%s: %d x %d pixels\n", o.out.c_str(), sheet.width(), sheet.height());
-  return kExitOk;
+  return session.finish(kExitOk);
 }
 
 std::function<int()> define(CLI::App& command) {

@@ -61,8 +61,9 @@ uint32_t failure_action(const FAILURE_RECORD* list, const std::set<uint32_t>& ac
 void PanelHost::update_element(ELEMENT_HEADER* element, uint32_t inherited_action, int depth,
                                std::set<const ELEMENT_HEADER*>& seen) {
   // Each element once, no deeper than any gauge.
-  if (!element || depth > kMaxElementDepth || seen.size() >= kMaxElements || !usable_element(element) ||
-      !seen.insert(element).second) {
+  if (!element || depth > kMaxElementDepth || seen.size() >= kMaxElements || !usable_element(element)) return;
+  if (!seen.insert(element).second) {
+    report(element, "is named again by a child list (the host updates and draws it once)");
     return;
   }
   const uint32_t own = failure_action(element->failures, world_.failures());

@@ -86,6 +86,13 @@ void BitmapStore::reset(HMODULE module) {
   module_ = module;
   cache_.clear();
   missing_.clear();
+  why_.clear();
+}
+
+std::string BitmapStore::problem(int id) const {
+  if (id <= 0 || id > 0xFFFF) return "no resource id (1 to 65535)";
+  auto it = why_.find(id);
+  return it == why_.end() ? std::string() : it->second;
 }
 
 const Picture* BitmapStore::get(int id) {
@@ -97,6 +104,8 @@ const Picture* BitmapStore::get(int id) {
   Picture picture;
   if (!data || !decode_dib(data, SizeofResource(module_, found), &picture)) {
     missing_[id] = true;
+    const std::string problem = data ? dib_problem(data, SizeofResource(module_, found)) : "";
+    why_[id] = !data ? "not in the module" : problem.empty() ? "a pixel names a colour past its palette" : problem;
     return nullptr;
   }
   return &(cache_[id] = std::move(picture));

@@ -18,6 +18,8 @@ class BitmapStore {
 
   // The bitmap of that id, or null when the module has none.
   const Picture* get(int id);
+  // Why get(id) gave nothing, in words; empty when it gave a picture or was not asked.
+  std::string problem(int id) const;
   // Puts a picture under an id, in place of the module's.
   void put(int id, Picture picture) { cache_[id] = std::move(picture); }
 
@@ -25,6 +27,7 @@ class BitmapStore {
   HMODULE module_;
   std::map<int, Picture> cache_;
   std::map<int, bool> missing_;
+  std::map<int, std::string> why_;
 };
 
 // The most pixels a side of a bitmap the host decodes.

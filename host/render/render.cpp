@@ -107,8 +107,15 @@ const Picture* Renderer::bitmap(int id) {
   return p;
 }
 
+// The gauge's top element, or null where its element list leads to none.
+static const ELEMENT_HEADER* top_element(const GAUGEHDR* gauge) {
+  if (!readable_memory(gauge->element_list, sizeof(void*)) || !usable_element(gauge->element_list[0])) return nullptr;
+  return gauge->element_list[0];
+}
+
 bool Renderer::design_size(const GAUGEHDR* gauge, int* width, int* height) {
-  const ELEMENT_HEADER* top = gauge->element_list[0];
+  const ELEMENT_HEADER* top = top_element(gauge);
+  if (!top) return false;
   const Picture* p = bitmap(top->bitmap_id);
   if (!p) return false;
   *width = p->width + std::max(0, top->position_x);
@@ -117,7 +124,8 @@ bool Renderer::design_size(const GAUGEHDR* gauge, int* width, int* height) {
 }
 
 double Renderer::default_scale(const GAUGEHDR* gauge) {
-  const Picture* p = bitmap(gauge->element_list[0]->bitmap_id);
+  const ELEMENT_HEADER* top = top_element(gauge);
+  const Picture* p = top ? bitmap(top->bitmap_id) : nullptr;
   return p && p->width > 0 ? static_cast<double>(gauge->design_width) / p->width : 1.0;
 }
 
