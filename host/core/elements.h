@@ -16,6 +16,9 @@ bool writable_memory(const void* p, size_t n);
 // Whether a pointer leads to an element record the host can use: writable
 // memory holding a header of a known kind and the whole record of that kind.
 bool usable_element(const ELEMENT_HEADER* e);
+// What the two ask the system is remembered; the host forgets it when a
+// module is loaded or unloaded.
+void forget_memory_regions();
 
 // Visits an element and, after it, its children in list order: each
 // element once (a list that names an element again, or an element that

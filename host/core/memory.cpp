@@ -6,6 +6,16 @@ namespace panel {
 
 namespace {
 
+// Regions found usable lately: the same records are asked about every
+// frame, and asking the system each time costs more than the frame.
+struct Region {
+  uintptr_t start, end;
+  DWORD protect;
+};
+constexpr size_t kRemembered = 32;
+Region g_regions[kRemembered];
+size_t g_next_region = 0;
+
 // Whether every page of [p, p + n) is committed with one of the rights.
 bool memory_allows(const void* p, size_t n, DWORD rights) {
   if (!p || n == 0) return false;
@@ -13,12 +23,23 @@ bool memory_allows(const void* p, size_t n, DWORD rights) {
   const uintptr_t end = at + n;
   if (end < at) return false;
   while (at < end) {
-    MEMORY_BASIC_INFORMATION info;
-    if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof info) != sizeof info) return false;
-    if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) || !(info.Protect & rights)) {
-      return false;
+    const Region* known = nullptr;
+    for (const Region& r : g_regions) {
+      if (at >= r.start && at < r.end) known = &r;
     }
-    at = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+    Region region;
+    if (known) {
+      region = *known;
+    } else {
+      MEMORY_BASIC_INFORMATION info;
+      if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof info) != sizeof info) return false;
+      if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS))) return false;
+      region = {reinterpret_cast<uintptr_t>(info.BaseAddress),
+                reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize, info.Protect};
+      g_regions[g_next_region++ % kRemembered] = region;
+    }
+    if (!(region.protect & rights)) return false;
+    at = region.end;
   }
   return true;
 }
@@ -28,6 +49,10 @@ constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PA
 constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
 }  // namespace
+
+void forget_memory_regions() {
+  for (Region& r : g_regions) r = Region{};
+}
 
 bool readable_memory(const void* p, size_t n) { return memory_allows(p, n, kReadable); }
 

@@ -17,6 +17,7 @@ PanelHost::~PanelHost() { unload(); }
 
 bool PanelHost::load(const std::string& path, std::string* error) {
   unload();
+  forget_memory_regions();
   auto fail = [&](LoadProblem problem, std::string why) {
     load_problem_ = problem;
     if (error) *error = std::move(why);
@@ -78,6 +79,7 @@ void PanelHost::unload() {
   import_table_ = nullptr;
   linkage_ = nullptr;
   text_buffers_.clear();
+  forget_memory_regions();
   if (active_ == this) active_ = nullptr;
 }
 

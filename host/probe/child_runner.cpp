@@ -101,7 +101,8 @@ void run_children(const std::vector<ChildJob>& jobs, unsigned parallel,
     const ChildJob& job = jobs[index];
     Running r{index, nullptr, GetTickCount64(), 0, temp_file("result"), temp_file("out")};
     r.deadline = r.started + static_cast<uint64_t>((job.time_limit + kGraceSeconds) * 1000.0);
-    std::string command = quote(program);
+    const std::string& exe = job.program.empty() ? program : job.program;
+    std::string command = quote(exe);
     for (const std::string& arg : job.args) command.append(" ").append(quote(arg == "{result}" ? r.result_file : arg));
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileA(r.output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -116,8 +117,8 @@ void run_children(const std::vector<ChildJob>& jobs, unsigned parallel,
     PROCESS_INFORMATION pi{};
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
-    const BOOL ok = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                   nullptr, &si, &pi);
+    const BOOL ok = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                   job.folder.empty() ? nullptr : job.folder.c_str(), &si, &pi);
     const DWORD error = GetLastError();
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);

@@ -15,6 +15,8 @@ struct ChildJob {
   // "{result}" becomes the path of a file the child writes its result into.
   std::vector<std::string> args;
   double time_limit = 10.0;  // seconds
+  std::string program;       // empty: this program
+  std::string folder;        // the child's current folder; empty: this one's
 };
 
 struct ChildOutcome {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <csignal>
@@ -116,11 +117,13 @@ DWORD WINAPI watchdog(void*) {
     const uint64_t deadline = g_deadline.load();
     const uint64_t now = GetTickCount64();
     if (deadline == 0) {
-      WaitForSingleObject(g_watchdog_wake, INFINITE);
+      // Setting a deadline wakes no one (that would cost every call a trip
+      // to the system): the watchdog looks again soon.
+      WaitForSingleObject(g_watchdog_wake, 50);
       continue;
     }
     if (now < deadline) {
-      WaitForSingleObject(g_watchdog_wake, static_cast<DWORD>(deadline - now));
+      WaitForSingleObject(g_watchdog_wake, static_cast<DWORD>(std::min<uint64_t>(deadline - now, 50)));
       continue;
     }
     g_on_timeout.load()(g_deadline_what[0] ? g_deadline_what : "module code", g_time_limit);
@@ -264,7 +267,6 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what) {
     std::memcpy(outer_what, g_deadline_what, sizeof outer_what);
     std::snprintf(g_deadline_what, sizeof g_deadline_what, "%s", what);
     g_deadline.store(GetTickCount64() + static_cast<uint64_t>(g_time_limit * 1000.0));
-    SetEvent(g_watchdog_wake);
   }
   auto restore_deadline = [&] {
     if (!timed) return;
@@ -311,7 +313,6 @@ CallTimeLimit::CallTimeLimit(const char* what) : outer_deadline_(g_deadline.load
   if (g_time_limit > 0 && outer_deadline_ == 0) {
     std::snprintf(g_deadline_what, sizeof g_deadline_what, "%s", what ? what : "");
     g_deadline.store(GetTickCount64() + static_cast<uint64_t>(g_time_limit * 1000.0));
-    SetEvent(g_watchdog_wake);
   }
 }
 
