@@ -9,9 +9,21 @@ std::string format(const char* fmt, ...) {
   char text[512];
   va_list args;
   va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(text, sizeof text, fmt, args);
   va_end(args);
-  return text;
+  std::string out;
+  if (n >= static_cast<int>(sizeof text)) {
+    // Longer than the buffer: the whole text, not the first 511 bytes of it.
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), fmt, again);
+    out.resize(static_cast<size_t>(n));
+  } else {
+    out = n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+  }
+  va_end(again);
+  return out;
 }
 
 }  // namespace panel

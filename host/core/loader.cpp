@@ -29,7 +29,30 @@ std::string load_error_words(DWORD code) {
   return words + " (system error " + std::to_string(code) + ")";
 }
 
-std::string load_module_file(const std::string& path, PeFile* file, HMODULE* module, LoadProblem* problem) {
+namespace {
+
+bool same_path(HMODULE module, const std::string& path) {
+  char loaded[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(module, loaded, MAX_PATH);
+  return n && n < MAX_PATH && lstrcmpiA(loaded, path.c_str()) == 0;
+}
+
+// A copy of the file under a name no DLL of the process has, in the folder
+// for temporary files.
+std::string private_copy(const std::string& path) {
+  static unsigned counter = 0;
+  char dir[MAX_PATH];
+  const DWORD n = GetTempPathA(MAX_PATH, dir);
+  const size_t slash = path.find_last_of("\\/");
+  const std::string copy = std::string(dir, n < MAX_PATH ? n : 0) + "panelhost-" + std::to_string(GetCurrentProcessId()) +
+                           "-" + std::to_string(counter++) + "-" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+  return CopyFileA(path.c_str(), copy.c_str(), FALSE) ? copy : std::string();
+}
+
+}  // namespace
+
+std::string load_module_file(const std::string& path, PeFile* file, HMODULE* module, LoadProblem* problem,
+                             std::string* copy) {
   *module = nullptr;
   LoadProblem ignored;
   LoadProblem& kind = problem ? *problem : ignored;
@@ -43,6 +66,26 @@ std::string load_module_file(const std::string& path, PeFile* file, HMODULE* mod
   if (file->kind == PeProblem::MissingDependency) return file->problem;
   // The module's own folder serves the DLLs it imports, before the host's.
   *module = LoadLibraryExA(file->path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (*module && !same_path(*module, file->path)) {
+    // The system gave a DLL of that name that it had loaded already (a
+    // module named version.dll gets the host's own): the file is loaded
+    // again as a copy under a name of its own, its folder still searched
+    // first for the DLLs it needs.
+    FreeLibrary(*module);
+    *module = nullptr;
+    const std::string copied = private_copy(file->path);
+    if (copied.empty()) return "a DLL of its name is loaded already, and no copy of it could be made";
+    const size_t slash = file->path.find_last_of("\\/");
+    SetDllDirectoryA(file->path.substr(0, slash).c_str());
+    *module = LoadLibraryExA(copied.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const DWORD error = GetLastError();
+    SetDllDirectoryA(nullptr);
+    if (!*module) {
+      DeleteFileA(copied.c_str());
+      return load_error_words(error);
+    }
+    if (copy) *copy = copied;
+  }
   if (*module) {
     kind = LoadProblem::None;
     return "";

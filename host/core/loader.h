@@ -23,7 +23,10 @@ enum class LoadProblem {
 // and loads it into *module; returns "" on success, else the reason in
 // words ("file not found (system error 2)", "not a 32-bit Windows DLL: a
 // 64-bit (x64) module", "a DLL it needs cannot be found: X.dll ...").
-std::string load_module_file(const std::string& path, PeFile* file, HMODULE* module, LoadProblem* problem = nullptr);
+// Where the system would hand over a DLL of the same name that it has
+// loaded already, a copy of the file is loaded instead; *copy is then its path.
+std::string load_module_file(const std::string& path, PeFile* file, HMODULE* module, LoadProblem* problem = nullptr,
+                             std::string* copy = nullptr);
 
 // The words for a system error code met while loading a module file.
 std::string load_error_words(DWORD code);

@@ -40,7 +40,7 @@ bool PanelHost::load(const std::string& path, std::string* error) {
   {
     // The module's entry point runs inside; it may loop or end the process.
     const CallTimeLimit limit("the module's entry point (DllMain, on loading)");
-    why = load_module_file(path, &file_, &module, &problem);
+    why = load_module_file(path, &file_, &module, &problem, &copy_);
   }
   if (!why.empty()) return fail(problem, why);
   auto import_table = reinterpret_cast<IMPORT_TABLE*>(GetProcAddress(module, "ImportTable"));
@@ -74,7 +74,9 @@ void PanelHost::unload() {
   if (!faulted()) {
     const CallTimeLimit limit("the module's entry point (DllMain, on unloading)");
     FreeLibrary(module_);
+    if (!copy_.empty()) DeleteFileA(copy_.c_str());
   }
+  copy_.clear();
   module_ = nullptr;
   import_table_ = nullptr;
   linkage_ = nullptr;

@@ -203,6 +203,7 @@ class PanelHost {
   sim::World& world_;
   const std::string* current_call_ = nullptr;  // the outermost call into the module under way
   PeFile file_;
+  std::string copy_;  // the copy of the file loaded in its place, if any
   LoadProblem load_problem_ = LoadProblem::None;
   HMODULE module_ = nullptr;
   IMPORT_TABLE* import_table_ = nullptr;

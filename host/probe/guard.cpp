@@ -307,9 +307,13 @@ double call_time_limit() { return g_time_limit; }
 
 void set_timeout_handler(TimeoutHandler handler) { g_on_timeout.store(handler ? handler : default_timeout); }
 
-CallTimeLimit::CallTimeLimit(const char* what) : outer_deadline_(g_deadline.load()), outer_what_(g_unguarded_what) {
+CallTimeLimit::CallTimeLimit(const char* what)
+    : outer_deadline_(g_deadline.load()), outer_what_(g_unguarded_what), outer_frame_(g_frame) {
   install_guard();
   g_unguarded_what = what;
+  // No guard's resume point is taken from here: a fault inside is for the
+  // system's loader to handle, whose state a jump out would leave broken.
+  g_frame = nullptr;
   if (g_time_limit > 0 && outer_deadline_ == 0) {
     std::snprintf(g_deadline_what, sizeof g_deadline_what, "%s", what ? what : "");
     g_deadline.store(GetTickCount64() + static_cast<uint64_t>(g_time_limit * 1000.0));
@@ -319,6 +323,7 @@ CallTimeLimit::CallTimeLimit(const char* what) : outer_deadline_(g_deadline.load
 CallTimeLimit::~CallTimeLimit() {
   g_deadline.store(outer_deadline_);
   g_unguarded_what = outer_what_;
+  g_frame = static_cast<GuardFrame*>(outer_frame_);
 }
 
 }  // namespace panel

@@ -74,8 +74,9 @@ void set_timeout_handler(TimeoutHandler handler);
 
 // Module code that cannot be guarded (the entry point, which runs inside
 // the system's loader) under the time limit all the same, for the lifetime
-// of the object; an ExitProcess from inside it is told under what, and the
-// process then ends with exit status 1.
+// of the object: no guard resumes from inside it (its faults are the
+// loader's to handle), and an ExitProcess from inside it is told under
+// what, the process then ending with exit status 1.
 class CallTimeLimit {
  public:
   explicit CallTimeLimit(const char* what);
@@ -86,6 +87,7 @@ class CallTimeLimit {
  private:
   uint64_t outer_deadline_;
   const char* outer_what_;
+  void* outer_frame_;
 };
 
 // Sets up the guard (its exception handler, the ExitProcess hook) if no

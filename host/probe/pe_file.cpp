@@ -321,11 +321,11 @@ PeFile read_pe_file(const std::string& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
-      return fail("file not found");
+      return fail("file not found (system error " + std::to_string(error) + ")");
     }
     return fail("cannot be read: " + system_message(error));
   }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return fail("a folder, not a module file");
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return fail("a folder, not a DLL");
   HANDLE h = CreateFileA(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail("cannot be read: " + system_message(GetLastError()));

@@ -68,7 +68,7 @@ TEST_F(PeFileTest, FileProblemsAreNamedInWords) {
   struct Case { std::string path; const char* words; };
   const Case cases[] = {
       {dir_ + "\\no_such_module.dll", "file not found"},
-      {dir_, "a folder, not a module file"},
+      {dir_, "a folder, not a DLL"},
       {make("empty.dll", {}), "the file is empty"},
       {make("text.dll", {'h', 'e', 'l', 'l', 'o', '\n'}), "not a PE file"},
       {make("headers.dll", cut_headers), "truncated: the file ends inside its optional header"},

@@ -1,0 +1,285 @@
+// panelhost against modules that each break one rule of the contract (the
+// fixtures of tests/support/fixtures) and against bad command lines, run as
+// a user runs it: a process of its own, its exit status and what it prints.
+// No broken module may make it crash, hang, lose its report or exit 0.
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "probe/child_runner.h"
+#include "test_support.h"
+
+namespace {
+
+std::string panelhost() { return beside_test("panelhost.exe"); }
+std::string fixture(const std::string& name) { return beside_test("fixtures\\") + name; }
+
+struct Invocation {
+  std::vector<std::string> args;
+  std::string folder;
+};
+
+// Runs panelhost once for each command line, a few at a time; what each printed
+// and its exit status, in order.
+std::vector<panel::ChildOutcome> run_all(const std::vector<Invocation>& runs, double time_limit = 60.0) {
+  std::vector<panel::ChildJob> jobs;
+  for (const Invocation& r : runs) jobs.push_back({r.args, time_limit, panelhost(), r.folder});
+  std::vector<panel::ChildOutcome> out(runs.size());
+  // The validations run their checks in parallel themselves.
+  panel::run_children(jobs, 3, [&](size_t i, const panel::ChildOutcome& o) { out[i] = o; });
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string out = "panelhost";
+  for (const std::string& a : args) out += " " + a;
+  return out;
+}
+
+// The line of a validation report for a check ("elements \"Attitude\""), or empty.
+std::string report_line(const std::string& output, const std::string& name) {
+  size_t at = 0;
+  while ((at = output.find(name, at)) != std::string::npos) {
+    const size_t start = output.rfind('\n', at) == std::string::npos ? 0 : output.rfind('\n', at) + 1;
+    // The name stands right after the status word and its padding.
+    if (at - start == 8 && (at + name.size() == output.size() || output[at + name.size()] == ' ')) {
+      return output.substr(start, output.find('\n', at) - start);
+    }
+    at += name.size();
+  }
+  return {};
+}
+
+bool ran_to_the_end(const panel::ChildOutcome& o) {
+  return o.end == panel::ChildOutcome::End::Exited && o.output.find("\nvalidation: ") != std::string::npos;
+}
+
+// For each fixture: the check that must name it, its status there and the
+// words it says; every run ends with its report and a non-zero status, and
+// the sound fixture passes.
+TEST(FixtureTable, ValidateNamesEachBrokenRuleAndFinishesItsReport) {
+  struct Case {
+    const char* fixture;
+    const char* check;
+    const char* status;
+    const char* words;
+    int exit_status;
+  };
+  const Case cases[] = {
+      {"fixture_sound.dll", "callbacks \"Attitude\"", "PASS", "value callbacks called", 0},
+      {"fixture_extra_export.dll", "exports", "FAIL", "3 exports, expected exactly 2", 1},
+      {"fixture_no_linkage.dll", "load", "FAIL", "no export named Linkage", 1},
+      {"fixture_linkage.dll", "linkage", "FAIL", "linkage version 0x800, expected 0x900", 1},
+      {"fixture_gauge_table.dll", "gauge-table", "FAIL", "entry 3 does not point at a gauge header", 1},
+      {"fixture_no_gauges.dll", "gauge-table", "FAIL", "the gauge table holds no gauge", 1},
+      {"fixture_header.dll", "header \"Attitude\"", "FAIL", "the element list is not in the module", 1},
+      {"fixture_tree_cycle.dll", "elements \"Attitude\"", "FAIL", "needle 101 is reached twice", 1},
+      {"fixture_table_count.dll", "elements \"Attitude\"", "FAIL", "a calibration table of 2147483647 entries", 1},
+      {"fixture_bitmap_huge.dll", "bitmaps \"Attitude\"", "FAIL", "bitmap 110: claims 65536 x 65537 pixels", 1},
+      {"fixture_bitmap_palette.dll", "bitmaps \"Attitude\"", "FAIL", "a palette of 300 colours", 1},
+      {"fixture_bitmap_id_wide.dll", "bitmaps \"Attitude\"", "FAIL", "bitmap 65638 is no resource id", 1},
+      {"fixture_icon_count.dll", "bitmaps \"Attitude\"", "FAIL", "an icon of 1000000 images", 1},
+      {"fixture_mouse_list.dll", "mouse \"Attitude\"", "FAIL", "no end of list record", 1},
+      {"fixture_entry_loop.dll", "load", "TIMEOUT", "the module's entry point (DllMain, on loading) did not return", 1},
+      {"fixture_entry_crash.dll", "load", "FAIL", "its entry point crashed", 1},
+      {"fixture_routine_crash.dll", "standard-routines", "CRASHED",
+       "the install routine of \"Attitude\" crashed: exception 0xC0000005 at", 1},
+      {"fixture_routine_loop.dll", "standard-routines", "TIMEOUT", "the update routine of \"Attitude\" did not return",
+       1},
+      {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED",
+       "\"Attitude\" needle 101 at (4, 4): its value callback with its source at -1 crashed", 1},
+      {"fixture_callback_loop.dll", "callbacks \"Attitude\"", "TIMEOUT",
+       "its value callback with its source at not a number did not return", 1},
+      {"fixture_stack_overflow.dll", "callbacks \"Attitude\"", "CRASHED", "stack overflow", 1},
+      {"fixture_mouse_crash.dll", "mouse-functions \"Attitude\"", "CRASHED",
+       "the mouse function of \"Attitude\" at (10, 10, 20 x 20), clicked at (10, 10) crashed", 1},
+      {"fixture_tooltip_crash.dll", "tooltips \"Attitude\"", "CRASHED", "the tooltip's number callback of \"Attitude\" crashed",
+       1},
+      {"fixture_gauge_callback_loop.dll", "gauge-callback \"FlightMap\"", "TIMEOUT",
+       "the gauge callback of \"FlightMap\" at service point 10 did not return", 1},
+      {"fixture_string_overflow.dll", "texts \"Attitude\"", "FAIL",
+       "its callback wrote past the 6 bytes of its text buffer (5 characters and the end byte): 2001 bytes", 1},
+      {"fixture_heap_damage.dll", "texts \"Attitude\"", "FAIL", "its callback wrote into the 32 bytes before its text buffer",
+       1},
+      {"fixture_service_table.dll", "standard-routines", "FAIL",
+       "the install routine of \"Attitude\" rewrote ImportTable's service table pointer", 1},
+      {"fixture_import_table_read_only.dll", "import-table", "FAIL", "ImportTable lies in read-only data (section .rdata)", 1},
+      {"fixture_import_table_code.dll", "import-table", "FAIL", "ImportTable lies in code (section .text)", 1},
+      {"fixture_throw.dll", "callbacks \"Attitude\"", "CRASHED",
+       "icon 102 at (2, 2): its value callback with its source at 1 threw a C++ exception", 1},
+      {"fixture_exit.dll", "texts \"Attitude\"", "CRASHED", "its callback called ExitProcess(0)", 1},
+      {"fixture_forbidden_slot.dll", "mouse-functions \"Attitude\"", "FAIL", "called slot 30, which no module may call", 1},
+      {"fixture_fpu.dll", "callbacks \"Attitude\"", "FAIL",
+       "the x87 control word 0x037F became 0x0272 (floating-point exceptions unmasked)", 1},
+      {"fixture_missing_dependency.dll", "load", "FAIL", "a DLL it needs cannot be found: fixture_absent.dll", 1},
+      {"beside\\fixture_dependency_beside.dll", "imports", "FAIL", "imports fixture_helper.dll, which is not a system library",
+       1},
+  };
+  std::vector<Invocation> runs;
+  for (const Case& c : cases) runs.push_back({{"validate", fixture(c.fixture), "--timeout", "2"}, ""});
+  const std::vector<panel::ChildOutcome> outcomes = run_all(runs);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const panel::ChildOutcome& o = outcomes[i];
+    SCOPED_TRACE(c.fixture);
+    EXPECT_TRUE(ran_to_the_end(o)) << o.output;
+    EXPECT_EQ(o.exit_code, static_cast<uint32_t>(c.exit_status)) << o.output;
+    const std::string line = report_line(o.output, c.check);
+    ASSERT_FALSE(line.empty()) << c.check << " not in\n" << o.output;
+    EXPECT_EQ(line.substr(0, line.find(' ')), c.status) << line;
+    EXPECT_NE(line.find(c.words), std::string::npos) << line;
+  }
+  // The dependency beside its module is found there: the module loads.
+  EXPECT_EQ(report_line(outcomes.back().output, "load").rfind("PASS", 0), 0u) << outcomes.back().output;
+}
+
+// The same fixtures through the running commands: none crashes or hangs the
+// host; what goes wrong is named, with a non-zero status.
+TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
+  struct Case {
+    const char* fixture;
+    const char* words;  // in what frame prints, or empty where it runs clean
+  };
+  const Case cases[] = {
+      {"fixture_sound.dll", ""},
+      {"fixture_header.dll", "\"Attitude\" cannot be installed: its element list does not lead to an element record"},
+      {"fixture_tree_cycle.dll", "is named again by a child list"},
+      {"fixture_table_count.dll", ""},
+      {"fixture_bitmap_huge.dll", ""},
+      {"fixture_icon_count.dll", ""},
+      {"fixture_mouse_list.dll", ""},
+      {"fixture_entry_loop.dll", "the module's entry point (DllMain, on loading) did not return within 2 s"},
+      {"fixture_entry_crash.dll", "its entry point crashed"},
+      {"fixture_routine_crash.dll", "the install routine of \"Attitude\" crashed: exception 0xC0000005 at"},
+      {"fixture_routine_loop.dll", "the update routine of \"Attitude\" did not return within 2 s"},
+      {"fixture_callback_crash.dll", "its value callback crashed"},
+      {"fixture_callback_loop.dll", ""},  // it loops on a value no --var gives
+      {"fixture_stack_overflow.dll", "stack overflow"},
+      {"fixture_string_overflow.dll", "2001 bytes"},
+      {"fixture_heap_damage.dll", "before its text buffer"},
+      {"fixture_service_table.dll", "rewrote ImportTable's service table pointer"},
+      {"fixture_import_table_read_only.dll", "ImportTable lies in read-only data"},
+      {"fixture_import_table_code.dll", "ImportTable lies in code"},
+      {"fixture_throw.dll", "threw a C++ exception"},
+      {"fixture_exit.dll", "called ExitProcess(0)"},
+      {"fixture_fpu.dll", "floating-point exceptions unmasked"},
+      {"fixture_missing_dependency.dll", "fixture_absent.dll"},
+  };
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  std::vector<Invocation> runs;
+  for (const Case& c : cases) {
+    // Below zero the crash comes; above a million the deep recursion, and the throw above zero.
+    runs.push_back({{"frame", fixture(c.fixture), "Attitude", "--var", "74=-5", "--frames", "2", "--timeout", "2"}, ""});
+    runs.push_back({{"render", fixture(c.fixture), "Attitude", std::string(temp) + c.fixture + ".png", "--var",
+                     "74=2e6", "--timeout", "2"},
+                    ""});
+  }
+  const std::vector<panel::ChildOutcome> outcomes = run_all(runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const panel::ChildOutcome& o = outcomes[i];
+    SCOPED_TRACE(joined(runs[i].args));
+    EXPECT_EQ(o.end, panel::ChildOutcome::End::Exited) << o.output;
+    // 0 to 2 only: anything else is the process dying (Wine's crash status, a C runtime abort).
+    EXPECT_LE(o.exit_code, 2u) << o.output;
+    EXPECT_EQ(o.output.find("Unhandled exception"), std::string::npos) << o.output;
+  }
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const panel::ChildOutcome& frame = outcomes[2 * k];
+    const panel::ChildOutcome& render = outcomes[2 * k + 1];
+    SCOPED_TRACE(c.fixture);
+    if (std::string_view(c.fixture) == "fixture_sound.dll") {
+      EXPECT_EQ(frame.exit_code, 0u) << frame.output;
+      EXPECT_EQ(render.exit_code, 0u) << render.output;
+    } else if (*c.words) {
+      // Said by the command that meets it, which then exits 1.
+      const panel::ChildOutcome& said = frame.output.find(c.words) != std::string::npos ? frame : render;
+      EXPECT_NE(said.output.find(c.words), std::string::npos) << frame.output << render.output;
+      EXPECT_EQ(said.exit_code, 1u) << said.output;
+    }
+  }
+  // A bitmap the host cannot decode is not drawn, and render says why.
+  const panel::ChildOutcome& huge = outcomes[2 * 4 + 1];
+  EXPECT_EQ(huge.exit_code, 1u) << huge.output;
+  EXPECT_NE(huge.output.find("bitmap 110 cannot be drawn: claims 65536 x 65537 pixels"), std::string::npos)
+      << huge.output;
+}
+
+void copy_file(const std::string& from, const std::string& to) { CopyFileA(from.c_str(), to.c_str(), FALSE); }
+
+// The module named on the command line is the file in the current folder,
+// not a DLL of that name that the system would find first.
+TEST(ModulePath, RelativeNamesAreFilesOfTheCurrentFolder) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "panelhost_module_path_" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(folder.c_str(), nullptr);
+  // A broken module under the real module's name, and a sound one under a system library's.
+  copy_file(fixture("fixture_linkage.dll"), folder + "\\VELDAN_GAUGE.dll");
+  copy_file(fixture("fixture_sound.dll"), folder + "\\version.dll");
+  const std::vector<panel::ChildOutcome> o = run_all({{{"validate", "VELDAN_GAUGE.dll", "--timeout", "5"}, folder},
+                                                      {{"validate", "version.dll", "--timeout", "5"}, folder},
+                                                      {{"validate", ".\\version.dll", "--in-process"}, folder}});
+  EXPECT_EQ(o[0].exit_code, 1u) << o[0].output;
+  EXPECT_NE(report_line(o[0].output, "linkage").find("linkage version 0x800"), std::string::npos) << o[0].output;
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(o[i].exit_code, 0u) << o[i].output;
+    EXPECT_NE(report_line(o[i].output, "load").find(folder + "\\version.dll"), std::string::npos) << o[i].output;
+  }
+  for (const char* f : {"VELDAN_GAUGE.dll", "version.dll"}) DeleteFileA((folder + "\\" + f).c_str());
+  RemoveDirectoryA(folder.c_str());
+}
+
+// Bad command lines and files that are no module: a one-line error naming
+// what is wrong, exit status 2.
+TEST(CommandLine, BadInputIsToldInOneLineWithStatus2) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string text = std::string(temp) + "panelhost_not_a_module.dll";
+  std::ofstream(text) << "this is text, not a program\n";
+  const std::string empty = std::string(temp) + "panelhost_empty.dll";
+  std::ofstream{empty};
+  const std::string sound = fixture("fixture_sound.dll");
+  struct Case {
+    std::vector<std::string> args;
+    const char* words;
+  };
+  const Case cases[] = {
+      {{}, "A subcommand is required"},
+      {{"nosuch"}, "no command \"nosuch\""},
+      {{"validate"}, "MODULE is required"},
+      {{"validate", "no_such_module.dll"}, "file not found"},
+      {{"validate", temp}, "a folder, not a DLL"},
+      {{"validate", empty}, "the file is empty"},
+      {{"validate", text}, "not a PE file"},
+      {{"validate", panelhost()}, "not a DLL: a Windows program (EXE)"},
+      {{"validate", sound, "--check", "no-such-check"}, "no check \"no-such-check\""},
+      {{"validate", sound, "--timeout", "-1"}, "--timeout"},
+      {{"validate", sound, "--jobs", "0"}, "--jobs"},
+      {{"frame", sound}, "GAUGE is required"},
+      {{"frame", sound, "NoSuchGauge"}, "the module has no gauge \"NoSuchGauge\" (it has: Attitude, FlightMap)"},
+      {{"frame", sound, "Attitude", "--frames", "abc"}, "--frames"},
+      {{"frame", sound, "Attitude", "--frames", "0"}, "--frames"},
+      {{"frame", sound, "Attitude", "--var", "74=abc"}, "--var"},
+      {{"render", sound, "Attitude", "out.png", "--scale", "0"}, "--scale"},
+      {{"render", sound, "Attitude", "out.png", "--scale", "1000"}, "--scale"},
+      {{"click", sound, "Attitude", "x", "5"}, "X"},
+      {{"frame", "no_such_module.dll", "Attitude"}, "file not found"},
+      {{"render", empty, "Attitude", "out.png"}, "the file is empty"},
+  };
+  std::vector<Invocation> runs;
+  for (const Case& c : cases) runs.push_back({c.args, ""});
+  const std::vector<panel::ChildOutcome> outcomes = run_all(runs, 20.0);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(joined(cases[i].args));
+    EXPECT_EQ(outcomes[i].exit_code, 2u) << outcomes[i].output;
+    EXPECT_NE(outcomes[i].output.find(cases[i].words), std::string::npos) << outcomes[i].output;
+  }
+  DeleteFileA(text.c_str());
+  DeleteFileA(empty.c_str());
+}
+
+}  // namespace
