@@ -23,6 +23,12 @@ int run_render(const RenderOptions& o) {
   GAUGEHDR* gauge = session.begin(o.gauge, &scale, &status);
   if (!gauge) return status;
   Renderer renderer(session.host);
+  int width = 0, height = 0;
+  if (!renderer.picture_size(gauge, scale, &width, &height)) {
+    std::fprintf(stderr, "panelhost render: at scale %g the picture would be %d x %d pixels; the host draws at most %d a side\n",
+                 scale, width, height, Renderer::kMaxPictureSide);
+    return kExitBadInput;
+  }
   Canvas canvas = renderer.render(gauge, scale);
   if (o.mouse) {
     int w = 0, h = 0;

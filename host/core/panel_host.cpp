@@ -62,6 +62,7 @@ bool PanelHost::load(const std::string& path, std::string* error) {
   bitmaps_.reset(module);
   gdi_calls.clear();
   attach_gdi_recorder(module, &gdi_calls);
+  divert_module_exits(module);
   return true;
 }
 

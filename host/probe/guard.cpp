@@ -84,6 +84,16 @@ ExitUserProcess g_real_exit = nullptr;
 // What unguarded module code is running (CallTimeLimit), or null.
 const char* g_unguarded_what = nullptr;
 
+// The C runtime's exit, diverted in the module's imports: from a guarded
+// call it is a fault of that call before the host's own exit handlers run.
+void __cdecl module_exit(int code) {
+  if (g_frame) {
+    g_frame->result->c_exit = true;
+    resume(static_cast<uint32_t>(code), FaultKind::Exit, 0);
+  }
+  ExitProcess(static_cast<UINT>(code));
+}
+
 void WINAPI exit_hook(UINT code) {
   if (g_frame) resume(code, FaultKind::Exit, 0);
   if (g_unguarded_what) {
@@ -233,7 +243,8 @@ std::string GuardResult::describe() const {
     case FaultKind::None:
       return "completed";
     case FaultKind::Exit:
-      std::snprintf(text, sizeof text, "called ExitProcess(%lu)", static_cast<unsigned long>(fault_code));
+      std::snprintf(text, sizeof text, c_exit ? "called exit(%lu)" : "called ExitProcess(%lu)",
+                    static_cast<unsigned long>(fault_code));
       return text;
     case FaultKind::CppException:
       if (address) return "threw a C++ exception at " + describe_address(address) + " that nothing caught";
@@ -292,6 +303,34 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what) {
   // put it back so that a second overflow is caught too.
   if (!result.ok && result.fault_code == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();
   return result;
+}
+
+int divert_module_exits(HMODULE module) {
+  install_guard();
+  auto* base = reinterpret_cast<uint8_t*>(module);
+  if (!base) return 0;
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (!dir.VirtualAddress) return 0;
+  int diverted = 0;
+  for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+    if (!d->OriginalFirstThunk) continue;
+    const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + d->OriginalFirstThunk);
+    auto* iat = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++iat) {
+      if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
+      const char* name = reinterpret_cast<const char*>(
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name);
+      if (std::strcmp(name, "exit") != 0 && std::strcmp(name, "_exit") != 0 && std::strcmp(name, "_Exit") != 0) continue;
+      DWORD old = 0;
+      if (!VirtualProtect(&iat->u1.Function, sizeof(DWORD), PAGE_READWRITE, &old)) continue;
+      iat->u1.Function = reinterpret_cast<uintptr_t>(&module_exit);
+      VirtualProtect(&iat->u1.Function, sizeof(DWORD), old, &old);
+      ++diverted;
+    }
+  }
+  return diverted;
 }
 
 void set_call_time_limit(double seconds) {

@@ -5,6 +5,8 @@
 // words checked (and put back) and, where a time limit is set, a watchdog.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -37,6 +39,7 @@ struct GuardResult {
   uintptr_t address = 0;       // where the fault happened
   uintptr_t data_address = 0;  // access violation: the address read or written
   bool write = false;          // access violation: a write
+  bool c_exit = false;         // Exit: through the C runtime's exit, not ExitProcess
   // The floating-point controls as the call found them and as it left them;
   // they are put back either way.
   FpuState fpu_before, fpu_after;
@@ -93,5 +96,10 @@ class CallTimeLimit {
 // Sets up the guard (its exception handler, the ExitProcess hook) if no
 // guarded call has yet.
 void install_guard();
+
+// Points the loaded module's imports of the C runtime's exit at the guard,
+// so that a module calling exit() from a guarded call faults there before
+// the host's exit handlers run; the number of entries diverted.
+int divert_module_exits(HMODULE module);
 
 }  // namespace panel

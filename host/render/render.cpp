@@ -151,11 +151,24 @@ const Picture& Renderer::markings(int window_id, const Picture& window) {
   return markings_[window_id] = std::move(out);
 }
 
-Canvas Renderer::render(GAUGEHDR* gauge, double scale) {
+bool Renderer::picture_size(const GAUGEHDR* gauge, double scale, int* width, int* height) {
   int w = 1, h = 1;
   design_size(gauge, &w, &h);
-  Canvas canvas(std::max(1, static_cast<int>(std::ceil(w * scale))),
-                std::max(1, static_cast<int>(std::ceil(h * scale))), Rgba{0, 0, 0, 0});
+  const double pw = std::ceil(w * scale), ph = std::ceil(h * scale);
+  *width = pw >= 1 && pw <= kMaxPictureSide ? static_cast<int>(pw) : pw < 1 ? 1 : -1;
+  *height = ph >= 1 && ph <= kMaxPictureSide ? static_cast<int>(ph) : ph < 1 ? 1 : -1;
+  if (*width > 0 && *height > 0) return true;
+  *width = static_cast<int>(std::min(pw, 2e9));
+  *height = static_cast<int>(std::min(ph, 2e9));
+  return false;
+}
+
+Canvas Renderer::render(GAUGEHDR* gauge, double scale) {
+  int w = 1, h = 1;
+  // A picture larger than the host draws is not made: an empty one stands for it.
+  if (!picture_size(gauge, scale, &w, &h)) return Canvas(1, 1, Rgba{0, 0, 0, 0});
+  Canvas canvas(w, h, Rgba{0, 0, 0, 0});
+  if (!readable_memory(gauge->element_list, sizeof(void*))) return canvas;
   for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) { draw_element(canvas, e, scale); });
   return canvas;
 }

@@ -22,6 +22,12 @@ class Renderer {
   // Displayed pixels per design pixel that give the header's design width.
   double default_scale(const GAUGEHDR* gauge);
 
+  // The most pixels a side of a picture the renderer makes.
+  static constexpr int kMaxPictureSide = 16384;
+  // The picture's size at a scale; false when a side would be larger than
+  // kMaxPictureSide (the sizes it would have are given all the same).
+  bool picture_size(const GAUGEHDR* gauge, double scale, int* width, int* height);
+
   // Draws an installed gauge as the last frame left it.
   Canvas render(GAUGEHDR* gauge, double scale);
 

@@ -110,6 +110,7 @@ TEST(FixtureTable, ValidateNamesEachBrokenRuleAndFinishesItsReport) {
       {"fixture_throw.dll", "callbacks \"Attitude\"", "CRASHED",
        "icon 102 at (2, 2): its value callback with its source at 1 threw a C++ exception", 1},
       {"fixture_exit.dll", "texts \"Attitude\"", "CRASHED", "its callback called ExitProcess(0)", 1},
+      {"fixture_c_exit.dll", "mouse-functions \"Attitude\"", "CRASHED", "clicked at (10, 10) called exit(3)", 1},
       {"fixture_forbidden_slot.dll", "mouse-functions \"Attitude\"", "FAIL", "called slot 30, which no module may call", 1},
       {"fixture_fpu.dll", "callbacks \"Attitude\"", "FAIL",
        "the x87 control word 0x037F became 0x0272 (floating-point exceptions unmasked)", 1},
