@@ -1,5 +1,7 @@
 #include "probe/gdi_recorder.h"
 
+#include "probe/pe_image.h"
+
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -98,13 +100,6 @@ std::string stock_name(int32_t n) {
   }
 }
 
-void write_entry(uintptr_t* slot, uintptr_t value) {
-  DWORD old = 0;
-  if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old)) return;
-  *slot = value;
-  VirtualProtect(slot, sizeof *slot, old, &old);
-}
-
 }  // namespace
 
 std::string GdiCall::text() const {
@@ -143,33 +138,23 @@ std::string GdiCall::text() const {
 
 int attach_gdi_recorder(HMODULE module, std::vector<GdiCall>* calls) {
   detach_gdi_recorder();
-  auto* base = reinterpret_cast<uint8_t*>(module);
-  if (!base) return 0;
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (!dir.VirtualAddress) return 0;
-  for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
-    if (_stricmp(reinterpret_cast<const char*>(base + d->Name), "gdi32.dll") != 0 || !d->OriginalFirstThunk) continue;
-    const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + d->OriginalFirstThunk);
-    auto* iat = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + d->FirstThunk);
-    for (; names->u1.AddressOfData; ++names, ++iat) {
-      if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
-      const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      for (const Shim& s : kShims) {
-        if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), s.name) != 0) continue;
-        auto* slot = reinterpret_cast<uintptr_t*>(&iat->u1.Function);
-        g_patched.emplace_back(slot, *slot);
-        write_entry(slot, reinterpret_cast<uintptr_t>(s.function));
-      }
-    }
-  }
+  for_each_import(
+      module,
+      [](const char* dll, const char* function, uintptr_t* slot, void*) {
+        if (_stricmp(dll, "gdi32.dll") != 0) return;
+        for (const Shim& s : kShims) {
+          if (std::strcmp(function, s.name) != 0) continue;
+          g_patched.emplace_back(slot, *slot);
+          write_import_slot(slot, reinterpret_cast<uintptr_t>(s.function));
+        }
+      },
+      nullptr);
   g_calls = calls;
   return static_cast<int>(g_patched.size());
 }
 
 void detach_gdi_recorder() {
-  for (auto& [slot, original] : g_patched) write_entry(slot, original);
+  for (auto& [slot, original] : g_patched) write_import_slot(slot, original);
   g_patched.clear();
   g_calls = nullptr;
 }

@@ -1,5 +1,7 @@
 #include "probe/guard.h"
 
+#include "probe/pe_image.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -307,29 +309,18 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what) {
 
 int divert_module_exits(HMODULE module) {
   install_guard();
-  auto* base = reinterpret_cast<uint8_t*>(module);
-  if (!base) return 0;
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (!dir.VirtualAddress) return 0;
   int diverted = 0;
-  for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
-    if (!d->OriginalFirstThunk) continue;
-    const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + d->OriginalFirstThunk);
-    auto* iat = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + d->FirstThunk);
-    for (; names->u1.AddressOfData; ++names, ++iat) {
-      if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
-      const char* name = reinterpret_cast<const char*>(
-          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name);
-      if (std::strcmp(name, "exit") != 0 && std::strcmp(name, "_exit") != 0 && std::strcmp(name, "_Exit") != 0) continue;
-      DWORD old = 0;
-      if (!VirtualProtect(&iat->u1.Function, sizeof(DWORD), PAGE_READWRITE, &old)) continue;
-      iat->u1.Function = reinterpret_cast<uintptr_t>(&module_exit);
-      VirtualProtect(&iat->u1.Function, sizeof(DWORD), old, &old);
-      ++diverted;
-    }
-  }
+  for_each_import(
+      module,
+      [](const char*, const char* function, uintptr_t* slot, void* count) {
+        if (std::strcmp(function, "exit") != 0 && std::strcmp(function, "_exit") != 0 &&
+            std::strcmp(function, "_Exit") != 0) {
+          return;
+        }
+        write_import_slot(slot, reinterpret_cast<uintptr_t>(&module_exit));
+        ++*static_cast<int*>(count);
+      },
+      &diverted);
   return diverted;
 }
 

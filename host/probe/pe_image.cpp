@@ -85,4 +85,31 @@ void* PeImage::entry_point() const {
   return rva ? reinterpret_cast<void*>(base_ + rva) : nullptr;
 }
 
+void for_each_import(HMODULE module, void (*visit)(const char*, const char*, uintptr_t*, void*), void* context) {
+  auto* base = reinterpret_cast<uint8_t*>(module);
+  if (!base) return;
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (!dir.VirtualAddress) return;
+  for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+    if (!d->OriginalFirstThunk) continue;
+    const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + d->OriginalFirstThunk);
+    auto* iat = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++iat) {
+      if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
+      const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      visit(reinterpret_cast<const char*>(base + d->Name), reinterpret_cast<const char*>(by_name->Name),
+            reinterpret_cast<uintptr_t*>(&iat->u1.Function), context);
+    }
+  }
+}
+
+void write_import_slot(uintptr_t* slot, uintptr_t value) {
+  DWORD old = 0;
+  if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old)) return;
+  *slot = value;
+  VirtualProtect(slot, sizeof *slot, old, &old);
+}
+
 }  // namespace panel

@@ -50,4 +50,12 @@ class PeImage {
   uint32_t size_;
 };
 
+// Calls visit(dll, function, slot) for every function the loaded module
+// imports by name: slot is its entry in the import address table.
+void for_each_import(HMODULE module, void (*visit)(const char* dll, const char* function, uintptr_t* slot, void* context),
+                     void* context);
+
+// Writes an import address table entry, whatever the page's protection.
+void write_import_slot(uintptr_t* slot, uintptr_t value);
+
 }  // namespace panel
