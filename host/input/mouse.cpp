@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/elements.h"
 #include "core/limits.h"
 #include "core/panel_host.h"
 #include "input/tooltip.h"
@@ -41,7 +42,7 @@ std::vector<MouseRegion> mouse_regions(const GAUGEHDR* gauge, int gauge_width, i
   std::vector<MouseRegion> regions;
   if (!gauge || !gauge->mouse_rects) return regions;
   std::vector<Box> parents{{0, 0, gauge_width, gauge_height}};
-  for (size_t k = 0; k < kMaxMouseRects; ++k) {
+  for (size_t k = 0; k < kMaxMouseRects && readable_memory(gauge->mouse_rects + k, sizeof(MOUSERECT)); ++k) {
     const MOUSERECT& r = gauge->mouse_rects[k];
     const int depth = static_cast<int>(parents.size()) - 1;
     switch (r.type) {

@@ -1,5 +1,6 @@
 #include "input/tooltip_format.h"
 
+#include "core/elements.h"
 #include "core/limits.h"
 
 namespace panel {
@@ -7,7 +8,16 @@ namespace panel {
 std::vector<TooltipPiece> parse_tooltip_format(const char* f) {
   std::vector<TooltipPiece> pieces;
   if (!f) return pieces;
-  auto at = [&](size_t k) { return k < kMaxTooltipFormat ? f[k] : '\0'; };
+  // A format that runs into memory no one may read ends there.
+  const char* readable_to = f;
+  auto at = [&](size_t k) {
+    if (k >= kMaxTooltipFormat) return '\0';
+    if (f + k >= readable_to) {
+      if (!readable_memory(f + k, 1)) return '\0';
+      readable_to = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(f + k) | 0xFFF) + 1);
+    }
+    return f[k];
+  };
   auto text = [&](char c) {
     if (pieces.empty() || pieces.back().kind != TooltipPiece::Kind::Text) {
       pieces.push_back({TooltipPiece::Kind::Text, {}});

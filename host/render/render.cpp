@@ -196,8 +196,10 @@ void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scal
     case ELEMENT_TYPE_ICON: {
       // Image id + index; an index outside 0 .. count - 1 draws nothing.
       auto* e = element_cast<ELEMENT_ICON>(element);
-      if (e->host_index < 0 || e->host_index >= e->picture_count) break;
-      if (const Picture* p = bitmap(element->bitmap_id + e->host_index)) {
+      if (e->host_index < 0 || e->host_index >= e->picture_count || e->host_index >= kMaxIconImages) break;
+      const int64_t id = int64_t{element->bitmap_id} + e->host_index;
+      if (id < 1 || id > 0xFFFF) break;
+      if (const Picture* p = bitmap(static_cast<int>(id))) {
         draw_mapped(canvas, *p, Affine::translate(-x, -y), scale);
       }
       break;
