@@ -48,7 +48,7 @@ constexpr Check kChecks[] = {
      verify::gauge_callback, verify::has_gauge_callback},
     {"standard-routines", Module, "module", "each standard routine makes one call to its slot with the first gauge's element",
      verify::standard_routines},
-    {"service-slots", Module, "module", "the module called only the service slots it may call (during the checks before)",
+    {"service-slots", Module, "module", "the module called only the service slots it may call, installing and running every gauge (and in the checks before it in the same process)",
      verify::service_slots},
 };
 

@@ -234,6 +234,21 @@ TEST(ModulePath, RelativeNamesAreFilesOfTheCurrentFolder) {
   RemoveDirectoryA(folder.c_str());
 }
 
+// In process, a fault is contained all the same and the run goes on; a
+// call that does not return ends the run there, saying so.
+TEST(InProcess, FaultsAreContainedAndAHangEndsTheRunInWords) {
+  const std::vector<panel::ChildOutcome> o =
+      run_all({{{"validate", fixture("fixture_callback_crash.dll"), "--in-process"}, ""},
+               {{"validate", fixture("fixture_routine_loop.dll"), "--in-process", "--timeout", "1"}, ""}});
+  EXPECT_TRUE(ran_to_the_end(o[0])) << o[0].output;
+  EXPECT_EQ(o[0].exit_code, 1u);
+  EXPECT_EQ(report_line(o[0].output, "callbacks \"Attitude\"").rfind("CRASHED", 0), 0u) << o[0].output;
+  EXPECT_EQ(report_line(o[0].output, "service-slots").rfind("PASS", 0), 0u) << o[0].output;
+  EXPECT_EQ(o[1].exit_code, 1u) << o[1].output;
+  EXPECT_NE(o[1].output.find("the update routine of \"Attitude\" did not return within 1 s"), std::string::npos)
+      << o[1].output;
+}
+
 // Bad command lines and files that are no module: a one-line error naming
 // what is wrong, exit status 2.
 TEST(CommandLine, BadInputIsToldInOneLineWithStatus2) {
