@@ -41,6 +41,12 @@ int run(int argc, const char* const* argv) {
   for (const Command* c : kCommands) {
     CLI::App* sub = app.add_subcommand(c->name, c->summary);
     commands.emplace_back(sub, c->define(*sub));
+    if (!sub->get_option_no_throw("--timeout")) {
+      const std::string footer = sub->get_footer();
+      sub->footer((footer.empty() ? "" : footer + "\n") +
+                  "--timeout SECONDS: the longest any one call into the module may take before the command stops "
+                  "with its name (default 10).");
+    }
   }
   app.footer("Run 'panelhost COMMAND --help' for a command's arguments and options. A module with a flight map\n"
              "flies a sample flight plan in every running command.\n\n" +

@@ -78,7 +78,10 @@ GAUGEHDR* Session::gauge(const std::string& name) {
   if (GAUGEHDR* g = host.find_gauge(name)) return g;
   std::string names;
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = host.gauge(i)) names += std::string(names.empty() ? "" : ", ") + g->name;
+    if (GAUGEHDR* g = host.gauge(i)) {
+      const std::string quoted = PanelHost::gauge_name(g);
+      names += (names.empty() ? "" : ", ") + quoted.substr(1, quoted.size() - 2);
+    }
   }
   std::fprintf(stderr, "panelhost: the module has no gauge \"%s\" (it has: %s)\n", name.c_str(),
                names.empty() ? "none" : names.c_str());

@@ -13,6 +13,8 @@ namespace panel {
 // Whether [p, p + n) is memory this process may read, or write.
 bool readable_memory(const void* p, size_t n);
 bool writable_memory(const void* p, size_t n);
+// Whether a NUL-terminated text of at most max_length characters can be read there.
+bool readable_string(const char* text, size_t max_length);
 // Whether a pointer leads to an element record the host can use: writable
 // memory holding a header of a known kind and the whole record of that kind.
 bool usable_element(const ELEMENT_HEADER* e);

@@ -58,6 +58,15 @@ bool readable_memory(const void* p, size_t n) { return memory_allows(p, n, kRead
 
 bool writable_memory(const void* p, size_t n) { return memory_allows(p, n, kWritable); }
 
+bool readable_string(const char* text, size_t max_length) {
+  for (size_t i = 0; i <= max_length; ++i) {
+    // One look per page is enough.
+    if ((i == 0 || ((reinterpret_cast<uintptr_t>(text + i) & 0xFFF) == 0)) && !readable_memory(text + i, 1)) return false;
+    if (text[i] == '\0') return true;
+  }
+  return false;
+}
+
 bool usable_element(const ELEMENT_HEADER* e) {
   if (!writable_memory(e, sizeof(ELEMENT_HEADER))) return false;
   const ELEMENT_KIND_INFO* kind = element_kind(e->element_type);

@@ -88,11 +88,11 @@ void PanelHost::unload() {
 
 std::string PanelHost::element_name(const ELEMENT_HEADER* e) {
   char text[200];
-  const char* gauge = e->gauge && e->gauge->name ? e->gauge->name : "?";
+  const std::string gauge = gauge_name(e->gauge);
   if (e->element_type == ELEMENT_TYPE_STRING) {
-    std::snprintf(text, sizeof text, "\"%.64s\" string at (%d, %d)", gauge, e->position_x, e->position_y);
+    std::snprintf(text, sizeof text, "%s string at (%d, %d)", gauge.c_str(), e->position_x, e->position_y);
   } else {
-    std::snprintf(text, sizeof text, "\"%.64s\" %s %d at (%d, %d)", gauge, element_kind_name(e->element_type),
+    std::snprintf(text, sizeof text, "%s %s %d at (%d, %d)", gauge.c_str(), element_kind_name(e->element_type),
                   e->bitmap_id, e->position_x, e->position_y);
   }
   return text;
@@ -146,7 +146,9 @@ GAUGEHDR* PanelHost::gauge(size_t index) const {
 GAUGEHDR* PanelHost::find_gauge(std::string_view name) const {
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
     GAUGEHDR* g = gauge(i);
-    if (g && g->name && name == g->name) return g;
+    if (g && readable_memory(g, sizeof(GAUGEHDR)) && g->name && readable_string(g->name, kMaxGaugeName) && name == g->name) {
+      return g;
+    }
   }
   return nullptr;
 }
@@ -242,7 +244,8 @@ void PanelHost::frame(double seconds) {
 
 std::string PanelHost::gauge_name(const GAUGEHDR* gauge) {
   char text[80];
-  std::snprintf(text, sizeof text, "\"%.64s\"", gauge && gauge->name ? gauge->name : "?");
+  const bool named = gauge && readable_memory(gauge, sizeof(GAUGEHDR)) && gauge->name && readable_string(gauge->name, 64);
+  std::snprintf(text, sizeof text, "\"%.64s\"", named ? gauge->name : "?");
   return text;
 }
 
