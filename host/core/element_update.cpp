@@ -153,11 +153,14 @@ void PanelHost::update_text(ELEMENT_STRING* e) {
   }
   char text[240];
   const unsigned capacity = static_cast<unsigned>(buffer.capacity());
-  if (!run.ok && run.data_address && buffer.is_guard_page(run.data_address)) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(buffer.data());
+  if (!run.ok && run.write && run.data_address >= start + buffer.capacity() && run.data_address - start < (16u << 20)) {
+    // Stopped where it met memory no one may write: at the page past the
+    // canaries, or (a write from the far end first) further still.
     std::snprintf(text, sizeof text,
-                  "its callback wrote past the %u bytes of its text buffer (%u characters and the end byte), more "
-                  "than %u bytes, until it was stopped",
-                  capacity, capacity - 1, static_cast<unsigned>(capacity + TextBuffer::kBackCanary));
+                  "its callback wrote past the %u bytes of its text buffer (%u characters and the end byte), as far as "
+                  "byte %u, until it was stopped",
+                  capacity, capacity - 1, static_cast<unsigned>(run.data_address - start));
   } else if (!run.ok) {
     std::snprintf(text, sizeof text, "its callback %s", run.describe().c_str());
   } else if (length) {
