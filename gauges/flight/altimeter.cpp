@@ -2,6 +2,12 @@
 // ten-thousands pointers split the altitude (token 74); a ring seen in a
 // window right of centre shows the pressure setting (token 76). The knob at
 // the lower left steps the setting; a click above it toggles panel window 1003.
+//
+//   dial face (304)
+//   └── pressure scale (309, sprite: token 76)
+//       └── ten-thousands pointer (305, token 74)
+//           └── thousands pointer (306, token 74)
+//               └── hundreds pointer (307, token 74)
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"

@@ -1,6 +1,10 @@
 // "Attitude": the attitude indicator. A horizon card that moves with the
 // pitch (token 78) and turns with the bank (token 80), a bank ring that turns
 // with it, both seen through the case.
+//
+//   case (4096, attitude_failures)
+//   └── horizon card (4352, sprite: pitch token 78, bank token 80)
+//       └── bank ring (4608, sprite: bank token 80)
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "standard_routines.h"
