@@ -18,6 +18,7 @@
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"
+#include "mouse_records.h"
 #include "standard_routines.h"
 
 namespace {
@@ -185,54 +186,35 @@ constinit ELEMENT_STATIC_IMAGE autopilot_face = {
 
 constinit ELEMENT_HEADER* const autopilot_elements[] = {&autopilot_face.header};
 
-// A control of its own: a parent with the help id, one child that sends the event.
-constexpr MOUSERECT control_parent(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t help_id) {
-  return {.type = MOUSE_RECT_PARENT, .x = x, .y = y, .width = width, .height = height, .cursor = CURSOR_NONE,
-          .help_id = help_id};
-}
-
-constexpr MOUSERECT event_child(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t event_id) {
-  return {.type = MOUSE_RECT_CHILD, .x = x, .y = y, .width = width, .height = height, .cursor = CURSOR_HAND,
-          .mouse_flags = MOUSE_LEFT_SINGLE, .event_id = event_id};
-}
-
-constexpr MOUSERECT knob_child(int32_t x, int32_t y, int32_t width, int32_t height, int32_t cursor,
-                               MOUSE_FUNCTION function) {
-  return {.type = MOUSE_RECT_CHILD, .x = x, .y = y, .width = width, .height = height, .cursor = cursor,
-          .mouse_flags = MOUSE_LEFT_SINGLE, .action = {.function = function}};
-}
-
-constexpr MOUSERECT parent_end() { return {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE}; }
-
 constinit const MOUSERECT autopilot_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE},
-    control_parent(99, 34, 34, 25, 0xad87),
-    event_child(0, 0, 33, 24, 65798),
-    parent_end(),
-    control_parent(134, 34, 34, 25, 0xad83),
-    event_child(0, 0, 33, 24, 65724),
-    parent_end(),
-    control_parent(168, 34, 34, 25, 0xad85),
-    event_child(0, 0, 33, 24, 65729),
-    parent_end(),
-    control_parent(234, 34, 34, 25, 0xad82),
-    event_child(0, 0, 33, 24, 65728),
-    parent_end(),
-    control_parent(78, 91, 23, 37, 0xab0e),
-    event_child(0, 0, 22, 36, 65580),
-    parent_end(),
-    control_parent(262, 92, 23, 37, 0xab4d),
-    event_child(0, 0, 22, 36, 66375),
-    parent_end(),
-    event_child(201, 35, 34, 25, 65793),
-    control_parent(137, 65, 92, 100, 0),
-    knob_child(0, 10, 20, 80, CURSOR_LEFT_ARROW, roll_knob_left),
-    knob_child(30, 10, 25, 35, CURSOR_HAND, roll_knob_centre),
-    knob_child(30, 50, 25, 35, CURSOR_GRAB, roll_knob_pull),
-    knob_child(70, 10, 20, 80, CURSOR_RIGHT_ARROW, roll_knob_right),
-    parent_end(),
-    parent_end(),
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+    mouse_parent(),
+    mouse_parent(99, 34, 34, 25, 0xad87),
+    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65798),
+    mouse_parent_end(),
+    mouse_parent(134, 34, 34, 25, 0xad83),
+    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65724),
+    mouse_parent_end(),
+    mouse_parent(168, 34, 34, 25, 0xad85),
+    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65729),
+    mouse_parent_end(),
+    mouse_parent(234, 34, 34, 25, 0xad82),
+    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65728),
+    mouse_parent_end(),
+    mouse_parent(78, 91, 23, 37, 0xab0e),
+    mouse_event(0, 0, 22, 36, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65580),
+    mouse_parent_end(),
+    mouse_parent(262, 92, 23, 37, 0xab4d),
+    mouse_event(0, 0, 22, 36, CURSOR_HAND, MOUSE_LEFT_SINGLE, 66375),
+    mouse_parent_end(),
+    mouse_event(201, 35, 34, 25, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65793),
+    mouse_parent(137, 65, 92, 100, 0),
+    mouse_call(0, 10, 20, 80, CURSOR_LEFT_ARROW, roll_knob_left),
+    mouse_call(30, 10, 25, 35, CURSOR_HAND, roll_knob_centre),
+    mouse_call(30, 50, 25, 35, CURSOR_GRAB, roll_knob_pull),
+    mouse_call(70, 10, 20, 80, CURSOR_RIGHT_ARROW, roll_knob_right),
+    mouse_parent_end(),
+    mouse_parent_end(),
+    mouse_list_end(),
 };
 
 }  // namespace

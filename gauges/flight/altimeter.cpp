@@ -11,6 +11,7 @@
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"
+#include "mouse_records.h"
 #include "numeric.h"
 #include "standard_routines.h"
 
@@ -140,36 +141,14 @@ constinit ELEMENT_STATIC_IMAGE altimeter_face = {
 constinit ELEMENT_HEADER* const altimeter_elements[] = {&altimeter_face.header};
 
 constinit const MOUSERECT altimeter_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab07},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 0,
-     .y = 0,
-     .width = 300,
-     .height = 230,
-     .cursor = CURSOR_HAND,
-     .mouse_flags = MOUSE_LEFT_SINGLE,
-     .action = {.function = altimeter_click}},
-    {.type = MOUSE_RECT_PARENT, .x = 6, .y = 241, .width = 64, .height = 64, .cursor = CURSOR_NONE,
-     .help_id = 0xab08},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 0,
-     .y = 0,
-     .width = 32,
-     .height = 64,
-     .cursor = CURSOR_DOWN_ARROW,
-     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
-     .event_id = 65884},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 32,
-     .y = 0,
-     .width = 32,
-     .height = 64,
-     .cursor = CURSOR_UP_ARROW,
-     .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
-     .event_id = 65883},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+    mouse_parent(0xab07),
+    mouse_call(0, 0, 300, 230, CURSOR_HAND, altimeter_click),
+    mouse_parent(6, 241, 64, 64, 0xab08),
+    mouse_event(0, 0, 32, 64, CURSOR_DOWN_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, 65884),
+    mouse_event(32, 0, 32, 64, CURSOR_UP_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, 65883),
+    mouse_parent_end(),
+    mouse_parent_end(),
+    mouse_list_end(),
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 //       └── bank ring (4608, sprite: bank token 80)
 #include "gauge_abi.h"
 #include "gauge_table.h"
+#include "mouse_records.h"
 #include "standard_routines.h"
 
 namespace {
@@ -93,9 +94,9 @@ constinit ELEMENT_STATIC_IMAGE attitude_case = {
 constinit ELEMENT_HEADER* const attitude_elements[] = {&attitude_case.header};
 
 constinit const MOUSERECT attitude_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab0d},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+    mouse_parent(0xab0d),
+    mouse_parent_end(),
+    mouse_list_end(),
 };
 
 }  // namespace

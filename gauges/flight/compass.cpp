@@ -5,6 +5,7 @@
 //   └── card (9472, seen through its window 9473 at (22, 41); compass_failures)
 #include "gauge_abi.h"
 #include "gauge_table.h"
+#include "mouse_records.h"
 #include "standard_routines.h"
 
 namespace {
@@ -67,9 +68,9 @@ constinit ELEMENT_STATIC_IMAGE compass_housing = {
 constinit ELEMENT_HEADER* const compass_elements[] = {&compass_housing.header};
 
 constinit const MOUSERECT compass_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab77},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+    mouse_parent(0xab77),
+    mouse_parent_end(),
+    mouse_list_end(),
 };
 
 }  // namespace

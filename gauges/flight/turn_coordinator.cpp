@@ -11,6 +11,7 @@
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"
+#include "mouse_records.h"
 #include "standard_routines.h"
 
 namespace {
@@ -140,17 +141,10 @@ constinit ELEMENT_STATIC_IMAGE turn_face = {
 constinit ELEMENT_HEADER* const turn_elements[] = {&turn_face.header};
 
 constinit const MOUSERECT turn_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab71},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 0,
-     .y = 0,
-     .width = 300,
-     .height = 230,
-     .cursor = CURSOR_HAND,
-     .mouse_flags = MOUSE_LEFT_SINGLE,
-     .action = {.function = turn_click}},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+    mouse_parent(0xab71),
+    mouse_call(0, 0, 300, 230, CURSOR_HAND, turn_click),
+    mouse_parent_end(),
+    mouse_list_end(),
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"
+#include "mouse_records.h"
 #include "standard_routines.h"
 
 namespace {
@@ -81,17 +82,10 @@ constinit ELEMENT_STATIC_IMAGE vsi_face = {
 constinit ELEMENT_HEADER* const vsi_elements[] = {&vsi_face.header};
 
 constinit const MOUSERECT vsi_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab76},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 0,
-     .y = 0,
-     .width = 300,
-     .height = 230,
-     .cursor = CURSOR_HAND,
-     .mouse_flags = MOUSE_LEFT_SINGLE,
-     .action = {.function = vsi_click}},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+    mouse_parent(0xab76),
+    mouse_call(0, 0, 300, 230, CURSOR_HAND, vsi_click),
+    mouse_parent_end(),
+    mouse_list_end(),
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "gauge_abi.h"
 #include "gauge_table.h"
+#include "mouse_records.h"
 #include "gps_link.h"
 #include "numeric.h"
 #include "platform_math.h"
@@ -228,22 +229,15 @@ int32_t GAUGE_CALL map_click(MOUSE_CLICK* click, uint32_t /*mouse_flags*/) {
 }
 
 constinit const MOUSERECT map_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE},
+    mouse_parent(),
     {.type = MOUSE_RECT_TOOLTIP,
      .cursor = CURSOR_NONE,
      .event_id = 4,
      .action = {.tooltip_format = map_tooltip_format},
      .api_data = map_tooltip_args},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 25,
-     .y = 35,
-     .width = 230,
-     .height = 259,
-     .cursor = CURSOR_HAND,
-     .mouse_flags = MOUSE_LEFT_SINGLE,
-     .action = {.function = map_click}},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+    mouse_call(25, 35, 230, 259, CURSOR_HAND, map_click),
+    mouse_parent_end(),
+    mouse_list_end(),
 };
 
 // --- Elements ----------------------------------------------------------------------

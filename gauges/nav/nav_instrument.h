@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gauge_abi.h"
+#include "mouse_records.h"
 
 // A card seen through the face's round window, its texture centre on the
 // dial's centre (150, 150), drawn at 0.95, turned by the variable's value.
@@ -47,27 +48,12 @@ struct NAV_KNOB_RECTS {
 constexpr NAV_KNOB_RECTS nav_knob_rects(uint32_t help_id, int32_t knob_x, uint32_t knob_help_id,
                                         uint32_t left_event, uint32_t right_event) {
   return NAV_KNOB_RECTS{.rects = {
-      {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = help_id},
-      {.type = MOUSE_RECT_PARENT, .x = knob_x, .y = 232, .width = 64, .height = 64, .cursor = CURSOR_NONE,
-       .help_id = knob_help_id},
-      {.type = MOUSE_RECT_CHILD,
-       .x = 0,
-       .y = 0,
-       .width = 32,
-       .height = 64,
-       .cursor = CURSOR_DOWN_ARROW,
-       .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
-       .event_id = left_event},
-      {.type = MOUSE_RECT_CHILD,
-       .x = 32,
-       .y = 0,
-       .width = 32,
-       .height = 64,
-       .cursor = CURSOR_UP_ARROW,
-       .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
-       .event_id = right_event},
-      {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-      {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-      {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+      mouse_parent(help_id),
+      mouse_parent(knob_x, 232, 64, 64, knob_help_id),
+      mouse_event(0, 0, 32, 64, CURSOR_DOWN_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, left_event),
+      mouse_event(32, 0, 32, 64, CURSOR_UP_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, right_event),
+      mouse_parent_end(),
+      mouse_parent_end(),
+      mouse_list_end(),
   }};
 }

@@ -10,6 +10,7 @@
 //   └── control_surfaces_bottom  slider 5888 at (94, 83), x: 786 x 80
 #include "gauge_abi.h"
 #include "gauge_table.h"
+#include "mouse_records.h"
 #include "standard_routines.h"
 
 namespace {
@@ -63,21 +64,17 @@ constinit ELEMENT_HEADER* const control_surfaces_elements[] = {&control_surfaces
 
 // The gauge-wide parent holds one help area per scale; none answers a click.
 constinit const MOUSERECT control_surfaces_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_PARENT, .x = 0, .y = 0, .width = 44, .height = 94, .cursor = CURSOR_NONE,
-     .help_id = 0xab53},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_PARENT, .x = 60, .y = 0, .width = 76, .height = 16, .cursor = CURSOR_NONE,
-     .help_id = 0xab5c},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_PARENT, .x = 82, .y = 16, .width = 32, .height = 62, .cursor = CURSOR_NONE,
-     .help_id = 0xab53},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_PARENT, .x = 60, .y = 78, .width = 76, .height = 16, .cursor = CURSOR_NONE,
-     .help_id = 0xab78},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+    mouse_parent(),
+    mouse_parent(0, 0, 44, 94, 0xab53),
+    mouse_parent_end(),
+    mouse_parent(60, 0, 76, 16, 0xab5c),
+    mouse_parent_end(),
+    mouse_parent(82, 16, 32, 62, 0xab53),
+    mouse_parent_end(),
+    mouse_parent(60, 78, 76, 16, 0xab78),
+    mouse_parent_end(),
+    mouse_parent_end(),
+    mouse_list_end(),
 };
 
 }  // namespace

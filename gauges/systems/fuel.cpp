@@ -6,6 +6,7 @@
 //   └── fuel_needle      needle 8192 about (150, 150), hub (6, 12)
 #include "gauge_abi.h"
 #include "gauge_table.h"
+#include "mouse_records.h"
 #include "standard_routines.h"
 
 namespace {
@@ -69,9 +70,9 @@ constinit ELEMENT_STATIC_IMAGE fuel_face = {
 constinit ELEMENT_HEADER* const fuel_elements[] = {&fuel_face.header};
 
 constinit const MOUSERECT fuel_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab26},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+    mouse_parent(0xab26),
+    mouse_parent_end(),
+    mouse_list_end(),
 };
 
 }  // namespace

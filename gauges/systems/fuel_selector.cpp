@@ -8,6 +8,7 @@
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"
+#include "mouse_records.h"
 #include "standard_routines.h"
 
 namespace {
@@ -87,17 +88,10 @@ constinit ELEMENT_STATIC_IMAGE fuel_selector_face = {
 constinit ELEMENT_HEADER* const fuel_selector_elements[] = {&fuel_selector_face.header};
 
 constinit const MOUSERECT fuel_selector_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xab2d},
-    {.type = MOUSE_RECT_CHILD,
-     .x = 0,
-     .y = 0,
-     .width = 39,
-     .height = 48,
-     .cursor = CURSOR_HAND,
-     .mouse_flags = MOUSE_LEFT_SINGLE,
-     .action = {.function = fuel_selector_click}},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+    mouse_parent(0xab2d),
+    mouse_call(0, 0, 39, 48, CURSOR_HAND, fuel_selector_click),
+    mouse_parent_end(),
+    mouse_list_end(),
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "gauge_abi.h"
 #include "gauge_table.h"
+#include "mouse_records.h"
 #include "standard_routines.h"
 
 namespace {
@@ -113,9 +114,9 @@ constinit ELEMENT_STATIC_IMAGE temperature_face = {
 constinit ELEMENT_HEADER* const temperature_elements[] = {&temperature_face.header};
 
 constinit const MOUSERECT temperature_mouse_rects[] = {
-    {.type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE, .help_id = 0xaa1a},
-    {.type = MOUSE_RECT_PARENT_END, .cursor = CURSOR_NONE},
-    {.type = MOUSE_RECT_END, .cursor = CURSOR_NONE},
+    mouse_parent(0xaa1a),
+    mouse_parent_end(),
+    mouse_list_end(),
 };
 
 }  // namespace
