@@ -15,7 +15,9 @@ namespace panel {
 namespace {
 
 constexpr Rgba kSheetGround{128, 128, 128, 255};
-constexpr int kMargin = 16, kLabel = 18, kPerRow = 2;
+constexpr int kMargin = 16, kLabel = 18;
+constexpr size_t kCellsPerRow = 6;
+constexpr int kMostPoses = 6;  // icons with more images than this show their first ones
 
 // A line of white text on the sheet's ground, drawn with GDI.
 Canvas label(const std::string& text, int width) {
@@ -58,7 +60,7 @@ Canvas on_ground(const Canvas& gauge) {
 
 std::string format_value(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
+  std::snprintf(buf, sizeof buf, "%g", v + 0.0);  // no "-0"
   return buf;
 }
 
@@ -67,8 +69,21 @@ double third(double lo, double hi, int k) { return lo + (hi - lo) * (k + 1) / 4.
 
 }  // namespace
 
-std::vector<double> pose_gauge(GAUGEHDR* gauge, int k) {
+int pose_count(GAUGEHDR* gauge) {
+  int n = 3;
+  for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
+    if (e->element_type == ELEMENT_TYPE_ICON)
+      n = std::max(n, std::min(reinterpret_cast<ELEMENT_ICON*>(e)->picture_count, kMostPoses));
+  });
+  return n;
+}
+
+std::vector<double> pose_gauge(GAUGEHDR* gauge, int pose, std::string* notes) {
   std::vector<double> values;
+  const int k = std::min(pose, 2);
+  auto note = [&](const std::string& text) {
+    if (notes && notes->find(text) == std::string::npos) *notes += (notes->empty() ? "" : ", ") + text;
+  };
   for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
     if (e->element_type == ELEMENT_TYPE_NEEDLE) {
       auto* n = reinterpret_cast<ELEMENT_NEEDLE*>(e);
@@ -93,6 +108,28 @@ std::vector<double> pose_gauge(GAUGEHDR* gauge, int k) {
       auto* m = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(e);
       if (m->x_max > m->x_min) m->host_x = third(m->x_min, m->x_max, k);
       if (m->y_max > m->y_min) m->host_y = third(m->y_min, m->y_max, k);
+    } else if (e->element_type == ELEMENT_TYPE_SPRITE) {
+      // Turned 30 degrees either way and shifted 20 pixels along each axis
+      // that moves, set in its sources' units.
+      auto* s = reinterpret_cast<ELEMENT_SPRITE*>(e);
+      if (s->rotation_source.token != 0 && s->rotation_scale != 0) {
+        s->host_rotation = 30.0 * (k - 1) / s->rotation_scale;
+        note("turned " + format_value(s->host_rotation));
+      }
+      if (s->x_source.token != 0 && s->x_scale != 0) {
+        s->host_x = 20.0 * (k - 1) / s->x_scale;
+        note("x " + format_value(s->host_x));
+      }
+      if (s->y_source.token != 0 && s->y_scale != 0) {
+        s->host_y = 20.0 * (k - 1) / s->y_scale;
+        note("y " + format_value(s->host_y));
+      }
+    } else if (e->element_type == ELEMENT_TYPE_ICON) {
+      auto* icon = reinterpret_cast<ELEMENT_ICON*>(e);
+      if (icon->picture_count > 1) {
+        icon->host_index = pose % std::min(icon->picture_count, kMostPoses);
+        note("image " + std::to_string(icon->host_index));
+      }
     }
   });
   return values;
@@ -105,35 +142,39 @@ Canvas gauge_sheet(PanelHost& host, Renderer& renderer, const std::function<void
   for (GAUGEHDR* g : gauges) host.install(g);
   run_frames();
 
-  // One cell per gauge and pose, in rows of kPerRow gauges.
+  // One cell per gauge and pose, a gauge's poses together in one row of at
+  // most kCellsPerRow cells; every caption as wide as the widest cell.
   struct Cell {
-    Canvas picture, caption;
+    Canvas picture;
+    std::string text;
   };
   std::vector<std::vector<Cell>> rows(1);
   std::vector<int> row_h(1, 0);
   int cell_w = 0;
   for (GAUGEHDR* g : gauges) {
-    if (rows.back().size() == 3 * kPerRow) rows.emplace_back(), row_h.push_back(0);
-    for (int k = 0; k < 3; ++k) {
-      const std::vector<double> values = pose_gauge(g, k);
+    const int poses = pose_count(g);
+    if (!rows.back().empty() && rows.back().size() + poses > kCellsPerRow) rows.emplace_back(), row_h.push_back(0);
+    for (int k = 0; k < poses; ++k) {
+      std::string notes;
+      const std::vector<double> values = pose_gauge(g, k, &notes);
       std::string text = g->name;
       for (size_t i = 0; i < values.size(); ++i) text += (i == 0 ? "  " : ", ") + format_value(values[i]);
+      if (!notes.empty()) text += (values.empty() ? "  " : ", ") + notes;
       Canvas picture = on_ground(renderer.render(g, 1.0));
       cell_w = std::max(cell_w, picture.width());
       row_h.back() = std::max(row_h.back(), picture.height());
-      Canvas caption = label(text, picture.width());
-      rows.back().push_back({std::move(picture), std::move(caption)});
+      rows.back().push_back({std::move(picture), std::move(text)});
     }
   }
   const int pitch_x = cell_w + kMargin;
   int height = kMargin;
   for (int h : row_h) height += h + kLabel + kMargin;
-  Canvas sheet(kMargin + 3 * kPerRow * pitch_x, height, kSheetGround);
+  Canvas sheet(kMargin + static_cast<int>(kCellsPerRow) * pitch_x, height, kSheetGround);
   int y = kMargin;
   for (size_t r = 0; r < rows.size(); ++r) {
     for (size_t c = 0; c < rows[r].size(); ++c) {
       const int x = kMargin + static_cast<int>(c) * pitch_x;
-      sheet.paste(rows[r][c].caption, x, y);
+      sheet.paste(label(rows[r][c].text, cell_w), x, y);
       sheet.paste(rows[r][c].picture, x, y + kLabel);
     }
     y += row_h[r] + kLabel + kMargin;

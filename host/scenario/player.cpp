@@ -95,7 +95,10 @@ class Flight {
   void record_row() {
     if (scenario_.record.empty()) return;
     times_.push_back(seconds_for(frame_));
-    for (uint32_t t : scenario_.record) rows_[t].push_back(host_.world().vars().get(t));
+    for (uint32_t t : scenario_.record) {
+      rows_[t].push_back(host_.world().vars().get(t));
+      if (const uint32_t s = signal_token(t)) signals_[t].push_back(host_.world().vars().get(s));
+    }
   }
 
   GAUGEHDR* installed_gauge(const std::string& name) {
@@ -197,7 +200,10 @@ class Flight {
     }
     for (const Plot& plot : scenario_.plots) {
       std::vector<Series> series;
-      for (uint32_t t : plot.tokens) series.push_back({token_label(t), rows_[t]});
+      for (uint32_t t : plot.tokens) {
+        const auto signal = signals_.find(t);
+        series.push_back({token_label(t), signal == signals_.end() ? rows_[t] : with_gaps(rows_[t], signal->second)});
+      }
       const std::string path = out_ + "/" + plot.file;
       const std::string title = !plot.title.empty() ? plot.title : !scenario_.title.empty() ? scenario_.title : plot.file;
       std::string error;
@@ -217,6 +223,7 @@ class Flight {
   int frame_ = 0;
   std::vector<double> times_;
   std::map<uint32_t, std::vector<double>> rows_;
+  std::map<uint32_t, std::vector<double>> signals_;  // each gated token's signal, by the token
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,16 @@ namespace panel::scenario {
 
 struct Series {
   std::string label;           // the key's text for this line
-  std::vector<double> values;  // one per time
+  std::vector<double> values;  // one per time; not a number where there is none
 };
+
+// The token that tells whether `token` has a signal (a receiver's needle
+// means nothing while that token is 0), or 0 for a token that always has one.
+uint32_t signal_token(uint32_t token);
+
+// The values, with those recorded while the signal was 0 made missing, so
+// that the plot leaves a gap there instead of a line at a centred needle.
+std::vector<double> with_gaps(std::vector<double> values, const std::vector<double>& signal);
 
 // The colour of the line of series i.
 Rgba plot_colour(size_t i);

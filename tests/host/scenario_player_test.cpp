@@ -118,4 +118,31 @@ TEST(PlotTest, DrawsOneLinePerSeries) {
   EXPECT_EQ(error, "nothing to plot (fewer than two rows recorded)");
 }
 
+// A needle recorded while its receiver has no signal is left out, not drawn
+// at zero where it would read as centred: the glide slope needle (850) while
+// token 44 is 0, from 20 s to 30 s of a 50-second record.
+TEST(PlotTest, LeavesAGapWhereTheNeedleHasNoSignal) {
+  ASSERT_EQ(panel::scenario::signal_token(850), 44u);
+  EXPECT_EQ(panel::scenario::signal_token(80), 0u);
+  std::vector<double> times, needle, signal;
+  for (int i = 0; i <= 100; ++i) {
+    times.push_back(i * 0.5);
+    needle.push_back(0.0);
+    signal.push_back(i >= 40 && i <= 60 ? 0.0 : 1.0);
+  }
+  const panel::scenario::Series series{"glide slope", panel::scenario::with_gaps(needle, signal)};
+  panel::Canvas canvas;
+  std::string error;
+  ASSERT_TRUE(panel::scenario::draw_plot("gaps", times, {series}, {}, &canvas, &error)) << error;
+  // Columns of the line's colour, by flight time (80 pixels in, 896 wide).
+  auto drawn_at = [&](double t) {
+    const int x = 80 + static_cast<int>(t / 50.0 * 896);
+    for (int y = 0; y < canvas.height(); ++y)
+      if (canvas.at(x, y) == panel::scenario::plot_colour(0)) return true;
+    return false;
+  };
+  for (double t : {5.0, 15.0, 35.0, 45.0}) EXPECT_TRUE(drawn_at(t)) << t;
+  for (double t : {21.0, 25.0, 29.0}) EXPECT_FALSE(drawn_at(t)) << t;
+}
+
 }  // namespace
