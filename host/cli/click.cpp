@@ -25,22 +25,23 @@ int run_click(const ClickOptions& o) {
   GAUGEHDR* gauge = session.begin(o.gauge, &scale, &status);
   if (!gauge) return status;
   PanelHost& host = session.host;
-  host.clear_logs();
+  host.log().clear();
   Mouse mouse(host);
+  // Held: the clock runs frames of 1/18 s and rings the repeats as they fall due.
   const MouseHit hit = mouse.press(gauge, o.x, o.y);
-  mouse.advance(o.hold);
+  host.clock().run(o.hold);
   mouse.release();
-  host.frame(o.gauge.step);
+  host.clock().tick(o.gauge.step);
   std::printf("\"%s\" at scale %g, point (%d, %d): cursor %d, help id 0x%x\n", gauge->name, scale, o.x, o.y,
               hit.cursor, hit.help_id);
   if (!hit.child) std::printf("  no rectangle answers here\n");
-  for (const MouseCall& c : mouse.calls) {
+  for (const MouseCall& c : mouse.calls()) {
     std::printf("  mouse function called at (%d, %d), flags 0x%x, result %d\n", c.click.x, c.click.y, c.mouse_flags,
                 c.result);
   }
-  for (const KeyEvent& e : host.events) std::printf("  event %u value %d\n", e.event, e.value);
-  for (uint32_t w : host.window_toggles) {
-    std::printf("  panel window %u toggled, now %s\n", w, host.window_open(w) ? "open" : "closed");
+  for (const KeyEvent& e : host.log().events()) std::printf("  event %u value %d\n", e.event, e.value);
+  for (uint32_t w : host.log().window_toggles()) {
+    std::printf("  panel window %u toggled, now %s\n", w, host.module().window_open(w) ? "open" : "closed");
   }
   if (session.world.gps().requests_taken() > 0) {
     std::printf("  GPS took a new flight plan over: %u waypoints\n",

@@ -44,22 +44,22 @@ int run_fly(FlyOptions options) {
 
   sim::World world;
   PanelHost host(world);
-  if (!host.load(options.module, &error)) {
+  if (!host.module().load(options.module, &error)) {
     std::fprintf(stderr, "panelhost fly: %s: %s\n", options.module.c_str(), error.c_str());
-    return host.load_problem() == LoadProblem::Unreadable ? 2 : 1;
+    return host.module().load_problem() == LoadProblem::Unreadable ? 2 : 1;
   }
   std::printf("%s: %s, %.1f s of flight\n", options.scenario.c_str(),
               flight.title.empty() ? "(no title)" : flight.title.c_str(), scenario::seconds_for(flight.total_frames));
   const scenario::FlightResult result = scenario::fly(host, flight, options.out, stdout);
-  for (uint32_t slot : host.violations) std::printf("  contract violation: slot %u called\n", slot);
-  for (const std::string& what : host.module_faults) std::printf("  fault: %s\n", what.c_str());
+  for (uint32_t slot : host.log().violations()) std::printf("  contract violation: slot %u called\n", slot);
+  for (const std::string& what : host.log().module_faults()) std::printf("  fault: %s\n", what.c_str());
   if (!result.passed) {
     const std::string where = result.failed_line > 0 ? ":" + std::to_string(result.failed_line) : "";
     std::fprintf(stderr, "panelhost fly: %s%s: %s\n", options.scenario.c_str(), where.c_str(), result.message.c_str());
     return result.expectation_failed ? 1 : 2;
   }
   std::printf("%s: every expectation held\n", options.scenario.c_str());
-  return host.violations.empty() && host.module_faults.empty() ? 0 : 1;
+  return host.log().violations().empty() && host.log().module_faults().empty() ? 0 : 1;
 }
 
 

@@ -41,7 +41,7 @@ int run_frame(const GaugeOptions& o) {
   if (!gauge) return status;
   std::printf("\"%s\" after %d frame(s):\n", gauge->name, o.frames);
   for_each_element(gauge->element_list[0], print_element);
-  for (const KeyEvent& e : session.host.events) std::printf("  event %u value %d\n", e.event, e.value);
+  for (const KeyEvent& e : session.host.log().events()) std::printf("  event %u value %d\n", e.event, e.value);
   return session.report_violations();
 }
 

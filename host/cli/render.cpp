@@ -36,7 +36,7 @@ int run_render(const RenderOptions& o) {
     canvas = outline_mouse_rects(canvas, gauge, scale, w, h);
   }
   for (int id : renderer.missing_bitmaps()) {
-    std::fprintf(stderr, "panelhost: bitmap %d cannot be drawn: %s\n", id, session.host.bitmaps().problem(id).c_str());
+    std::fprintf(stderr, "panelhost: bitmap %d cannot be drawn: %s\n", id, session.host.module().bitmaps().problem(id).c_str());
     status = kExitFailed;
   }
   if (!canvas.write_png(o.out)) {

@@ -32,9 +32,9 @@ int run_render_all(const RenderAllOptions& o) {
   Renderer renderer(session.host);
   std::vector<GAUGEHDR*> gauges;
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = session.host.gauge(i)) gauges.push_back(g);
+    if (GAUGEHDR* g = session.host.module().gauge(i)) gauges.push_back(g);
   }
-  for (GAUGEHDR* g : gauges) session.host.install(g, static_cast<float>(renderer.default_scale(g)));
+  for (GAUGEHDR* g : gauges) session.host.gauges().install(g, static_cast<float>(renderer.default_scale(g)));
   session.run_frames(o.frames, o.step);
   int status = kExitOk;
   std::vector<Canvas> parts;

@@ -68,18 +68,18 @@ GAUGEHDR* Session::begin(const GaugeOptions& options, double* scale, int* status
 
 bool Session::open(const std::string& path, int* status) {
   std::string error;
-  if (host.load(path, &error)) return true;
+  if (host.module().load(path, &error)) return true;
   std::fprintf(stderr, "panelhost: %s: %s\n", path.c_str(), error.c_str());
-  if (status) *status = host.load_problem() == LoadProblem::Unreadable ? kExitBadInput : kExitFailed;
+  if (status) *status = host.module().load_problem() == LoadProblem::Unreadable ? kExitBadInput : kExitFailed;
   return false;
 }
 
 GAUGEHDR* Session::gauge(const std::string& name) {
-  if (GAUGEHDR* g = host.find_gauge(name)) return g;
+  if (GAUGEHDR* g = host.module().find_gauge(name)) return g;
   std::string names;
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = host.gauge(i)) {
-      const std::string quoted = PanelHost::gauge_name(g);
+    if (GAUGEHDR* g = host.module().gauge(i)) {
+      const std::string quoted = gauge_name(g);
       names += (names.empty() ? "" : ", ") + quoted.substr(1, quoted.size() - 2);
     }
   }
@@ -89,13 +89,13 @@ GAUGEHDR* Session::gauge(const std::string& name) {
 }
 
 void Session::apply(const WorldOptions& options) {
-  if (host.find_gauge("FlightMap")) sim::load_sample_flight(world.gps());
+  if (host.module().find_gauge("FlightMap")) sim::load_sample_flight(world.gps());
   for (const std::string& v : options.vars) {
     const TokenValue tv = read_token_assignment(v);
-    world.vars().set(tv.token, tv.value);
+    world.write(tv.token, tv.value);
   }
   for (uint32_t key : options.failures) world.failures().insert(key);
-  if (options.no_gps) host.publish_gps(false);
+  if (options.no_gps) host.module().publish_gps(false);
   uint32_t size = 0;
   if (parse_uint32(options.gps_size, &size)) {
     world.gps().tamper = [size](GPS_DATA& data) { data.size = size; };
@@ -104,28 +104,29 @@ void Session::apply(const WorldOptions& options) {
 
 bool Session::start(GAUGEHDR* gauge, double* scale, int frames, double step) {
   if (!(*scale > 0)) *scale = Renderer(host).default_scale(gauge);
-  if (!host.install(gauge, static_cast<float>(*scale))) return false;
+  if (!host.gauges().install(gauge, static_cast<float>(*scale))) return false;
   run_frames(frames, step);
   return true;
 }
 
 void Session::run_frames(int frames, double step) {
-  for (int f = 0; f < frames; ++f) host.frame(step);
+  for (int f = 0; f < frames; ++f) host.clock().tick(step);
 }
 
 int Session::report_violations() const {
+  const ModuleLog& log = host.log();
   // Each forbidden call once, however often it came.
   std::set<std::string> told;
-  for (size_t k = 0; k < host.violations.size(); ++k) {
-    std::string line = "slot " + std::to_string(host.violations[k]) + " called";
-    if (k < host.violation_calls.size() && !host.violation_calls[k].empty()) line += " (in " + host.violation_calls[k] + ")";
+  for (size_t k = 0; k < log.violations().size(); ++k) {
+    std::string line = "slot " + std::to_string(log.violations()[k]) + " called";
+    if (k < log.violation_calls().size() && !log.violation_calls()[k].empty()) line += " (in " + log.violation_calls()[k] + ")";
     if (told.insert(line).second) std::printf("  contract violation: %s\n", line.c_str());
   }
-  for (const std::string& what : host.element_violations) std::printf("  contract violation: %s\n", what.c_str());
-  for (const std::string& what : host.module_faults) std::printf("  fault: %s\n", what.c_str());
+  for (const std::string& what : log.element_violations()) std::printf("  contract violation: %s\n", what.c_str());
+  for (const std::string& what : log.module_faults()) std::printf("  fault: %s\n", what.c_str());
   std::fflush(stdout);
-  return host.violations.empty() && host.element_violations.empty() && host.module_faults.empty() ? kExitOk
-                                                                                                   : kExitFailed;
+  return log.violations().empty() && log.element_violations().empty() && log.module_faults().empty() ? kExitOk
+                                                                                                      : kExitFailed;
 }
 
 int Session::finish(int status) const {

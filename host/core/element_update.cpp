@@ -1,8 +1,8 @@
 // Element updates: each frame, every element's sources refreshed, its value
 // callbacks called and its failure lists applied.
-#include "core/panel_host.h"
-
+#include "core/gauges.h"
 #include "core/needle.h"
+#include "core/variable_binding.h"
 #include "probe/guard.h"
 
 #include <cmath>
@@ -12,27 +12,25 @@ namespace panel {
 
 namespace {
 
-using sim::value_as_double;
-
 // The value an axis shows: the callback's result, else the source's value;
 // a still axis (no source, no callback) shows 0. A callback that faults
 // shows 0.
 template <typename Element>
-double axis_value(PanelHost& host, MODULE_VAR& source, double(GAUGE_CALL* callback)(Element*), Element* element,
+double axis_value(LoadedModule& module, MODULE_VAR& source, double(GAUGE_CALL* callback)(Element*), Element* element,
                   const sim::Variables& vars, const char* role) {
-  if (source.token != 0) vars.refresh(source);
+  if (source.token != 0) refresh_variable(vars, source);
   if (!callback) return source.token != 0 ? value_as_double(source) : 0.0;
   double value = 0.0;
-  const GuardResult r = host.call(PanelHost::element_name(&element->header) + ": its " + role,
+  const GuardResult r = module.call(element_name(&element->header) + ": its " + role,
                                   [&] { value = callback(element); });
   return r.ok ? value : 0.0;
 }
 
 // The two axis values of a slider or a moving image.
 template <typename Element>
-void update_xy(PanelHost& host, Element* e, bool zero, const sim::Variables& vars) {
-  const double x = axis_value(host, e->x_source, e->x_callback, e, vars, "x callback");
-  const double y = axis_value(host, e->y_source, e->y_callback, e, vars, "y callback");
+void update_xy(LoadedModule& module, Element* e, bool zero, const sim::Variables& vars) {
+  const double x = axis_value(module, e->x_source, e->x_callback, e, vars, "x callback");
+  const double y = axis_value(module, e->y_source, e->y_callback, e, vars, "y callback");
   e->host_x = zero ? 0.0 : x;
   e->host_y = zero ? 0.0 : y;
 }
@@ -58,7 +56,7 @@ uint32_t failure_action(const FAILURE_RECORD* list, const std::set<uint32_t>& ac
 }
 
 // A failure list applies to its element and to every element drawn on it.
-void PanelHost::update_element(ELEMENT_HEADER* element, uint32_t inherited_action, int depth,
+void Gauges::update_element(ELEMENT_HEADER* element, uint32_t inherited_action, int depth,
                                std::set<const ELEMENT_HEADER*>& seen) {
   // Each element once, no deeper than any gauge.
   if (!element || depth > kMaxElementDepth || seen.size() >= kMaxElements || !usable_element(element)) return;
@@ -84,11 +82,11 @@ void PanelHost::update_element(ELEMENT_HEADER* element, uint32_t inherited_actio
   }
 }
 
-void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
+void Gauges::compute_values(ELEMENT_HEADER* element, bool zero) {
   switch (element->element_type) {
     case ELEMENT_TYPE_NEEDLE: {
       auto* e = element_cast<ELEMENT_NEEDLE>(element);
-      const double v = axis_value(*this, e->source, e->callback, e, world_.vars(), "value callback");
+      const double v = axis_value(module_, e->source, e->callback, e, world_.vars(), "value callback");
       e->host_value = zero ? 0.0 : v;
       const double target = needle_target_angle(e, e->host_value, e->host_angle);
       // The first update puts the needle where its value says.
@@ -99,28 +97,28 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
     case ELEMENT_TYPE_STRING: {
       auto* e = element_cast<ELEMENT_STRING>(element);
       for (MODULE_VAR& source : e->sources) {
-        if (source.token != 0) world_.vars().refresh(source);
+        if (source.token != 0) refresh_variable(world_.vars(), source);
       }
       update_text(e);
       break;
     }
     case ELEMENT_TYPE_SLIDER:
-      update_xy(*this, element_cast<ELEMENT_SLIDER>(element), zero, world_.vars());
+      update_xy(module_, element_cast<ELEMENT_SLIDER>(element), zero, world_.vars());
       break;
     case ELEMENT_TYPE_ICON: {
       auto* e = element_cast<ELEMENT_ICON>(element);
-      const double v = axis_value(*this, e->source, e->callback, e, world_.vars(), "value callback");
+      const double v = axis_value(module_, e->source, e->callback, e, world_.vars(), "value callback");
       e->host_index = zero ? 0 : image_index(v);
       break;
     }
     case ELEMENT_TYPE_MOVING_IMAGE:
-      update_xy(*this, element_cast<ELEMENT_MOVING_IMAGE>(element), zero, world_.vars());
+      update_xy(module_, element_cast<ELEMENT_MOVING_IMAGE>(element), zero, world_.vars());
       break;
     case ELEMENT_TYPE_SPRITE: {
       auto* e = element_cast<ELEMENT_SPRITE>(element);
-      const double x = axis_value(*this, e->x_source, e->x_callback, e, world_.vars(), "x callback");
-      const double y = axis_value(*this, e->y_source, e->y_callback, e, world_.vars(), "y callback");
-      const double r = axis_value(*this, e->rotation_source, e->rotation_callback, e, world_.vars(), "rotation callback");
+      const double x = axis_value(module_, e->x_source, e->x_callback, e, world_.vars(), "x callback");
+      const double y = axis_value(module_, e->y_source, e->y_callback, e, world_.vars(), "y callback");
+      const double r = axis_value(module_, e->rotation_source, e->rotation_callback, e, world_.vars(), "rotation callback");
       e->host_x = zero ? 0.0 : x;
       e->host_y = zero ? 0.0 : y;
       e->host_rotation = zero ? 0.0 : r;
@@ -135,7 +133,7 @@ void PanelHost::compute_values(ELEMENT_HEADER* element, bool zero) {
 // the record's number of characters and the end byte. A callback that writes
 // past it (or before it, or crashes) is reported with how far it wrote; the
 // characters that it wrote within the buffer stand.
-void PanelHost::update_text(ELEMENT_STRING* e) {
+void Gauges::update_text(ELEMENT_STRING* e) {
   auto it = text_buffers_.find(e);
   if (!e->callback || it == text_buffers_.end() || !it->second->data() || e->text != it->second->data()) return;
   TextBuffer& buffer = *it->second;
@@ -143,7 +141,7 @@ void PanelHost::update_text(ELEMENT_STRING* e) {
   buffer.arm();
   const std::string what = element_name(&e->header) + ": its string callback";
   const GuardResult run = guarded([&] { value = e->callback(e); }, what.c_str());
-  check_after_call(what, run, false);
+  module_.after_call(what, run, false);
   const size_t length = buffer.written_length();
   const size_t before = buffer.written_before();
   buffer.terminate();
@@ -174,18 +172,21 @@ void PanelHost::update_text(ELEMENT_STRING* e) {
   report(&e->header, text);
 }
 
-void PanelHost::report(const ELEMENT_HEADER* element, const std::string& what) {
+// The element by its place in its gauge's tree (counted from 1, 0 where the
+// tree does not reach it), its kind and position.
+void Gauges::report(const ELEMENT_HEADER* element, const std::string& what) {
+  const GAUGEHDR* gauge = element_gauge(element);
   int index = 0, found = 0;
-  for_each_element(element->gauge ? element->gauge->element_list[0] : nullptr, [&](ELEMENT_HEADER* x) {
-    ++index;
-    if (x == element) found = index;
-  });
+  if (gauge && readable_memory(gauge->element_list, sizeof(void*))) {
+    for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* x) {
+      ++index;
+      if (x == element) found = index;
+    });
+  }
   char where[160];
-  std::snprintf(where, sizeof where, "\"%s\" element %d (%s at (%d, %d)): ",
-                element->gauge && element->gauge->name ? element->gauge->name : "?", found,
+  std::snprintf(where, sizeof where, "%s element %d (%s at (%d, %d)): ", gauge_name(gauge).c_str(), found,
                 element_kind_name(element->element_type), element->position_x, element->position_y);
-  const std::string line = where + what;
-  if (reported_.insert(line).second) element_violations.push_back(line);
+  module_.log().add_element_violation(where + what);
 }
 
 }  // namespace panel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <set>
+#include <string>
 
 #include "core/limits.h"
 #include "element_kinds.h"
@@ -21,6 +22,15 @@ bool usable_element(const ELEMENT_HEADER* e);
 // What the two ask the system is remembered; the host forgets it when a
 // module is loaded or unloaded.
 void forget_memory_regions();
+
+// The gauge an element names as its own, where its header can be read and
+// the gauge header it names can too; else null.
+const GAUGEHDR* element_gauge(const ELEMENT_HEADER* e);
+// The gauge's name in quotes: "Attitude" ("?" for a gauge whose header or
+// name cannot be read).
+std::string gauge_name(const GAUGEHDR* gauge);
+// The element in words: "Attitude" needle 101 at (4, 4).
+std::string element_name(const ELEMENT_HEADER* element);
 
 // Visits an element and, after it, its children in list order: each
 // element once (a list that names an element again, or an element that

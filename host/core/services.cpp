@@ -1,6 +1,6 @@
 // The host service table: each slot the module may call forwards to the
-// host whose module is loaded; any other slot records a contract violation.
-#include "core/panel_host.h"
+// loaded module; any other slot records a contract violation.
+#include "core/loaded_module.h"
 
 #include <windows.h>
 
@@ -11,34 +11,34 @@ namespace panel {
 
 namespace {
 
-// Slot implementations. Each forwards to the active host; with none active
+// Slot implementations. Each forwards to the loaded module; with none loaded
 // (a module calling after unload) the call is dropped.
 template <uint32_t Slot>
 void HOST_CALL element_service(ELEMENT_HEADER* element) {
-  if (PanelHost* host = PanelHost::active()) host->on_element_service(Slot, element, 0);
+  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_element_service(Slot, element, 0);
 }
 template <uint32_t Slot>
 void HOST_CALL element_service_value(ELEMENT_HEADER* element, uint32_t value) {
-  if (PanelHost* host = PanelHost::active()) host->on_element_service(Slot, element, value);
+  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_element_service(Slot, element, value);
 }
 int32_t HOST_CALL panel_window_toggle(uint32_t window_id) {
-  PanelHost* host = PanelHost::active();
-  return host ? host->on_window_toggle(window_id) : 0;
+  LoadedModule* loaded = LoadedModule::active();
+  return loaded ? loaded->on_window_toggle(window_id) : 0;
 }
 void HOST_CALL trigger_key_event(uint32_t event, int32_t value) {
-  if (PanelHost* host = PanelHost::active()) host->on_key_event(event, value);
+  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_key_event(event, value);
 }
 void HOST_CALL initialize_var_by_name(MODULE_VAR* var, const char* name) {
-  if (PanelHost* host = PanelHost::active()) host->on_initialize_var_by_name(var, name);
+  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_initialize_var_by_name(var, name);
 }
 void HOST_CALL lookup_var(MODULE_VAR* var) {
-  if (PanelHost* host = PanelHost::active()) host->on_lookup_var(var);
+  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_lookup_var(var);
 }
 // Any other slot: a contract violation, recorded with its number. The caller
 // cleans the stack, so whatever arguments came along do no harm.
 template <uint32_t Slot>
 void HOST_CALL unexpected_slot() {
-  if (PanelHost* host = PanelHost::active()) host->on_violation(Slot);
+  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_violation(Slot);
 }
 
 template <typename F>
@@ -87,9 +87,9 @@ PANEL_SERVICES* const g_services = make_protected_table();
 
 }  // namespace
 
-PANEL_SERVICES* PanelHost::service_table() { return g_services; }
+PANEL_SERVICES* LoadedModule::service_table() { return g_services; }
 
-HOST_ENTRY PanelHost::set_service(uint32_t slot, HOST_ENTRY entry) {
+HOST_ENTRY LoadedModule::set_service(uint32_t slot, HOST_ENTRY entry) {
   if (slot >= HOST_SERVICE_SLOTS) return nullptr;
   DWORD old = 0;
   VirtualProtect(g_services, sizeof(PANEL_SERVICES), PAGE_READWRITE, &old);
@@ -99,7 +99,7 @@ HOST_ENTRY PanelHost::set_service(uint32_t slot, HOST_ENTRY entry) {
   return was;
 }
 
-bool PanelHost::is_service_table(uintptr_t address) {
+bool LoadedModule::is_service_table(uintptr_t address) {
   const auto start = reinterpret_cast<uintptr_t>(g_services);
   return address >= start && address - start < sizeof(PANEL_SERVICES);
 }

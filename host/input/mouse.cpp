@@ -133,11 +133,7 @@ MouseHit Mouse::press(GAUGEHDR* gauge, int x, int y) {
   point_ = {static_cast<int32_t>(std::floor(x - hit.x * scale(gauge->display_scale_x))),
             static_cast<int32_t>(std::floor(y - hit.y * scale(gauge->display_scale_y))), gauge};
   click(MOUSE_LEFT_SINGLE);
-  if (hit.child->mouse_flags & MOUSE_REPEAT) {
-    repeating_ = true;
-    pressed_us_ = host_.world().now_us();
-    next_repeat_us_ = kFirstRepeatUs;
-  }
+  if (target_ && (hit.child->mouse_flags & MOUSE_REPEAT)) repeat_at(host_.clock().now_us() + kFirstRepeatUs);
   return hit;
 }
 
@@ -148,29 +144,30 @@ std::string Mouse::hover(GAUGEHDR* gauge, int x, int y) {
 
 void Mouse::release() {
   target_ = nullptr;
-  repeating_ = false;
+  if (alarm_) host_.clock().cancel(alarm_);
+  alarm_ = 0;
 }
 
-void Mouse::advance(double seconds) {
-  host_.world().advance(seconds);
-  if (!repeating_) return;
-  const int64_t held_us = host_.world().now_us() - pressed_us_;
-  while (repeating_ && next_repeat_us_ <= held_us) {
-    next_repeat_us_ += kRepeatUs;
+// Each repeat, as it rings, asks for the next one.
+void Mouse::repeat_at(int64_t at_us) {
+  alarm_ = host_.clock().set_alarm(at_us, [this, at_us] {
+    alarm_ = 0;
+    if (!target_) return;
     click(MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
-  }
+    if (target_) repeat_at(at_us + kRepeatUs);
+  });
 }
 
 void Mouse::click(uint32_t mouse_flags) {
-  if (target_->event_id) host_.send_event(target_->event_id, 0);
+  if (target_->event_id) host_.module().send_event(target_->event_id, 0);
   if (target_->action.function) {
     MOUSE_CLICK click = point_;
     int32_t result = 0;
     char what[160];
-    std::snprintf(what, sizeof what, "the mouse function of %s at (%d, %d)", PanelHost::gauge_name(point_.gauge).c_str(),
+    std::snprintf(what, sizeof what, "the mouse function of %s at (%d, %d)", gauge_name(point_.gauge).c_str(),
                   target_->x, target_->y);
-    host_.call(what, [&] { result = target_->action.function(&click, mouse_flags); });
-    calls.push_back({target_, point_, mouse_flags, result});
+    host_.module().call(what, [&] { result = target_->action.function(&click, mouse_flags); });
+    calls_.push_back({target_, point_, mouse_flags, result});
   }
 }
 

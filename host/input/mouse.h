@@ -63,41 +63,45 @@ struct MouseCall {
   int32_t result;        // what the function returned
 };
 
-// The left button over a panel, on the world's clock. A press clicks the child under the point: an
-// event that the child names is sent (value 0) through the host, a function
-// that it names is called. Held on a child with the repeat flag, the click
-// repeats after 0.5 s of simulated time and then every 0.1 s; a repeat falls
-// due when the time held reaches it exactly, so a press held for 1.0 s clicks
-// 1 + 6 times (at 0, 0.5, 0.6, 0.7, 0.8, 0.9 and 1.0 s).
+// The left button over a panel, on the panel host's clock. A press clicks
+// the child under the point: an event that the child names is sent (value
+// 0) through the loaded module, a function that it names is called. Held on
+// a child with the repeat flag, the click repeats after 0.5 s of simulated
+// time and then every 0.1 s: the mouse asks the clock for each repeat, and
+// the clock rings it after the frame of the tick that reaches its time, so a
+// press held for 1.0 s clicks 1 + 6 times (at 0, 0.5, 0.6, 0.7, 0.8, 0.9 and
+// 1.0 s). The mouse never moves time itself.
 class Mouse {
  public:
   explicit Mouse(PanelHost& host) : host_(host) {}
+  ~Mouse() { release(); }
+  Mouse(const Mouse&) = delete;
+  Mouse& operator=(const Mouse&) = delete;
 
   // Presses the button at a point of a gauge, in displayed pixels; releases
   // any press still held first. Returns what lay under the point.
   MouseHit press(GAUGEHDR* gauge, int x, int y);
+  // Lets go: no repeat falls due after.
   void release();
   // The tooltip text shown with the pointer resting at a point of a gauge,
   // in displayed pixels; empty where no tooltip covers the point.
   std::string hover(GAUGEHDR* gauge, int x, int y);
-  // Simulated time passes with the button as it is: the world advances by
-  // seconds and every repeat that falls due on its clock clicks.
-  void advance(double seconds);
   // Whether a press is held on a child that repeats.
-  bool repeating() const { return repeating_; }
+  bool repeating() const { return alarm_ != 0; }
 
   // Every module function call the clicks made, in order.
-  std::vector<MouseCall> calls;
+  const std::vector<MouseCall>& calls() const { return calls_; }
+  void clear_calls() { calls_.clear(); }
 
  private:
   void click(uint32_t mouse_flags);
+  void repeat_at(int64_t at_us);
 
   PanelHost& host_;
   const MOUSERECT* target_ = nullptr;  // the child pressed
   MOUSE_CLICK point_{};                // where, as its function sees it
-  bool repeating_ = false;             // held on a child with the repeat flag
-  int64_t pressed_us_ = 0;             // the world's clock at the press
-  int64_t next_repeat_us_ = 0;         // time held at which the next repeat falls due
+  uint64_t alarm_ = 0;                 // the clock's alarm for the next repeat, 0 for none
+  std::vector<MouseCall> calls_;
 };
 
 }  // namespace panel

@@ -23,16 +23,16 @@ long long round_to_integer(double v) {
   return std::llround(v);
 }
 
-// A call of a tooltip callback, through the host whose module is loaded
-// (guarded, timed, checked), else as it stands.
+// A call of a tooltip callback, through the loaded module (guarded, timed,
+// checked), else as it stands.
 template <typename F>
 bool call_tooltip(const char* role, GAUGEHDR* gauge, F&& f) {
-  PanelHost* host = PanelHost::active();
-  if (!host) {
+  LoadedModule* module = LoadedModule::active();
+  if (!module) {
     f();
     return true;
   }
-  return host->call("the tooltip's " + std::string(role) + " callback of " + PanelHost::gauge_name(gauge), f).ok;
+  return module->call("the tooltip's " + std::string(role) + " callback of " + gauge_name(gauge), f).ok;
 }
 
 double number_of(const MOUSE_ARG& arg, GAUGEHDR* gauge) {

@@ -138,8 +138,8 @@ std::vector<double> pose_gauge(GAUGEHDR* gauge, int pose, std::string* notes) {
 Canvas gauge_sheet(PanelHost& host, Renderer& renderer, const std::function<void()>& run_frames) {
   std::vector<GAUGEHDR*> gauges;
   for (size_t i = 0; i < GAUGE_COUNT; ++i)
-    if (GAUGEHDR* g = host.gauge(i)) gauges.push_back(g);
-  for (GAUGEHDR* g : gauges) host.install(g);
+    if (GAUGEHDR* g = host.module().gauge(i)) gauges.push_back(g);
+  for (GAUGEHDR* g : gauges) host.gauges().install(g);
   run_frames();
 
   // One cell per gauge and pose, a gauge's poses together in one row of at

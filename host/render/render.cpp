@@ -102,7 +102,7 @@ Picture opaque_picture(const DibSurface& surface) {
 Renderer::Renderer(PanelHost& host) : host_(host) {}
 
 const Picture* Renderer::bitmap(int id) {
-  const Picture* p = host_.bitmaps().get(id);
+  const Picture* p = host_.module().bitmaps().get(id);
   if (!p && std::find(missing_.begin(), missing_.end(), id) == missing_.end()) missing_.push_back(id);
   return p;
 }
@@ -183,7 +183,7 @@ void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scal
       // included, stand in place of the bitmap, stretched over the bitmap's
       // design size.
       const Picture* p = bitmap(element->bitmap_id);
-      const DibSurface* surface = host_.drawing_surface(element);
+      const DibSurface* surface = host_.gauges().drawing_surface(element);
       if (p && surface && !(element->image_flags & IMAGE_SURFACE_DIRTY)) {
         const Picture screen = opaque_picture(*surface);
         const double kx = double(screen.width) / p->width, ky = double(screen.height) / p->height;

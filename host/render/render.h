@@ -35,7 +35,7 @@ class Renderer {
   const std::vector<int>& missing_bitmaps() const { return missing_; }
 
   // The host's store: a picture put there stands in for the module's.
-  BitmapStore& bitmaps() { return host_.bitmaps(); }
+  BitmapStore& bitmaps() { return host_.module().bitmaps(); }
 
  private:
   void draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scale);

@@ -68,17 +68,17 @@ class Flight {
     std::vector<GAUGEHDR*> gauges;
     if (scenario_.gauges.empty()) {
       for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-        if (GAUGEHDR* g = host_.gauge(i)) gauges.push_back(g);
+        if (GAUGEHDR* g = host_.module().gauge(i)) gauges.push_back(g);
       }
     }
     for (const std::string& name : scenario_.gauges) {
-      GAUGEHDR* g = host_.find_gauge(name);
+      GAUGEHDR* g = host_.module().find_gauge(name);
       if (!g) return fail(scenario_.gauges_line, "the module has no gauge \"" + name + "\"");
       gauges.push_back(g);
     }
-    if (host_.find_gauge("FlightMap")) sim::load_sample_flight(host_.world().gps());
+    if (host_.module().find_gauge("FlightMap")) sim::load_sample_flight(host_.world().gps());
     for (GAUGEHDR* g : gauges) {
-      if (!host_.install(g, static_cast<float>(renderer_.default_scale(g)))) {
+      if (!host_.gauges().install(g, static_cast<float>(renderer_.default_scale(g)))) {
         return fail(0, std::string("cannot install \"") + g->name + "\"");
       }
     }
@@ -86,8 +86,7 @@ class Flight {
   }
 
   void run_frame() {
-    host_.frame(1.0 / sim::kGaugeRate);
-    mouse_.advance(0.0);  // a held repeating click falls due with the time the frame took
+    host_.clock().tick(Clock::kFrameSeconds);  // a held repeating click rings after the frame
     ++frame_;
     if (frame_ % scenario_.record_every == 0) record_row();
   }
@@ -102,7 +101,7 @@ class Flight {
   }
 
   GAUGEHDR* installed_gauge(const std::string& name) {
-    for (GAUGEHDR* g : host_.installed()) {
+    for (GAUGEHDR* g : host_.gauges().installed()) {
       if (g->name && name == g->name) return g;
     }
     return nullptr;
@@ -113,7 +112,7 @@ class Flight {
     switch (step.action) {
       case Action::Set:
         if (step.name.empty()) {
-          host_.world().vars().set(step.token, step.value);
+          host_.world().write(step.token, step.value);
         } else if (!host_.world().flight().set_quantity(step.name, step.value)) {
           return fail(line, "cannot set " + step.name);
         }
@@ -170,7 +169,7 @@ class Flight {
       canvas = renderer_.render(g, renderer_.default_scale(g));
     } else {
       std::vector<Canvas> parts;
-      for (GAUGEHDR* g : host_.installed()) parts.push_back(renderer_.render(g, renderer_.default_scale(g)));
+      for (GAUGEHDR* g : host_.gauges().installed()) parts.push_back(renderer_.render(g, renderer_.default_scale(g)));
       canvas = compose_panel(parts);
     }
     if (!canvas.write_png(path)) return fail(step.line, path + ": cannot write the file");

@@ -15,24 +15,24 @@ constexpr uint32_t kKohlsmanToken = 76;
 // that stepping never accumulates rounding: each value is the double nearest
 // to its hundredths. A setting outside the range (or not a number) is first
 // brought to the nearer end.
-void step_kohlsman(Variables& vars, int hundredths) {
-  double h = vars.get(kKohlsmanToken) * 100.0;
+void step_kohlsman(World& world, int hundredths) {
+  double h = world.vars().get(kKohlsmanToken) * 100.0;
   if (!(h >= 2810.0)) h = 2810.0;
   if (h > 3150.0) h = 3150.0;
   long next = std::lround(h) + hundredths;
   if (next < 2810) next = 2810;
   if (next > 3150) next = 3150;
-  vars.set(kKohlsmanToken, static_cast<double>(next) / 100.0);
+  world.write(kKohlsmanToken, static_cast<double>(next) / 100.0);
 }
 
 // Called when the event arrives, from a mouse rectangle or from the module.
-void kohlsman_inc(World& world, int32_t) { step_kohlsman(world.vars(), 1); }
-void kohlsman_dec(World& world, int32_t) { step_kohlsman(world.vars(), -1); }
+void kohlsman_inc(World& world, int32_t) { step_kohlsman(world, 1); }
+void kohlsman_dec(World& world, int32_t) { step_kohlsman(world, -1); }
 
 // A switch of the autopilot panel: exactly 1 becomes 0, anything else 1,
 // so that a switch the panel shows off (any value but 1) comes on.
 void toggle(World& world, uint32_t token) {
-  world.vars().set(token, world.vars().get(token) == 1.0 ? 0.0 : 1.0);
+  world.write(token, world.vars().get(token) == 1.0 ? 0.0 : 1.0);
 }
 
 // Called when the event arrives, from a panel rectangle or from the module.
@@ -43,7 +43,7 @@ void autopilot_nav_int(World& world, int32_t) { toggle(world, 112); }
 void autopilot_back_crs(World& world, int32_t) { toggle(world, 113); }
 void autopilot_hi_sens(World& world, int32_t) { toggle(world, 114); }
 void nav_select(World& world, int32_t) { toggle(world, 848); }
-void autopilot_disengage(World& world, int32_t) { world.vars().set(103, 0.0); }
+void autopilot_disengage(World& world, int32_t) { world.write(103, 0.0); }
 // The attitude-hold request is only recorded, in the host's event log.
 void attitude_hold(World&, int32_t) {}
 // The autopilot's roll command: the aileron, value / 16384 of full deflection.
@@ -55,7 +55,7 @@ constexpr uint32_t kFuelSelectorToken = 307;
 // selector (token 307, an integer) to k: 0 off, 1 both, 2 left, 3 right.
 template <int32_t Position>
 void fuel_selector_set(World& world, int32_t) {
-  world.vars().set(kFuelSelectorToken, Position);
+  world.write(kFuelSelectorToken, Position);
 }
 
 // A course set in whole degrees, 0 to 359: one degree a step, wrapping. A
@@ -64,8 +64,8 @@ void fuel_selector_set(World& world, int32_t) {
 void step_course(World& world, uint32_t token, int degrees) {
   const double v = world.vars().get(token);
   const long now = std::isfinite(v) ? std::lround(std::fmod(v, 360.0)) : 0;
-  world.vars().set(token, static_cast<double>(((now + degrees) % 360 + 360) % 360));
-  world.radios().update(world.gps(), world.vars());
+  world.write(token, static_cast<double>(((now + degrees) % 360 + 360) % 360));
+  world.update_receivers();
 }
 
 // Called when the event arrives, from a knob's mouse rectangle.

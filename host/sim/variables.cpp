@@ -36,19 +36,4 @@ double Variables::get(uint32_t token) const {
   return 0.0;
 }
 
-void Variables::refresh(MODULE_VAR& var) const {
-  var.previous = var.value;
-  var.value = raw(var.token);
-  var.value_type = static_cast<uint32_t>(storage(var.token));
-  var.host_flags |= 1;
-}
-
-double value_as_double(const MODULE_VAR& var) {
-  switch (var.value_type) {
-    case VAR_TYPE_INT32: return var.value.i32;
-    case VAR_TYPE_INT16: return static_cast<int16_t>(var.value.u16);
-    default: return var.value.d;
-  }
-}
-
 }  // namespace panel::sim

@@ -1,5 +1,7 @@
-// The host's variables: each token's current value, stored as the token
-// table says (a token the table does not list is a double).
+// The world's variables: each token's current value, stored as the token
+// table says (a token the table does not list is a double), in the eight
+// bytes a value is written in. What a module's variable makes of them is
+// core/variable_binding.h's.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +28,8 @@ class Variables {
   // The value as a double, whatever its storage.
   double get(uint32_t token) const;
 
-  // lookup_var: the variable's current value becomes the token's value.
-  void refresh(MODULE_VAR& var) const;
-
  private:
   std::map<uint32_t, VAR_VALUE> values_;
 };
-
-// A variable's current value read as a double, as its value type says.
-double value_as_double(const MODULE_VAR& var);
 
 }  // namespace panel::sim

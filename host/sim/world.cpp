@@ -1,7 +1,6 @@
 #include "sim/world.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace panel::sim {
@@ -18,16 +17,20 @@ void World::advance(double seconds) {
   radios_.update(gps_, vars_);
 }
 
+void World::write(uint32_t token, double value) {
+  vars_.set(token, value);
+  written_.insert(token);
+}
+
+void World::write_raw(uint32_t token, VAR_VALUE raw) {
+  vars_.set_raw(token, raw);
+  written_.insert(token);
+}
+
 void World::step_flight(double dt) {
-  // A state token that holds something other than what the model wrote was
-  // set from outside (a test, a command, a scenario): the model takes it.
-  auto written_from_outside = [&](uint32_t token) {
-    if (!vars_.has(token)) return false;
-    for (const TokenValue& p : published_) {
-      if (p.token == token) return std::bit_cast<uint64_t>(p.value) != std::bit_cast<uint64_t>(vars_.get(token));
-    }
-    return true;
-  };
+  // What was written into a state token from outside (a test, a command, a
+  // scenario) since the last step, the model takes as its state.
+  auto written_from_outside = [&](uint32_t token) { return written_.count(token) != 0; };
   for (uint32_t token : {token::kBank, token::kPitch, token::kHeading, token::kFuel, token::kElevatorTrim}) {
     if (written_from_outside(token)) flight_.adopt(token, vars_.get(token));
   }
@@ -41,8 +44,8 @@ void World::step_flight(double dt) {
   const int updates = static_cast<int>(std::clamp(std::ceil(dt * kGaugeRate - 1e-6), 1.0, 1e6));
   for (int i = 0; i < updates; ++i) flight_.step(dt / updates);
 
-  published_ = flight_.tokens();
-  for (const TokenValue& p : published_) vars_.set(p.token, p.value);
+  written_.clear();
+  for (const TokenValue& p : flight_.tokens()) vars_.set(p.token, p.value);
   gps_.ground_speed = flight_.ground_speed();
   gps_.track = flight_.state.heading * (3.14159265358979323846 / 180.0);
   gps_.altitude = altitude_from_metres(flight_.state.altitude);

@@ -1,14 +1,14 @@
 // The simulated world: the host's variables, its GPS, the active failures
 // and one clock. Everything that moves with time moves in advance(dt); the
-// panel host, the mouse and the commands meet the world only through this
+// panel host and the commands meet the world only through this
 // class. Models that join it later (flight model, radio receivers,
 // autopilot) each live in a file of their own in sim/ and are stepped, in
-// order, from advance().
+// order, from advance(). Time moves only through advance(), which the panel
+// host's clock calls (core/clock.h).
 #pragma once
 
 #include <cstdint>
 #include <set>
-#include <vector>
 
 #include "sim/events.h"
 #include "sim/flight_model.h"
@@ -25,8 +25,17 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  Variables& vars() { return vars_; }
+  // The variables, to read. What the models compute they write themselves;
+  // everything else writes through write().
   const Variables& vars() const { return vars_; }
+  // A write into the world from outside its models (a command's --var, a
+  // scenario's set step, a key event, a test): the token takes the value,
+  // stored as its row says. A write into one of the flight model's state
+  // tokens (bank, pitch, heading, altitude, fuel, trim) is taken over as its
+  // state at its next step.
+  void write(uint32_t token, double value);
+  // The same with the exact bytes the host writes for the token.
+  void write_raw(uint32_t token, VAR_VALUE raw);
   Gps& gps() { return gps_; }
   const Gps& gps() const { return gps_; }
   // The aircraft. Each step it takes as its state what was written into its
@@ -56,18 +65,21 @@ class World {
   static constexpr double kMaxStepSeconds = 1e6;
   void advance(double seconds);
 
+  // The receivers show at once what they receive (a knob turned a course).
+  void update_receivers() { radios_.update(gps_, vars_); }
+
   // Acts on a key event as its row in the event table says; an event the
   // table does not list changes nothing. Returns whether a row acted.
   bool send(uint32_t event, int32_t value);
 
  private:
-  Variables vars_;
   void step_flight(double dt);
 
+  Variables vars_;
   Gps gps_;
   FlightModel flight_;
-  // What the flight model last wrote into each of its tokens.
-  std::vector<TokenValue> published_;
+  // The flight model's state tokens written from outside since its last step.
+  std::set<uint32_t> written_;
   Radios radios_;
   std::set<uint32_t> failures_;
   int64_t now_us_ = 0;

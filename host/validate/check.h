@@ -50,8 +50,8 @@ class CheckContext {
  public:
   explicit CheckContext(PanelHost& host);
   // Whether the module is loaded (the file-only checks may run without).
-  bool loaded() const { return host_.module() != nullptr; }
-  const PeFile& file() const { return host_.file(); }
+  bool loaded() const { return host_.module().handle() != nullptr; }
+  const PeFile& file() const { return host_.module().file(); }
   // Reads the gauge table; the runner calls it once, guarded, before any check.
   void find_gauges();
 

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "core/limits.h"
+#include "core/variable_binding.h"
 #include "input/mouse.h"
 #include "input/tooltip.h"
 #include "validate/checks.h"
@@ -83,10 +84,10 @@ std::vector<const MOUSERECT*> mouse_records(const CheckContext& c, const GAUGEHD
 // The gauge installed for the length of a check, its variables put back after.
 class Installed {
  public:
-  Installed(PanelHost& host, GAUGEHDR* g) : host_(host), g_(g), ok_(host.install(g, 1.0f)) {}
+  Installed(PanelHost& host, GAUGEHDR* g) : host_(host), g_(g), ok_(host.gauges().install(g, 1.0f)) {}
   ~Installed() {
-    if (ok_) host_.remove(g_);
-    for (const auto& [token, raw] : kept_) host_.world().vars().set_raw(token, raw);
+    if (ok_) host_.gauges().remove(g_);
+    for (const auto& [token, raw] : kept_) host_.world().write_raw(token, raw);
   }
   bool ok() const { return ok_; }
   void keep(uint32_t token) {
@@ -135,22 +136,22 @@ Outcome callbacks(CheckContext& c, size_t index) {
   const std::vector<Callback> list = value_callbacks(c, index);
   Installed installed(host, g);
   if (!installed.ok()) return {CheckStatus::Skipped, "the gauge cannot be installed (see elements)"};
-  sim::Variables& vars = host.world().vars();
+  sim::World& world = host.world();
   unsigned calls = 0;
   for (const Callback& cb : list) {
-    const size_t crashes = host.crashes;
+    const size_t crashes = host.log().crashes();
     for (MODULE_VAR* source : cb.sources) installed.keep(source->token);
     for (double v : kValues) {
       for (MODULE_VAR* source : cb.sources) {
         if (!source->token) continue;
-        vars.set(source->token, v);
-        vars.refresh(*source);
+        world.write(source->token, v);
+        refresh_variable(world.vars(), *source);
       }
-      const std::string what = PanelHost::element_name(cb.element) + ": its " + cb.role + " with its source at " +
+      const std::string what = element_name(cb.element) + ": its " + cb.role + " with its source at " +
                                value_text(v);
-      host.call(what, [&] { (void)cb.call(); });
+      host.module().call(what, [&] { (void)cb.call(); });
       ++calls;
-      if (host.crashes > crashes) break;  // once is enough to say
+      if (host.log().crashes() > crashes) break;  // once is enough to say
     }
   }
   return {CheckStatus::Pass, format("%u value callbacks called %u times with their sources at 0, typical values, "
@@ -168,7 +169,7 @@ Outcome mouse_functions(CheckContext& c, size_t index) {
   unsigned called = 0;
   // The whole gauge is its top element's bitmap.
   int width = static_cast<int>(g->design_width), height = static_cast<int>(g->design_width);
-  if (const Picture* top = host.bitmaps().get(g->element_list[0]->bitmap_id)) width = top->width, height = top->height;
+  if (const Picture* top = host.module().bitmaps().get(g->element_list[0]->bitmap_id)) width = top->width, height = top->height;
   for (const MouseRegion& region : mouse_regions(g, width, height)) {
     const MOUSERECT* r = region.record;
     if (r->type != MOUSE_RECT_CHILD || !r->action.function ||
@@ -179,9 +180,9 @@ Outcome mouse_functions(CheckContext& c, size_t index) {
     const std::string what = format("the mouse function of \"%s\" at (%d, %d, %d x %d), clicked at (%d, %d)",
                                     expected_gauges[index].name, region.x, region.y, region.width, region.height,
                                     click.x, click.y);
-    host.call(what, [&] { (void)r->action.function(&click, MOUSE_LEFT_SINGLE); });
+    host.module().call(what, [&] { (void)r->action.function(&click, MOUSE_LEFT_SINGLE); });
     if (r->mouse_flags & MOUSE_REPEAT) {
-      host.call(what + ", repeated", [&] { (void)r->action.function(&click, MOUSE_LEFT_SINGLE | MOUSE_REPEAT); });
+      host.module().call(what + ", repeated", [&] { (void)r->action.function(&click, MOUSE_LEFT_SINGLE | MOUSE_REPEAT); });
     }
     ++called;
   }
@@ -216,7 +217,7 @@ Outcome gauge_callback(CheckContext& c, size_t index) {
   if (!installed.ok()) return {CheckStatus::Skipped, "the gauge cannot be installed (see elements)"};
   constexpr int32_t kServicePoints = 16;
   for (int32_t id = 0; id < kServicePoints; ++id) {
-    host.call(format("the gauge callback of \"%s\" at service point %d", expected_gauges[index].name, id),
+    host.module().call(format("the gauge callback of \"%s\" at service point %d", expected_gauges[index].name, id),
               [&] { g->callback(g, id, 0); });
   }
   return {CheckStatus::Pass, format("called at service points 0 to %d", kServicePoints - 1)};

@@ -252,7 +252,7 @@ std::vector<ELEMENT_HEADER*> gauge_elements(const PeImage& image, GAUGEHDR* gaug
   return readable_elements(image, gauge);
 }
 
-bool gauge_absent(const CheckContext& c, size_t index) { return !c.host().linkage()->gauges.entry[index]; }
+bool gauge_absent(const CheckContext& c, size_t index) { return !c.host().module().linkage()->gauges.entry[index]; }
 
 Outcome gauge_present(CheckContext&, size_t) { return {CheckStatus::Missing, "not in the gauge table yet"}; }
 
@@ -399,7 +399,7 @@ Outcome mouse(CheckContext& c, size_t index) {
 // whole range, and a sprite's or moving image's window at id + 1.
 Outcome bitmaps(CheckContext& c, size_t index) {
   Problems p;
-  HMODULE module = c.host().module();
+  HMODULE module = c.host().module().handle();
   unsigned named = 0;
   std::set<int64_t> decoded;
   // The id as the record holds it, all 32 bits: a resource id is 1 to 65535.
@@ -468,26 +468,26 @@ Outcome drawing(CheckContext& c, size_t index) {
   }
   if (!p.empty()) return p.verdict("");
   if (!g->callback) p.add("a drawing surface but no gauge callback to draw it");
-  host.install(g, 1.0f);
-  host.gdi_calls.clear();
-  host.frame();
+  host.gauges().install(g, 1.0f);
+  host.log().clear_gdi_calls();
+  host.clock().tick();
   size_t calls = 0;
   for (ELEMENT_HEADER* e : surfaces) {
-    const DibSurface* surface = host.drawing_surface(e);
+    const DibSurface* surface = host.gauges().drawing_surface(e);
     if (!surface) {
       p.add(describe(e) + ": the host made no surface for it");
       continue;
     }
     if (e->image_flags & IMAGE_SURFACE_DIRTY) p.add(describe(e) + ": bit 31 is still set after the frame");
-    for (const GdiCall& call : host.gdi_calls) {
+    for (const GdiCall& call : host.log().gdi_calls()) {
       if (call.op == GdiOp::GetStockObject) continue;
       if (call.dc == surface->dc()) ++calls;
       if (call.op == GdiOp::SelectObject && call.args[0] < 0) p.add("it selects a GDI object that is not a stock object");
     }
   }
   if (calls == 0) p.add("nothing was drawn into the surface");
-  host.remove(g);
-  host.gdi_calls.clear();
+  host.gauges().remove(g);
+  host.log().clear_gdi_calls();
   return p.verdict(format("%u GDI calls into its surface, stock objects only, bit 31 cleared", unsigned(calls)));
 }
 
@@ -510,27 +510,27 @@ Outcome texts(CheckContext& c, size_t index) {
       if (source.token != 0) tokens.insert(source.token);
     }
   }
-  sim::Variables& vars = host.world().vars();
+  sim::World& world = host.world();
   std::map<uint32_t, VAR_VALUE> kept;
-  for (uint32_t t : tokens) kept[t] = vars.raw(t);
+  for (uint32_t t : tokens) kept[t] = world.vars().raw(t);
   const double inf = std::numeric_limits<double>::infinity();
   const double values[] = {0.0, 1.0, -1.0, 1e300, -1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
-  const size_t reported = host.element_violations.size();
-  host.install(g, 1.0f);
+  const size_t reported = host.log().element_violations().size();
+  host.gauges().install(g, 1.0f);
   unsigned frames = 0;
   for (double v : values) {
     for (uint32_t only : tokens) {
-      for (uint32_t t : tokens) vars.set(t, t == only ? v : 0.0);
-      host.frame();
+      for (uint32_t t : tokens) world.write(t, t == only ? v : 0.0);
+      host.clock().tick();
       ++frames;
     }
-    for (uint32_t t : tokens) vars.set(t, v);
-    host.frame();
+    for (uint32_t t : tokens) world.write(t, v);
+    host.clock().tick();
     ++frames;
   }
-  host.remove(g);
-  for (const auto& [t, raw] : kept) vars.set_raw(t, raw);
-  for (size_t i = reported; i < host.element_violations.size(); ++i) p.add(host.element_violations[i]);
+  host.gauges().remove(g);
+  for (const auto& [t, raw] : kept) world.write_raw(t, raw);
+  for (size_t i = reported; i < host.log().element_violations().size(); ++i) p.add(host.log().element_violations()[i]);
   return p.verdict(format("%u string(s), their text within the buffer over %u frames of 0, +-1, +-1e300, +-infinity "
                           "and not a number on each source",
                           unsigned(strings.size()), frames));

@@ -59,11 +59,11 @@ Outcome import_table(CheckContext& c, size_t) {
                  words[3]));
   }
   if (c.loaded()) {
-    const IMPORT_TABLE* now = c.host().import_table();
+    const IMPORT_TABLE* now = c.host().module().import_table();
     if (now->services_id != words[0] || now->end_id != words[2] || reinterpret_cast<uintptr_t>(now->end_ptr) != words[3]) {
       p.add("words other than the service table pointer changed");
     }
-    if (now->services != PanelHost::service_table()) p.add("the service table pointer was not taken");
+    if (now->services != LoadedModule::service_table()) p.add("the service table pointer was not taken");
   }
   return p.verdict("0xF, null, 0, null in the file, in writable data of section " +
                    (e && file.section_at(e->rva) ? file.section_at(e->rva)->name : std::string("?")));
@@ -71,7 +71,7 @@ Outcome import_table(CheckContext& c, size_t) {
 
 Outcome linkage(CheckContext& c, size_t) {
   Problems p;
-  const LINKAGE* l = c.host().linkage();
+  const LINKAGE* l = c.host().module().linkage();
   if (!c.image().contains(l, sizeof(LINKAGE))) {
     p.add("Linkage lies outside the module");
     return p.verdict("");
@@ -86,19 +86,19 @@ Outcome linkage(CheckContext& c, size_t) {
 }
 
 Outcome entry_points(CheckContext& c, size_t) {
-  const LINKAGE* l = c.host().linkage();
+  const LINKAGE* l = c.host().module().linkage();
   if (!c.image().in_code(reinterpret_cast<const void*>(l->module_init)) ||
       !c.image().in_code(reinterpret_cast<const void*>(l->module_deinit))) {
     return {CheckStatus::Skipped, "module init or deinit is not module code (see linkage)"};
   }
-  c.host().call("module init", [&] { l->module_init(); });
-  c.host().call("module deinit", [&] { l->module_deinit(); });
+  c.host().module().call("module init", [&] { l->module_init(); });
+  c.host().module().call("module deinit", [&] { l->module_deinit(); });
   return {CheckStatus::Pass, "module init and deinit return"};
 }
 
 Outcome gauge_table(CheckContext& c, size_t) {
   Problems p;
-  const LINKAGE* l = c.host().linkage();
+  const LINKAGE* l = c.host().module().linkage();
   unsigned present = 0;
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
     if (!l->gauges.entry[i]) continue;
@@ -152,9 +152,9 @@ Outcome standard_routines(CheckContext& c, size_t) {
     const GAUGEHDR* g = c.gauge(i);
     if (!g) continue;
     for (const Routine& r : routines) {
-      host.service_calls.clear();
+      host.log().clear_service_calls();
       const std::string what = format("the %s routine of \"%s\"", r.name, expected_gauges[i].name);
-      host.call(what, [&] {
+      host.module().call(what, [&] {
         if (std::strcmp(r.name, "query") == 0) g->query();
         if (std::strcmp(r.name, "install") == 0) g->install(v);
         if (std::strcmp(r.name, "initialize") == 0) g->initialize();
@@ -163,7 +163,7 @@ Outcome standard_routines(CheckContext& c, size_t) {
         if (std::strcmp(r.name, "draw") == 0) g->draw();
         if (std::strcmp(r.name, "kill") == 0) g->kill();
       });
-      const auto& calls = host.service_calls;
+      const auto& calls = host.log().service_calls();
       if (calls.size() != 1 || calls[0].slot != r.slot || calls[0].element != e ||
           (r.takes_value && calls[0].value != v)) {
         p.add(format("\"%s\" %s did not make exactly one call to slot %u with the first gauge's top element%s",
@@ -171,7 +171,7 @@ Outcome standard_routines(CheckContext& c, size_t) {
       }
     }
   }
-  host.service_calls.clear();
+  host.log().clear_service_calls();
   return p.verdict("each forwards to its slot with the first gauge's top element, values unchanged");
 }
 
@@ -182,17 +182,17 @@ Outcome service_slots(CheckContext& c, size_t) {
   PanelHost& host = c.host();
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
     GAUGEHDR* g = c.gauge(i);
-    if (!g || !host.install(g, 1.0f)) continue;
-    host.frame();
-    host.frame();
-    host.remove(g);
+    if (!g || !host.gauges().install(g, 1.0f)) continue;
+    host.clock().tick();
+    host.clock().tick();
+    host.gauges().remove(g);
   }
   std::set<std::string> told;
-  for (size_t k = 0; k < host.violations.size(); ++k) {
-    const std::string where = k < host.violation_calls.size() && !host.violation_calls[k].empty()
-                                  ? " (in " + host.violation_calls[k] + ")"
+  for (size_t k = 0; k < host.log().violations().size(); ++k) {
+    const std::string where = k < host.log().violation_calls().size() && !host.log().violation_calls()[k].empty()
+                                  ? " (in " + host.log().violation_calls()[k] + ")"
                                   : "";
-    const std::string line = format("the module called slot %u", host.violations[k]) + where;
+    const std::string line = format("the module called slot %u", host.log().violations()[k]) + where;
     if (told.insert(line).second) p.add(line);
   }
   return p.verdict("the module called only the slots it may call, loading, installing and running every gauge");

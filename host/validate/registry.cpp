@@ -84,10 +84,10 @@ Outcome Problems::verdict(std::string passed_detail) const {
   return {CheckStatus::Fail, out};
 }
 
-CheckContext::CheckContext(PanelHost& host) : host_(host), image_(host.module()) {}
+CheckContext::CheckContext(PanelHost& host) : host_(host), image_(host.module().handle()) {}
 
 void CheckContext::find_gauges() {
-  const LINKAGE* l = host_.linkage();
+  const LINKAGE* l = host_.module().linkage();
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
     GAUGEHDR* g = l->gauges.entry[i];
     if (g && image_.in_writable_data(g, sizeof(GAUGEHDR))) gauges_[i] = g;

@@ -37,7 +37,7 @@ bool selected(const ValidateOptions& options, const Check& check) {
 bool applies(const Check& check, CheckContext& context, size_t gauge, std::optional<Outcome>* decided) {
   if (check.scope != CheckScope::Gauge) return true;
   if (check.applies) return check.applies(context, gauge);
-  if (!context.host().linkage()->gauges.entry[gauge]) return false;
+  if (!context.host().module().linkage()->gauges.entry[gauge]) return false;
   if (!context.gauge(gauge)) *decided = Outcome{CheckStatus::Skipped, "the gauge table's entry is no gauge header of the module"};
   return true;
 }
@@ -47,26 +47,26 @@ bool applies(const Check& check, CheckContext& context, size_t gauge, std::optio
 // slots (the check FAILs), each naming the call.
 void fold_module_faults(const Check& check, PanelHost& host, size_t faults_before, size_t crashes_before,
                         size_t violations_before, size_t element_violations_before, Outcome* outcome) {
-  std::vector<std::string> lines(host.module_faults.begin() + static_cast<std::ptrdiff_t>(faults_before),
-                                 host.module_faults.end());
-  for (size_t k = element_violations_before; k < host.element_violations.size(); ++k) {
-    if (outcome->detail.find(host.element_violations[k]) == std::string::npos) lines.push_back(host.element_violations[k]);
+  std::vector<std::string> lines(host.log().module_faults().begin() + static_cast<std::ptrdiff_t>(faults_before),
+                                 host.log().module_faults().end());
+  for (size_t k = element_violations_before; k < host.log().element_violations().size(); ++k) {
+    if (outcome->detail.find(host.log().element_violations()[k]) == std::string::npos) lines.push_back(host.log().element_violations()[k]);
   }
   if (std::string_view(check.id) != "service-slots") {
-    for (size_t k = violations_before; k < host.violations.size() && k < host.violation_calls.size(); ++k) {
-      const std::string& where = host.violation_calls[k];
+    for (size_t k = violations_before; k < host.log().violations().size() && k < host.log().violation_calls().size(); ++k) {
+      const std::string& where = host.log().violation_calls()[k];
       const std::string line = format("%s called slot %u, which no module may call",
-                                      where.empty() ? "the module" : where.c_str(), host.violations[k]);
+                                      where.empty() ? "the module" : where.c_str(), host.log().violations()[k]);
       if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
     }
   }
-  if (lines.empty() && host.crashes == crashes_before) return;
+  if (lines.empty() && host.log().crashes() == crashes_before) return;
   std::string joined;
   const size_t shown = std::min<size_t>(lines.size(), 4);
   for (size_t i = 0; i < shown; ++i) joined += (i ? "; " : "") + lines[i];
   if (lines.size() > shown) joined += format("; and %u more", static_cast<unsigned>(lines.size() - shown));
   const CheckStatus was = outcome->status;
-  if (host.crashes > crashes_before) {
+  if (host.log().crashes() > crashes_before) {
     outcome->status = CheckStatus::Crashed;
   } else if (outcome->status == CheckStatus::Pass) {
     outcome->status = CheckStatus::Fail;
@@ -80,8 +80,8 @@ void fold_module_faults(const Check& check, PanelHost& host, size_t faults_befor
 // Runs one check here, guarded; nullopt where it does not apply.
 std::optional<Outcome> run_here(const Check& check, CheckContext& context, size_t gauge) {
   PanelHost& host = context.host();
-  const size_t faults = host.module_faults.size(), crashes = host.crashes, violations = host.violations.size();
-  const size_t element_violations = host.element_violations.size();
+  const size_t faults = host.log().module_faults().size(), crashes = host.log().crashes(), violations = host.log().violations().size();
+  const size_t element_violations = host.log().element_violations().size();
   std::optional<Outcome> decided;
   Outcome outcome{CheckStatus::Pass, ""};
   bool applied = true;
@@ -141,8 +141,8 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
   PanelHost host(world);
   set_call_time_limit(options.time_limit);
   std::string error;
-  if (!host.load(path, &error)) {
-    report.unreadable = host.load_problem() == LoadProblem::Unreadable;
+  if (!host.module().load(path, &error)) {
+    report.unreadable = host.module().load_problem() == LoadProblem::Unreadable;
     out.add({"load", "", CheckStatus::Fail, path + ": " + error});
     if (report.unreadable) return;
     // What the file alone says is still worth saying.
@@ -154,7 +154,7 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
     }
     return;
   }
-  out.add({"load", "", CheckStatus::Pass, host.file().path});
+  out.add({"load", "", CheckStatus::Pass, host.module().file().path});
   CheckContext context(host);
   const GuardResult found = guarded([&] { context.find_gauges(); });
   if (!found.ok) out.add({"load", "", CheckStatus::Crashed, "reading the gauge table " + found.describe()});
@@ -277,7 +277,7 @@ void validate_in_children(const std::string& path, const ValidateOptions& option
   }
 
   // The file's checks here, the others each in a child, in report order.
-  file_host.inspect(path);
+  file_host.module().inspect(path);
   CheckContext file_context(file_host);
   struct Pending {
     Row row;
@@ -390,7 +390,7 @@ int run_validation_child(const std::string& path, const std::string& task, const
   sim::World world;
   PanelHost host(world);
   std::string error;
-  if (!host.load(path, &error)) {
+  if (!host.module().load(path, &error)) {
     write_result(task == "probe" ? "load\tFAIL\t" + one_line(path + ": " + error) + "\n"
                                  : "SKIPPED\tthe module does not load: " + one_line(error) + "\n");
     end_child(0);
@@ -403,7 +403,7 @@ int run_validation_child(const std::string& path, const std::string& task, const
     end_child(0);
   }
   if (task == "probe") {
-    std::string text = "load\tPASS\t" + one_line(host.file().path) + "\n";
+    std::string text = "load\tPASS\t" + one_line(host.module().file().path) + "\n";
     for_each_row(checks(), {}, [&](const Row& row) {
       const Check& c = *row.check;
       std::optional<Outcome> decided;

@@ -30,13 +30,13 @@ class ArtworkRenderTest : public ModuleTest {
 
   // Installs the gauge once, sets the variables, runs a frame and draws it.
   Canvas draw(const char* name, std::initializer_list<std::pair<uint32_t, double>> vars) {
-    GAUGEHDR* g = host.find_gauge(name);
+    GAUGEHDR* g = host.module().find_gauge(name);
     if (g != installed_) {
-      EXPECT_TRUE(host.install(g)) << name;
+      EXPECT_TRUE(host.gauges().install(g)) << name;
       installed_ = g;
     }
-    for (auto [token, value] : vars) host.world().vars().set(token, value);
-    host.frame();
+    for (auto [token, value] : vars) host.world().write(token, value);
+    host.clock().tick();
     return renderer->render(g, 1.0);
   }
 
@@ -155,7 +155,7 @@ double graduation_row(const Canvas& c) {
 }
 
 TEST_F(ArtworkRenderTest, PressureWindowShowsTheSettingAtItsIndex) {
-  if (!host.find_gauge("Altimetro")) GTEST_SKIP() << "no altimeter yet";
+  if (!host.module().find_gauge("Altimetro")) GTEST_SKIP() << "no altimeter yet";
   // The index points along row 156. At 28.1 its own graduation lies there; at
   // 29.92 the 29.9 graduation stands 2 degrees above, 98 tan 2 deg higher.
   struct Case { double setting; double row; };
@@ -171,7 +171,7 @@ TEST_F(ArtworkRenderTest, PressureWindowShowsTheSettingAtItsIndex) {
 // label stands at the lubber line (column 37 of the window at (22, 41)), its
 // strokes either side of the line, and the 10-degree ticks 16 pixels away.
 TEST_F(ArtworkRenderTest, CompassLabelStandsAtTheLubberLine) {
-  if (!host.find_gauge("Whiskey")) GTEST_SKIP() << "no compass yet";
+  if (!host.module().find_gauge("Whiskey")) GTEST_SKIP() << "no compass yet";
   constexpr int kLubber = 22 + 37, kTop = 41;
   auto lit_in = [](const Canvas& c, int x0, int x1, int y0, int y1) {
     for (int y = y0; y <= y1; ++y) {

@@ -282,7 +282,7 @@ class CalibrationCheck : public ModuleTest {
   std::vector<GAUGEHDR*> gauges() {
     std::vector<GAUGEHDR*> out;
     for (size_t i = 0; i < GAUGE_COUNT; ++i)
-      if (GAUGEHDR* g = host.gauge(i)) out.push_back(g);
+      if (GAUGEHDR* g = host.module().gauge(i)) out.push_back(g);
     return out;
   }
 };
@@ -389,7 +389,7 @@ TEST_F(CalibrationCheck, EverySliderMeetsItsScale) {
 // The compass card behind its window: at every fifth degree a tick stands
 // under the lubber line, a long one at every tenth.
 TEST_F(CalibrationCheck, CompassCardShowsEveryFifthDegreeAtTheLubberLine) {
-  GAUGEHDR* g = host.find_gauge("Whiskey");
+  GAUGEHDR* g = host.module().find_gauge("Whiskey");
   if (!g) GTEST_SKIP() << "no compass";
   ELEMENT_MOVING_IMAGE* card = nullptr;
   panel::for_each_element(g->element_list[0], [&](ELEMENT_HEADER* e) {
@@ -411,11 +411,11 @@ TEST_F(CalibrationCheck, CompassCardShowsEveryFifthDegreeAtTheLubberLine) {
     for (int x = 0; x < strip.width; ++x) d.px.push_back(strip.at(x, y));
   const std::vector<double> ticks = runs_along(d, {0, strip.height - 1.5}, {1, 0}, 0, strip.width);
   const std::vector<double> long_ticks = runs_along(d, {0, strip.height - 8.5}, {1, 0}, 0, strip.width);
-  ASSERT_TRUE(host.install(g));
+  ASSERT_TRUE(host.gauges().install(g));
   double worst = 0;
   for (int heading = 0; heading <= 360; heading += 5) {
-    host.world().vars().set(83, heading);
-    host.frame();
+    host.world().write(83, heading);
+    host.clock().tick();
     const double travel = (std::clamp(card->host_x, card->x_min, card->x_max) - card->x_min) /
                           (card->x_max - card->x_min) * (strip.width - window.width);
     const double under = lubber + travel;
@@ -435,8 +435,8 @@ namespace {
 // last point, as the host turns it there.
 TEST_F(CalibrationCheck, SheetPosesNeedlesAtThreeTablePoints) {
   for (GAUGEHDR* g : gauges()) {
-    ASSERT_TRUE(host.install(g)) << g->name;
-    host.frame();
+    ASSERT_TRUE(host.gauges().install(g)) << g->name;
+    host.clock().tick();
     for (int k = 0; k < 3; ++k) {
       const std::vector<double> values = panel::pose_gauge(g, k);
       std::size_t i = 0;
@@ -480,7 +480,7 @@ Picture turned(const Picture& p, double cx, double cy, double degrees) {
 }
 
 TEST_F(CalibrationCheck, FindsADialWhoseZeroStandsOffTheTablesZero) {
-  GAUGEHDR* g = host.find_gauge("Altimetro");
+  GAUGEHDR* g = host.module().find_gauge("Altimetro");
   if (!g) GTEST_SKIP() << "no altimeter";
   EXPECT_LE(worst_of(read_needles(g)), kTolerance);
   // The graduation turned back by the 3.7 degrees between straight up and
@@ -491,7 +491,7 @@ TEST_F(CalibrationCheck, FindsADialWhoseZeroStandsOffTheTablesZero) {
 }
 
 TEST_F(CalibrationCheck, FindsARowOfDotsThatRunsOnPastFullScale) {
-  GAUGEHDR* g = host.find_gauge("vor1");
+  GAUGEHDR* g = host.module().find_gauge("vor1");
   if (!g) GTEST_SKIP() << "no vor1";
   // One more dot on the course row, a dot's pitch beyond the full-scale one.
   Picture face = load_picture(9984);

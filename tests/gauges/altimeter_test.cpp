@@ -30,9 +30,9 @@ class AltimeterTest : public ModuleTest {
 
   // Sets the altitude and the pressure setting and runs a frame.
   void show(double altitude, double pressure) {
-    host.world().vars().set(74, altitude);
-    host.world().vars().set(76, pressure);
-    host.frame();
+    host.world().write(74, altitude);
+    host.world().write(76, pressure);
+    host.clock().tick();
   }
 
   GAUGEHDR* altimeter = nullptr;
@@ -44,7 +44,7 @@ class AltimeterTest : public ModuleTest {
 };
 
 TEST_F(AltimeterTest, HeaderAndElementChain) {
-  EXPECT_EQ(host.gauge(7), altimeter);
+  EXPECT_EQ(host.module().gauge(7), altimeter);
   EXPECT_EQ(altimeter->design_width, 302u);
   EXPECT_EQ(altimeter->callback, nullptr);
   EXPECT_EQ(altimeter->user_data, 0u);
@@ -127,7 +127,7 @@ TEST_F(AltimeterTest, MouseList) {
 
 // Results for hundreds, thousands and ten-thousands.
 TEST_F(AltimeterTest, PointersSplitTheAltitude) {
-  ASSERT_TRUE(host.install(altimeter));
+  ASSERT_TRUE(host.gauges().install(altimeter));
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case { double altitude, hundreds, thousands, ten_thousands; };
   const Case cases[] = {
@@ -156,7 +156,7 @@ TEST_F(AltimeterTest, PointersSplitTheAltitude) {
 }
 
 TEST_F(AltimeterTest, PressureRingTurnsByHundredthsAbove28_1) {
-  ASSERT_TRUE(host.install(altimeter));
+  ASSERT_TRUE(host.gauges().install(altimeter));
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case { double pressure, shown; };
   const Case cases[] = {
@@ -177,7 +177,7 @@ TEST_F(AltimeterTest, PressureRingTurnsByHundredthsAbove28_1) {
 
 // Failure keys 7 and 3 freeze the ring and the pointers; another key does not.
 TEST_F(AltimeterTest, FailureKeys7And3FreezeRingAndPointers) {
-  ASSERT_TRUE(host.install(altimeter));
+  ASSERT_TRUE(host.gauges().install(altimeter));
   for (uint32_t key : {7u, 3u, 8u}) {
     SCOPED_TRACE(key);
     host.world().failures().clear();
@@ -223,97 +223,97 @@ TEST_F(AltimeterTest, ClicksOnEachBoxAtEveryScale) {
       {at(20), at(305), Answer::Nothing},       // below the knob
   };
   for (float s : {0.5f, 1.0f, 2.0f}) {
-    ASSERT_TRUE(host.install(altimeter, s));
+    ASSERT_TRUE(host.gauges().install(altimeter, s));
     panel::Mouse mouse(host);
     for (const Case& c : cases) {
       const int x = c.x.at(s), y = c.y.at(s);
       SCOPED_TRACE(testing::Message() << "scale " << s << " at (" << x << ", " << y << ")");
-      host.clear_logs();
-      const bool was_open = host.window_open(1003);
+      host.log().clear();
+      const bool was_open = host.module().window_open(1003);
       mouse.press(altimeter, x, y);
       mouse.release();
       switch (c.answer) {
         case Answer::Toggle:
-          ASSERT_EQ(mouse.calls.size(), 1u);
-          EXPECT_EQ(host.window_toggles, std::vector<uint32_t>{1003});
-          EXPECT_NE(host.window_open(1003), was_open);
-          EXPECT_EQ(mouse.calls[0].result, was_open ? 0 : 1);
-          EXPECT_EQ(mouse.calls[0].click.x, x);  // the box's corner is the gauge's
-          EXPECT_EQ(mouse.calls[0].click.y, y);
-          EXPECT_EQ(mouse.calls[0].click.gauge, altimeter);
-          EXPECT_EQ(mouse.calls[0].mouse_flags, MOUSE_LEFT_SINGLE);
-          EXPECT_TRUE(host.events.empty());
+          ASSERT_EQ(mouse.calls().size(), 1u);
+          EXPECT_EQ(host.log().window_toggles(), std::vector<uint32_t>{1003});
+          EXPECT_NE(host.module().window_open(1003), was_open);
+          EXPECT_EQ(mouse.calls()[0].result, was_open ? 0 : 1);
+          EXPECT_EQ(mouse.calls()[0].click.x, x);  // the box's corner is the gauge's
+          EXPECT_EQ(mouse.calls()[0].click.y, y);
+          EXPECT_EQ(mouse.calls()[0].click.gauge, altimeter);
+          EXPECT_EQ(mouse.calls()[0].mouse_flags, MOUSE_LEFT_SINGLE);
+          EXPECT_TRUE(host.log().events().empty());
           break;
         case Answer::Down:
         case Answer::Up:
-          EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{c.answer == Answer::Up ? kUp : kDown, 0}}));
-          EXPECT_TRUE(mouse.calls.empty());
-          EXPECT_TRUE(host.window_toggles.empty());
+          EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>{{c.answer == Answer::Up ? kUp : kDown, 0}}));
+          EXPECT_TRUE(mouse.calls().empty());
+          EXPECT_TRUE(host.log().window_toggles().empty());
           break;
         case Answer::Nothing:
-          EXPECT_TRUE(host.events.empty());
-          EXPECT_TRUE(mouse.calls.empty());
-          EXPECT_TRUE(host.window_toggles.empty());
-          EXPECT_EQ(host.window_open(1003), was_open);
+          EXPECT_TRUE(host.log().events().empty());
+          EXPECT_TRUE(mouse.calls().empty());
+          EXPECT_TRUE(host.log().window_toggles().empty());
+          EXPECT_EQ(host.module().window_open(1003), was_open);
           break;
       }
-      mouse.calls.clear();
+      mouse.clear_calls();
     }
-    host.remove(altimeter);
+    host.gauges().remove(altimeter);
   }
-  EXPECT_TRUE(host.violations.empty());
+  EXPECT_TRUE(host.log().violations().empty());
 }
 
 TEST_F(AltimeterTest, SecondClickClosesWindow1003Again) {
-  ASSERT_TRUE(host.install(altimeter));
+  ASSERT_TRUE(host.gauges().install(altimeter));
   panel::Mouse mouse(host);
   for (int i = 0; i < 4; ++i) {
     mouse.press(altimeter, 100, 100);
     mouse.release();
-    EXPECT_EQ(host.window_open(1003), i % 2 == 0);
+    EXPECT_EQ(host.module().window_open(1003), i % 2 == 0);
   }
-  ASSERT_EQ(mouse.calls.size(), 4u);
-  EXPECT_EQ(mouse.calls[0].result, 1);
-  EXPECT_EQ(mouse.calls[1].result, 0);
-  EXPECT_EQ(host.window_toggles, (std::vector<uint32_t>(4, 1003)));
+  ASSERT_EQ(mouse.calls().size(), 4u);
+  EXPECT_EQ(mouse.calls()[0].result, 1);
+  EXPECT_EQ(mouse.calls()[1].result, 0);
+  EXPECT_EQ(host.log().window_toggles(), (std::vector<uint32_t>(4, 1003)));
 }
 
 // Held, the knob repeats at 0.5 s and every 0.1 s after; the click box does not.
 TEST_F(AltimeterTest, KnobRepeatsWhileHeld) {
-  ASSERT_TRUE(host.install(altimeter));
-  host.world().vars().set(76, 29.92);
+  ASSERT_TRUE(host.gauges().install(altimeter));
+  host.world().write(76, 29.92);
   panel::Mouse mouse(host);
   mouse.press(altimeter, 50, 260);
   const size_t sent_after_each_tenth[] = {1, 1, 1, 1, 2, 3, 4, 5, 6, 7};
   for (size_t expected : sent_after_each_tenth) {
-    mouse.advance(0.1);
-    EXPECT_EQ(host.events.size(), expected);
+    host.clock().tick(0.1);
+    EXPECT_EQ(host.log().events().size(), expected);
   }
   mouse.release();
-  mouse.advance(1.0);
-  EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>(7, {kUp, 0})));
+  host.clock().tick(1.0);
+  EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>(7, {kUp, 0})));
   EXPECT_EQ(host.world().vars().get(76), 29.99);
 
   // One long step of simulated time gives the same count.
-  host.clear_logs();
+  host.log().clear();
   mouse.press(altimeter, 10, 260);
-  mouse.advance(1.0);
+  host.clock().tick(1.0);
   mouse.release();
-  EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>(7, {kDown, 0})));
+  EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>(7, {kDown, 0})));
   EXPECT_EQ(host.world().vars().get(76), 29.92);
 
-  host.clear_logs();
+  host.log().clear();
   mouse.press(altimeter, 100, 100);
-  mouse.advance(1.0);
+  host.clock().tick(1.0);
   mouse.release();
-  EXPECT_EQ(mouse.calls.size(), 1u);
-  EXPECT_EQ(host.window_toggles.size(), 1u);
+  EXPECT_EQ(mouse.calls().size(), 1u);
+  EXPECT_EQ(host.log().window_toggles().size(), 1u);
 }
 
 // The knob steps the setting by 0.01 and keeps it within 28.1 to 31.5; each
 // value is the double nearest to its hundredths, and the ring follows it.
 TEST_F(AltimeterTest, KnobStepsThePressureSettingWithinItsRange) {
-  ASSERT_TRUE(host.install(altimeter));
+  ASSERT_TRUE(host.gauges().install(altimeter));
   struct Case { double start; int x; int clicks; double end; };
   const int up = 50, down = 10;
   const Case cases[] = {
@@ -324,13 +324,13 @@ TEST_F(AltimeterTest, KnobStepsThePressureSettingWithinItsRange) {
   panel::Mouse mouse(host);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << (c.x == up ? " up " : " down ") << c.clicks);
-    host.world().vars().set(76, c.start);
+    host.world().write(76, c.start);
     for (int i = 0; i < c.clicks; ++i) {
       mouse.press(altimeter, c.x, 260);
       mouse.release();
     }
     EXPECT_EQ(host.world().vars().get(76), c.end);
-    host.frame();
+    host.clock().tick();
     EXPECT_EQ(scale->host_rotation, (c.end - 28.1) * 100.0);
   }
 }
@@ -345,13 +345,13 @@ TEST_F(AltimeterTest, CursorAndHelpAtPoints) {
       {200, 290, CURSOR_NONE, 0xab07},
   };
   for (float s : {1.0f, 2.0f}) {
-    ASSERT_TRUE(host.install(altimeter, s));
+    ASSERT_TRUE(host.gauges().install(altimeter, s));
     for (const Case& c : cases) {
       const panel::MouseHit hit = panel::hit_test(altimeter, static_cast<int>(c.x * s), static_cast<int>(c.y * s));
       EXPECT_EQ(hit.cursor, c.cursor) << "(" << c.x << ", " << c.y << ") scale " << s;
       EXPECT_EQ(hit.help_id, c.help) << "(" << c.x << ", " << c.y << ") scale " << s;
     }
-    host.remove(altimeter);
+    host.gauges().remove(altimeter);
   }
 }
 

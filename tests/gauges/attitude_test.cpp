@@ -24,7 +24,7 @@ class AttitudeTest : public ModuleTest {
 };
 
 TEST_F(AttitudeTest, HeaderAndMouseList) {
-  EXPECT_EQ(host.gauge(0), attitude);
+  EXPECT_EQ(host.module().gauge(0), attitude);
   EXPECT_EQ(attitude->design_width, 100u);
   EXPECT_EQ(attitude->callback, nullptr);
   EXPECT_EQ(attitude->user_data, 0u);
@@ -80,49 +80,49 @@ TEST_F(AttitudeTest, SpriteSources) {
 }
 
 TEST_F(AttitudeTest, PitchIsLimitedTo43EitherWay) {
-  ASSERT_TRUE(host.install(attitude));
+  ASSERT_TRUE(host.gauges().install(attitude));
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case { double pitch, shown; };
   const Case cases[] = {{43, 43}, {50, 43}, {43.000000001, 43}, {-43, -43}, {-90, -43},
                         {12.5, 12.5}, {0, 0}, {-42.9, -42.9}, {1e300, 43}, {-INFINITY, -43}};
   for (const Case& c : cases) {
-    host.world().vars().set(78, c.pitch);
-    host.frame();
+    host.world().write(78, c.pitch);
+    host.clock().tick();
     EXPECT_EQ(card->host_y, c.shown) << "pitch " << c.pitch;
     EXPECT_EQ(card->host_x, 0.0);
   }
-  host.world().vars().set(78, nan);
-  host.frame();
+  host.world().write(78, nan);
+  host.clock().tick();
   EXPECT_TRUE(std::isnan(card->host_y));
 }
 
 // Card and ring take their rotation from the same token with the same scale,
 // whatever the pitch.
 TEST_F(AttitudeTest, CardAndRingTurnTogether) {
-  ASSERT_TRUE(host.install(attitude));
+  ASSERT_TRUE(host.gauges().install(attitude));
   for (double bank : {0.0, 30.0, -45.5, 180.0, 1234.5}) {
     for (double pitch : {0.0, 60.0, -10.0}) {
-      host.world().vars().set(80, bank);
-      host.world().vars().set(78, pitch);
-      host.frame();
+      host.world().write(80, bank);
+      host.world().write(78, pitch);
+      host.clock().tick();
       EXPECT_EQ(card->host_rotation, bank);
       EXPECT_EQ(ring->host_rotation, card->host_rotation);
       EXPECT_EQ(ring->host_x, 0.0);
       EXPECT_EQ(ring->host_y, 0.0);
     }
   }
-  EXPECT_TRUE(host.events.empty());
-  EXPECT_TRUE(host.window_toggles.empty());
+  EXPECT_TRUE(host.log().events().empty());
+  EXPECT_TRUE(host.log().window_toggles().empty());
 }
 
 TEST_F(AttitudeTest, FailureKey8ChangesNothing) {
-  ASSERT_TRUE(host.install(attitude));
+  ASSERT_TRUE(host.gauges().install(attitude));
   host.world().failures().insert(8);
-  host.world().vars().set(78, 20);
-  host.frame();
+  host.world().write(78, 20);
+  host.clock().tick();
   EXPECT_EQ(card->host_y, 20);
-  host.world().vars().set(78, -20);
-  host.frame();
+  host.world().write(78, -20);
+  host.clock().tick();
   EXPECT_EQ(card->host_y, -20);
   EXPECT_FALSE(card->header.host_state & HOST_ELEMENT_HIDDEN);
 }

@@ -77,20 +77,20 @@ class AutopilotTest : public ModuleTest {
     for (int i = 0; i < 8; ++i) icons[i] = reinterpret_cast<ELEMENT_ICON*>(face->header.children[i]);
     knob = icons[0];
     for (int i = 0; i < 4; ++i) actions[i] = panel->mouse_rects[21 + i].action.function;
-    ASSERT_TRUE(host.install(panel));
-    g_host_lookup = panel::PanelHost::set_service(SLOT_LOOKUP_VAR, reinterpret_cast<HOST_ENTRY>(recorded_lookup));
-    g_host_event = panel::PanelHost::set_service(SLOT_TRIGGER_KEY_EVENT, reinterpret_cast<HOST_ENTRY>(recorded_event));
+    ASSERT_TRUE(host.gauges().install(panel));
+    g_host_lookup = panel::LoadedModule::set_service(SLOT_LOOKUP_VAR, reinterpret_cast<HOST_ENTRY>(recorded_lookup));
+    g_host_event = panel::LoadedModule::set_service(SLOT_TRIGGER_KEY_EVENT, reinterpret_cast<HOST_ENTRY>(recorded_event));
     g_trace = &trace;
   }
   void TearDown() override {
-    EXPECT_TRUE(host.violations.empty());
-    panel::PanelHost::set_service(SLOT_LOOKUP_VAR, g_host_lookup);
-    panel::PanelHost::set_service(SLOT_TRIGGER_KEY_EVENT, g_host_event);
+    EXPECT_TRUE(host.log().violations().empty());
+    panel::LoadedModule::set_service(SLOT_LOOKUP_VAR, g_host_lookup);
+    panel::LoadedModule::set_service(SLOT_TRIGGER_KEY_EVENT, g_host_event);
     g_trace = nullptr;
     ModuleTest::TearDown();
   }
 
-  void set(uint32_t token, double value) { world.vars().set(token, value); }
+  void set(uint32_t token, double value) { world.write(token, value); }
   double get(uint32_t token) { return world.vars().get(token); }
 
   // One call of the gauge callback at pre-update with the bank and the
@@ -128,7 +128,7 @@ Trace sends(int32_t command) { return {lookup(kBank), lookup(kAutopilot), event(
 // --- Records -----------------------------------------------------------------------
 
 TEST_F(AutopilotTest, HeaderAndElementTree) {
-  EXPECT_EQ(host.gauge(13), panel);
+  EXPECT_EQ(host.module().gauge(13), panel);
   EXPECT_EQ(panel->design_width, 368u);
   EXPECT_NE(panel->callback, nullptr);
   EXPECT_EQ(panel->user_data, 0u);
@@ -272,7 +272,7 @@ TEST_F(AutopilotTest, EachControlsPictureFollowsItsVariable) {
       SCOPED_TRACE(testing::Message() << c.name << " at " << v);
       for (const Control& other : controls) set(other.token, other.inverted ? 1.0 : 0.0);
       set(c.token, v);
-      host.frame();
+      host.clock().tick();
       const ELEMENT_ICON* e = icons[c.icon];
       // An index that is not a whole number names no image.
       const double result = c.inverted ? (v == 1.0 ? -1.0 : v) : v - 1.0;
@@ -314,23 +314,23 @@ TEST_F(AutopilotTest, EachControlsRectangleSendsItsEventAndTheHostActsOnIt) {
     // From 0 to 1 and back; a value that is not 1 is off and comes on.
     for (auto [before, after] : {std::pair{0.0, 1.0}, {1.0, 0.0}, {2.0, 1.0}, {kNaN, 1.0}}) {
       set(c.token, before);
-      host.clear_logs();
+      host.log().clear();
       const panel::MouseHit hit = mouse.press(panel, c.x, c.y);
       mouse.release();
       EXPECT_EQ(hit.help_id, c.help);
       EXPECT_EQ(hit.cursor, CURSOR_HAND);
-      EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{c.event, 0}}));
+      EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>{{c.event, 0}}));
       EXPECT_EQ(get(c.token), after) << "from " << before;
-      host.frame();
+      host.clock().tick();
       EXPECT_EQ(icons[c.icon]->host_index == 0, (after == 1.0) != c.inverted);
     }
   }
-  EXPECT_TRUE(mouse.calls.empty());
+  EXPECT_TRUE(mouse.calls().empty());
   // Where HI SENS and BACK CRS share the column x 234, BACK CRS comes first in the list.
-  host.clear_logs();
+  host.log().clear();
   mouse.press(panel, 234, 40);
   mouse.release();
-  EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{65728, 0}}));
+  EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>{{65728, 0}}));
 }
 
 // The knob's four rectangles, clicked through the host's mouse: the function
@@ -354,24 +354,24 @@ TEST_F(AutopilotTest, KnobRectanglesTurnAndPullTheKnob) {
     mouse.release();
     EXPECT_EQ(hit.cursor, c.cursor);
     EXPECT_EQ(hit.help_id, 0u);
-    ASSERT_FALSE(mouse.calls.empty());
-    EXPECT_EQ(mouse.calls.back().result, 0);
+    ASSERT_FALSE(mouse.calls().empty());
+    EXPECT_EQ(mouse.calls().back().result, 0);
     EXPECT_EQ(trace, c.sent);
     EXPECT_EQ(get(kAutopilot), c.autopilot_after);
-    host.frame();
+    host.clock().tick();
     EXPECT_EQ(knob->host_index, c.image);
   }
   // The attitude-hold request is known to the host and changes no token the panel shows.
   EXPECT_NE(panel::sim::find_event(kHold), nullptr);
   set(kAutopilot, 1.0);
-  host.send_event(kHold, 1);
+  host.module().send_event(kHold, 1);
   EXPECT_EQ(get(kAutopilot), 1.0);
   // Between the four, no rectangle answers.
-  mouse.calls.clear();
+  mouse.clear_calls();
   trace.clear();
   mouse.press(panel, 161, 115);
   mouse.release();
-  EXPECT_TRUE(mouse.calls.empty());
+  EXPECT_TRUE(mouse.calls().empty());
   EXPECT_TRUE(trace.empty());
 }
 
@@ -379,7 +379,7 @@ TEST_F(AutopilotTest, KnobRectanglesTurnAndPullTheKnob) {
 
 TEST_F(AutopilotTest, AtLoadTheKnobIsCentredAndUpdatesOnlyLook) {
   EXPECT_EQ(knob_image(), 1.0);
-  host.frame();
+  host.clock().tick();
   EXPECT_EQ(knob->host_index, 1);
   for (double autopilot : {1.0, 0.0}) {
     for (double bank : {0.0, 25.0, -25.0, kNaN}) EXPECT_EQ(update(bank, autopilot), kIdle);
@@ -407,7 +407,7 @@ TEST_F(AutopilotTest, CaptureAtLeftFrameByFrame) {
   for (const Frame& f : frames) {
     set(kBank, f.bank);
     trace.clear();
-    host.frame();
+    host.clock().tick();
     EXPECT_EQ(trace, sends(f.sent)) << "bank " << f.bank;
     EXPECT_EQ(knob->host_index, 0);
   }
@@ -424,14 +424,14 @@ TEST_F(AutopilotTest, CaptureAtRightFrameByFrame) {
 
 TEST_F(AutopilotTest, CommandGoesOutSignExtended) {
   act(Right);
-  host.clear_logs();
+  host.log().clear();
   update(0.0);
   update(-21.0);
   update(-21.0);
-  ASSERT_EQ(host.events.size(), 3u);
-  for (const panel::KeyEvent& e : host.events) EXPECT_EQ(e.event, kRoll);
-  EXPECT_EQ(static_cast<uint32_t>(host.events[0].value), 0xffffe800u);
-  EXPECT_EQ(static_cast<uint32_t>(host.events[2].value), 0xffffff00u);
+  ASSERT_EQ(host.log().events().size(), 3u);
+  for (const panel::KeyEvent& e : host.log().events()) EXPECT_EQ(e.event, kRoll);
+  EXPECT_EQ(static_cast<uint32_t>(host.log().events()[0].value), 0xffffe800u);
+  EXPECT_EQ(static_cast<uint32_t>(host.log().events()[2].value), 0xffffff00u);
 }
 
 struct BandCase { const char* what; Action knob; std::vector<double> banks; std::vector<int32_t> sent; };
@@ -542,26 +542,26 @@ TEST_F(AutopilotTest, TurningStraightFromLeftToRightCapturesAfresh) {
 TEST_F(AutopilotTest, KillAndReinstallKeepTheState) {
   act(Left);
   update(21.0);  // latched, 512 stored
-  host.remove(panel);
-  EXPECT_TRUE(host.installed().empty());
-  ASSERT_TRUE(host.install(panel));
-  host.frame();
+  host.gauges().remove(panel);
+  EXPECT_TRUE(host.gauges().installed().empty());
+  ASSERT_TRUE(host.gauges().install(panel));
+  host.clock().tick();
   EXPECT_EQ(knob->host_index, 0);
   EXPECT_EQ(update(0.0), sends(512));
   EXPECT_EQ(update(19.0), sends(1024));  // the latch survived too
-  host.remove(panel);
-  host.remove(panel);
-  ASSERT_TRUE(host.install(panel));
-  ASSERT_TRUE(host.install(panel));
+  host.gauges().remove(panel);
+  host.gauges().remove(panel);
+  ASSERT_TRUE(host.gauges().install(panel));
+  ASSERT_TRUE(host.gauges().install(panel));
   EXPECT_EQ(update(19.0), sends(1024));
   EXPECT_EQ(knob_image(), 0.0);
 
   // Unloading the module ends its state; loaded again it starts centred.
-  host.unload();
+  host.module().unload();
   std::string error;
-  ASSERT_TRUE(host.load(module_path(), &error)) << error;
+  ASSERT_TRUE(host.module().load(module_path(), &error)) << error;
   panel = gauge("RadioAP2");
-  ASSERT_TRUE(host.install(panel));
+  ASSERT_TRUE(host.gauges().install(panel));
   knob = reinterpret_cast<ELEMENT_ICON*>(panel->element_list[0]->children[0]);
   EXPECT_EQ(knob_image(), 1.0);
   EXPECT_EQ(update(21.0), kIdle);

@@ -33,8 +33,8 @@ class CompassTest : public ModuleTest {
   }
 
   void show(double heading) {
-    host.world().vars().set(83, heading);
-    host.frame();
+    host.world().write(83, heading);
+    host.clock().tick();
   }
 
   GAUGEHDR* compass = nullptr;
@@ -43,7 +43,7 @@ class CompassTest : public ModuleTest {
 };
 
 TEST_F(CompassTest, Records) {
-  EXPECT_EQ(host.gauge(5), compass);
+  EXPECT_EQ(host.module().gauge(5), compass);
   EXPECT_EQ(compass->design_width, 100u);
   EXPECT_EQ(compass->callback, nullptr);
   EXPECT_EQ(compass->user_data, 0u);
@@ -73,7 +73,7 @@ TEST_F(CompassTest, Records) {
 }
 
 TEST_F(CompassTest, CardTravelAtTheHeadingsEdges) {
-  ASSERT_TRUE(host.install(compass));
+  ASSERT_TRUE(host.gauges().install(compass));
   struct Case { double heading, x; };
   const Case cases[] = {
       {0, 360},        {360, 0},         {90, 270},        {270, 90},      {359.5, 0.5},
@@ -101,7 +101,7 @@ TEST_F(CompassTest, CallbacksFollowTheirStepsBitForBit) {
 }
 
 TEST_F(CompassTest, Key12FreezesTheCard) {
-  ASSERT_TRUE(host.install(compass));
+  ASSERT_TRUE(host.gauges().install(compass));
   for (uint32_t key : {12u, 19u}) {
     host.world().failures().clear();
     show(90);
@@ -113,7 +113,7 @@ TEST_F(CompassTest, Key12FreezesTheCard) {
 
 TEST_F(CompassTest, AClickDoesNothing) {
   for (float s : {0.5f, 1.0f, 2.0f}) {
-    ASSERT_TRUE(host.install(compass, s));
+    ASSERT_TRUE(host.gauges().install(compass, s));
     panel::Mouse mouse(host);
     for (auto [x, y] : {std::pair{0, 0}, {59, 56}, {117, 123}, {30, 100}}) {
       const int px = static_cast<int>(x * s), py = static_cast<int>(y * s);
@@ -123,10 +123,10 @@ TEST_F(CompassTest, AClickDoesNothing) {
       EXPECT_EQ(hit.cursor, CURSOR_NONE);
       EXPECT_EQ(hit.help_id, 0xab77u);
     }
-    EXPECT_TRUE(mouse.calls.empty());
-    EXPECT_TRUE(host.events.empty());
-    EXPECT_TRUE(host.window_toggles.empty());
-    host.remove(compass);
+    EXPECT_TRUE(mouse.calls().empty());
+    EXPECT_TRUE(host.log().events().empty());
+    EXPECT_TRUE(host.log().window_toggles().empty());
+    host.gauges().remove(compass);
   }
 }
 
@@ -175,7 +175,7 @@ TEST_F(CompassTest, StripDrawnAtItsOffset) {
   const Case cases[] = {{0, 576},     {45, 504},     {90, 432}, {180, 288}, {270, 144}, {359.5, 0.8},
                         {123.4, 378.56}, {360, 0},   {-0.5, 0}, {720, 0},   {nan, 0}};
   for (double s : {0.5, 1.0, 2.0}) {
-    ASSERT_TRUE(host.install(compass, static_cast<float>(s)));
+    ASSERT_TRUE(host.gauges().install(compass, static_cast<float>(s)));
     panel::Renderer renderer(host);
     const panel::Picture* strip = renderer.bitmaps().get(9472);
     const panel::Picture* window = renderer.bitmaps().get(9473);
@@ -188,7 +188,7 @@ TEST_F(CompassTest, StripDrawnAtItsOffset) {
       EXPECT_NEAR(std::fmod(shown - c.offset + 576 + 288, 576) - 288, 0.0, 0.25 / std::min(s, 1.0))
           << "heading " << c.heading << " at scale " << s;
     }
-    host.remove(compass);
+    host.gauges().remove(compass);
   }
 }
 

@@ -44,7 +44,7 @@ class ControlSurfacesTest : public ModuleTest {
 };
 
 TEST_F(ControlSurfacesTest, Records) {
-  EXPECT_EQ(host.gauge(1), gauge_);
+  EXPECT_EQ(host.module().gauge(1), gauge_);
   EXPECT_EQ(gauge_->design_width, 100u);
   EXPECT_EQ(gauge_->callback, nullptr);
   records::expect_elements(gauge_, {{&face->header, ELEMENT_TYPE_STATIC_IMAGE, 4864, 0, 0, 0, 0, 0x1}});
@@ -87,14 +87,14 @@ TEST_F(ControlSurfacesTest, HelpAreas) {
                         {82, 16, 0xab53}, {113, 77, 0xab53}, {60, 78, 0xab78}, {135, 93, 0xab78},
                         {50, 50, 0},      {70, 40, 0}};
   for (float s : {1.0f, 2.0f}) {
-    ASSERT_TRUE(host.install(gauge_, s));
+    ASSERT_TRUE(host.gauges().install(gauge_, s));
     for (const Case& c : cases) {
       const panel::MouseHit hit =
           panel::hit_test(gauge_, static_cast<int>(c.x * s), static_cast<int>(c.y * s));
       EXPECT_EQ(hit.help_id, c.help) << "(" << c.x << ", " << c.y << ") at scale " << s;
       EXPECT_EQ(hit.child, nullptr);
     }
-    host.remove(gauge_);
+    host.gauges().remove(gauge_);
   }
 }
 
@@ -105,11 +105,11 @@ TEST_F(ControlSurfacesTest, HelpAreas) {
 TEST_F(ControlSurfacesTest, PointersDrawnAtTheirOffsets) {
   const double values[] = {0.0, 0.1, -0.1, 0.25, -0.3};
   for (float s : {0.5f, 1.0f, 2.0f}) {
-    ASSERT_TRUE(host.install(gauge_, s));
+    ASSERT_TRUE(host.gauges().install(gauge_, s));
     panel::Renderer renderer(host);
     for (double v : values) {
-      for (const Pointer& p : kPointers) world.vars().set(p.token, v);
-      host.frame();
+      for (const Pointer& p : kPointers) world.write(p.token, v);
+      host.clock().tick();
       for (int i = 0; i < 4; ++i) {
         const Pointer& p = kPointers[i];
         SCOPED_TRACE(testing::Message() << p.name << " at " << v << ", scale " << s);
@@ -125,14 +125,14 @@ TEST_F(ControlSurfacesTest, PointersDrawnAtTheirOffsets) {
         EXPECT_NEAR(box.bottom, top + p.height * s, 1.0);
       }
     }
-    host.remove(gauge_);
+    host.gauges().remove(gauge_);
   }
   // Past the end of its scale, and off the gauge altogether.
-  ASSERT_TRUE(host.install(gauge_));
+  ASSERT_TRUE(host.gauges().install(gauge_));
   panel::Renderer renderer(host);
-  world.vars().set(783, 0.4);
-  world.vars().set(784, 10.0);
-  host.frame();
+  world.write(783, 0.4);
+  world.write(784, 10.0);
+  host.clock().tick();
   EXPECT_NEAR(probe::element_pixels(renderer, gauge_, &sliders[0]->header, 1.0).box().top, 4.0, 1.0);
   EXPECT_TRUE(probe::element_pixels(renderer, gauge_, &sliders[1]->header, 1.0).box().empty());
   EXPECT_EQ(sliders[1]->host_x, 10.0);

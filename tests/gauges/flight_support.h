@@ -37,35 +37,35 @@ inline void expect_click_box_toggles(panel::PanelHost& host, GAUGEHDR* gauge, ui
       {at(300), at(100), false},    {at(20), at(290), false},         {before(302), before(302), false},
   };
   for (float s : {0.5f, 1.0f, 2.0f}) {
-    ASSERT_TRUE(host.install(gauge, s));
+    ASSERT_TRUE(host.gauges().install(gauge, s));
     panel::Mouse mouse(host);
     for (const Case& c : cases) {
       const int x = c.x.at(s), y = c.y.at(s);
       SCOPED_TRACE(testing::Message() << gauge->name << " at scale " << s << ", (" << x << ", " << y << ")");
-      host.clear_logs();
-      const bool was_open = host.window_open(window);
+      host.log().clear();
+      const bool was_open = host.module().window_open(window);
       mouse.press(gauge, x, y);
       mouse.release();
-      EXPECT_TRUE(host.events.empty());
+      EXPECT_TRUE(host.log().events().empty());
       if (c.inside && window != 0) {
-        ASSERT_EQ(mouse.calls.size(), 1u);
-        EXPECT_EQ(host.window_toggles, std::vector<uint32_t>{window});
-        EXPECT_NE(host.window_open(window), was_open);
-        EXPECT_EQ(mouse.calls[0].result, was_open ? 0 : 1);
-        EXPECT_EQ(mouse.calls[0].click.x, x);
-        EXPECT_EQ(mouse.calls[0].click.y, y);
-        EXPECT_EQ(mouse.calls[0].click.gauge, gauge);
-        EXPECT_EQ(mouse.calls[0].mouse_flags, MOUSE_LEFT_SINGLE);
+        ASSERT_EQ(mouse.calls().size(), 1u);
+        EXPECT_EQ(host.log().window_toggles(), std::vector<uint32_t>{window});
+        EXPECT_NE(host.module().window_open(window), was_open);
+        EXPECT_EQ(mouse.calls()[0].result, was_open ? 0 : 1);
+        EXPECT_EQ(mouse.calls()[0].click.x, x);
+        EXPECT_EQ(mouse.calls()[0].click.y, y);
+        EXPECT_EQ(mouse.calls()[0].click.gauge, gauge);
+        EXPECT_EQ(mouse.calls()[0].mouse_flags, MOUSE_LEFT_SINGLE);
       } else {
-        EXPECT_TRUE(mouse.calls.empty());
-        EXPECT_TRUE(host.window_toggles.empty());
-        EXPECT_EQ(host.window_open(window), was_open);
+        EXPECT_TRUE(mouse.calls().empty());
+        EXPECT_TRUE(host.log().window_toggles().empty());
+        EXPECT_EQ(host.module().window_open(window), was_open);
       }
-      mouse.calls.clear();
+      mouse.clear_calls();
     }
-    host.remove(gauge);
+    host.gauges().remove(gauge);
   }
-  EXPECT_TRUE(host.violations.empty());
+  EXPECT_TRUE(host.log().violations().empty());
 }
 
 }  // namespace flight

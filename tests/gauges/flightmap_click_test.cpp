@@ -26,7 +26,7 @@ class MapClickTest : public MapTest {
         mouse.press(map, static_cast<int>(std::ceil(25 * s)) + x, static_cast<int>(std::ceil(35 * s)) + y);
     mouse.release();
     EXPECT_NE(hit.child, nullptr);
-    return mouse.calls.empty() ? -1 : mouse.calls.back().result;
+    return mouse.calls().empty() ? -1 : mouse.calls().back().result;
   }
 
   GPS_DATA& request() { return *host.world().gps().request(); }
@@ -117,7 +117,7 @@ TEST_F(MapClickTest, TenPixelsAboveTheCentreIsTwoKilometresAlongTheUpDirection) 
 }
 
 TEST_F(MapClickTest, HalfScaleClickIsDividedByTheDisplayScale) {
-  host.remove(map);
+  host.gauges().remove(map);
   install(0.5f);
   frame();
   const GPS_DATA& data = *host.world().gps().data();
@@ -162,8 +162,8 @@ TEST_F(MapClickTest, MissingOrBrokenRecordsLeaveTheRequestAlone) {
     void (*breakage)(panel::PanelHost&);
   };
   const Case cases[] = {
-      {"no GPS records", true, [](panel::PanelHost& h) { h.publish_gps(false); }},
-      {"no request record", true, [](panel::PanelHost& h) { h.named_records().erase(GPS_REQUEST_NAME); }},
+      {"no GPS records", true, [](panel::PanelHost& h) { h.module().publish_gps(false); }},
+      {"no request record", true, [](panel::PanelHost& h) { h.module().named_records().erase(GPS_REQUEST_NAME); }},
       // Shorter than its waypoint array: the click must not read the array.
       {"data size 175", false, [](panel::PanelHost& h) { h.world().gps().data()->size = 175; }},
       {"no data waypoints", false, [](panel::PanelHost& h) { h.world().gps().data()->waypoints = nullptr; }},
@@ -171,11 +171,11 @@ TEST_F(MapClickTest, MissingOrBrokenRecordsLeaveTheRequestAlone) {
   };
   for (const Case& c : cases) {
     // A fresh module each time: once bound, a record stays bound.
-    host.unload();
+    host.module().unload();
     std::string error;
-    ASSERT_TRUE(host.load(module_path(), &error)) << error;
-    map = host.find_gauge("FlightMap");
-    host.publish_gps(true);
+    ASSERT_TRUE(host.module().load(module_path(), &error)) << error;
+    map = host.module().find_gauge("FlightMap");
+    host.module().publish_gps(true);
     if (c.before_first_frame) c.breakage(host);
     install();
     plan_of(2);

@@ -28,19 +28,19 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 }
 
 TEST_F(MapTest, FirstPassBeforeTheRecordExistsLeavesItUnboundALaterPassBindsIt) {
-  host.publish_gps(false);
+  host.module().publish_gps(false);
   plan_of(3);
   install();
   frame();
   EXPECT_EQ(drawn(), kScreenAndSymbol);
-  host.publish_gps(true);
+  host.module().publish_gps(true);
   frame();
   EXPECT_EQ(count(GdiOp::Ellipse), 3u);
   // Once bound, the record is kept: the host taking the name away changes nothing.
-  host.publish_gps(false);
+  host.module().publish_gps(false);
   frame();
   EXPECT_EQ(count(GdiOp::Ellipse), 3u);
-  EXPECT_TRUE(host.violations.empty());
+  EXPECT_TRUE(host.log().violations().empty());
 }
 
 TEST_F(MapTest, PlanWithAnInvalidMiddleEntryDrawsTheOthersJoinedByOneLine) {
@@ -126,7 +126,7 @@ TEST_F(MapTest, CircleFilledOnlyForTheActiveIndex) {
     std::vector<int> filled;
     int circle = 0;
     int brush = -1;
-    for (const panel::GdiCall& c : host.gdi_calls) {
+    for (const panel::GdiCall& c : host.log().gdi_calls()) {
       if (c.op == GdiOp::SelectObject && c.args[0] != WHITE_PEN) brush = c.args[0];
       if (c.op == GdiOp::Ellipse) {
         if (brush == WHITE_BRUSH) filled.push_back(circle);
@@ -178,7 +178,7 @@ TEST_F(MapTest, NotANumberUpAngleProjectsToTheDefinedMinimum) {
   frame();
   const int32_t p = static_cast<int32_t>(INT32_MIN + 115u), q = static_cast<int32_t>(INT32_MIN + 130u);
   EXPECT_EQ(circles(), (std::vector<std::pair<int, int>>{{p, q}, {p, q}}));
-  EXPECT_EQ(host.gdi_calls.back().text(), "LineTo(" + std::to_string(p) + "," + std::to_string(q) + ")");
+  EXPECT_EQ(host.log().gdi_calls().back().text(), "LineTo(" + std::to_string(p) + "," + std::to_string(q) + ")");
 }
 
 // Without a surface image, a device context or the pre-draw service, the
@@ -207,14 +207,14 @@ TEST_F(MapTest, NoSurfaceOrOtherServiceDrawsNothing) {
   for (const Case& c : cases) {
     surface->surface = c.image;
     surface->device_context = c.dc;
-    host.clear_logs();
+    host.log().clear();
     map->callback(map, c.service, 0);
-    EXPECT_TRUE(host.gdi_calls.empty()) << c.what;
+    EXPECT_TRUE(host.log().gdi_calls().empty()) << c.what;
     EXPECT_NE(surface->header.image_flags & IMAGE_SURFACE_DIRTY, 0u) << c.what;
   }
   surface->surface = image;
   surface->device_context = dc;
-  host.publish_gps(false);
+  host.module().publish_gps(false);
   map->callback(map, PANEL_SERVICE_PRE_DRAW, 0xFFFFFFFF);
   EXPECT_EQ(count(GdiOp::Ellipse), 2u);  // bound by the pass without a surface
 }
@@ -237,11 +237,11 @@ TEST_F(MapTest, RendererShowsTheDrawnSurfaceAsAnOpaqueScreen) {
 TEST_F(MapTest, RemovingTheGaugeGivesTheSurfaceBack) {
   install();
   frame();
-  host.remove(map);
+  host.gauges().remove(map);
   EXPECT_EQ(surface->surface, nullptr);
   EXPECT_EQ(surface->device_context, nullptr);
   EXPECT_EQ(surface->host_dib_bits, nullptr);
-  EXPECT_EQ(host.drawing_surface(&surface->header), nullptr);
+  EXPECT_EQ(host.gauges().drawing_surface(&surface->header), nullptr);
   EXPECT_EQ(surface->header.image_flags, IMAGE_OVERLAY | IMAGE_BRIGHT | IMAGE_DRAWING_SURFACE);
 }
 

@@ -80,7 +80,7 @@ class MapTooltipTest : public MapTest {
 };
 
 TEST_F(MapTooltipTest, ShowsSpeedTrackNextWaypointAndDistance) {
-  host.frame();
+  host.clock().tick();
   EXPECT_EQ(hover(), "Ground Speed: 100 knots, Track: -6\xB0, Next Waypoint: BRAVO, Distance: 1.0 nm");
   // The whole gauge carries it, the bezel as well as the map.
   EXPECT_EQ(hover(3, 3), hover());
@@ -113,10 +113,10 @@ TEST_F(MapTooltipTest, StatesThatHideTheNameOrTheNumbers) {
   };
   for (const Case& c : cases) {
     host.world().gps().tamper = c.tamper;
-    host.frame();
+    host.clock().tick();
     EXPECT_EQ(hover(), c.shown) << c.what;
     host.world().gps().tamper = nullptr;
-    host.frame();  // mends the entry broken in place
+    host.clock().tick();  // mends the entry broken in place
   }
 }
 
@@ -124,11 +124,11 @@ TEST_F(MapTooltipTest, TooltipNeverBindsTheRecordItself) {
   const std::string zeros = "Ground Speed: 0 knots, Track: 0\xB0, Next Waypoint: ---, Distance: 0.0 nm";
   host.world().gps().update();
   EXPECT_EQ(hover(), zeros);  // no pre-draw pass has bound it yet
-  host.publish_gps(false);
-  host.frame();
+  host.module().publish_gps(false);
+  host.clock().tick();
   EXPECT_EQ(hover(), zeros);
-  host.publish_gps(true);
-  host.frame();
+  host.module().publish_gps(true);
+  host.clock().tick();
   EXPECT_EQ(hover().substr(0, 23), "Ground Speed: 100 knots");
 }
 

@@ -30,7 +30,7 @@ class FuelSelectorTest : public ModuleTest {
   }
 
   // The host's state for the selector: the four bytes of an integer.
-  void set_state(uint32_t n) { world.vars().set_raw(kSelector, VAR_VALUE{.u32 = n}); }
+  void set_state(uint32_t n) { world.write_raw(kSelector, VAR_VALUE{.u32 = n}); }
   uint32_t state() { return world.vars().raw(kSelector).u32; }
 
   GAUGEHDR* selector = nullptr;
@@ -39,7 +39,7 @@ class FuelSelectorTest : public ModuleTest {
 };
 
 TEST_F(FuelSelectorTest, Records) {
-  EXPECT_EQ(host.gauge(3), selector);
+  EXPECT_EQ(host.module().gauge(3), selector);
   EXPECT_EQ(selector->design_width, 50u);
   EXPECT_EQ(selector->callback, nullptr);
   records::expect_elements(selector, {{&face->header, ELEMENT_TYPE_STATIC_IMAGE, 8448, 0, 0, 0, 0, 0x11},
@@ -71,7 +71,7 @@ TEST_F(FuelSelectorTest, PictureAndEventByState) {
   const Case cases[] = {{0, 0, kToLeft},          {1, 2, kToRight},         {2, 1, kToBoth},
                         {3, 3, kToOff},           {4, 2, kToBoth},          {0xFFFFFFFF, 2, kToBoth},
                         {0x80000000, 2, kToBoth}, {0x7FFFFFFF, 2, kToBoth}, {256, 2, kToBoth}};
-  ASSERT_TRUE(host.install(selector));
+  ASSERT_TRUE(host.gauges().install(selector));
   panel::Mouse mouse(host);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
@@ -81,15 +81,15 @@ TEST_F(FuelSelectorTest, PictureAndEventByState) {
       EXPECT_EQ(std::bit_cast<uint64_t>(pointer->callback(pointer)), std::bit_cast<uint64_t>(c.image));
     }
     set_state(c.n);
-    host.frame();
+    host.clock().tick();
     EXPECT_EQ(pointer->host_index, static_cast<int32_t>(c.image));
-    host.clear_logs();
+    host.log().clear();
     mouse.press(selector, 10, 10);
     mouse.release();
-    EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{c.event, 0}}));
-    ASSERT_EQ(mouse.calls.size(), 1u);
-    EXPECT_EQ(mouse.calls[0].result, 1);
-    mouse.calls.clear();
+    EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>{{c.event, 0}}));
+    ASSERT_EQ(mouse.calls().size(), 1u);
+    EXPECT_EQ(mouse.calls()[0].result, 1);
+    mouse.clear_calls();
   }
   // Seeded random states follow the same table: the four positions, and B
   // for every other.
@@ -100,13 +100,13 @@ TEST_F(FuelSelectorTest, PictureAndEventByState) {
     const double image = n == 0 ? 0.0 : n == 1 ? 2.0 : n == 2 ? 1.0 : n == 3 ? 3.0 : 2.0;
     ASSERT_EQ(std::bit_cast<uint64_t>(pointer->callback(pointer)), std::bit_cast<uint64_t>(image)) << n;
     set_state(n);
-    host.clear_logs();
+    host.log().clear();
     mouse.press(selector, 10, 10);
     mouse.release();
     const uint32_t event = n == 0 ? kToLeft : n == 1 ? kToRight : n == 3 ? kToOff : kToBoth;
-    ASSERT_EQ(host.events, (std::vector<panel::KeyEvent>{{event, 0}})) << n;
+    ASSERT_EQ(host.log().events(), (std::vector<panel::KeyEvent>{{event, 0}})) << n;
   }
-  EXPECT_TRUE(host.violations.empty());
+  EXPECT_TRUE(host.log().violations().empty());
 }
 
 // From OFF, four clicks, each followed by an update, go L, B, R and back to
@@ -116,19 +116,19 @@ TEST_F(FuelSelectorTest, FourClicksRoundTheDial) {
   const Step steps[] = {{kToLeft, 2, 1}, {kToBoth, 1, 2}, {kToRight, 3, 3}, {kToOff, 0, 0}};
   for (float s : {1.0f, 2.0f}) {
     SCOPED_TRACE(testing::Message() << "scale " << s);
-    ASSERT_TRUE(host.install(selector, s));
+    ASSERT_TRUE(host.gauges().install(selector, s));
     set_state(0);
-    host.frame();
+    host.clock().tick();
     EXPECT_EQ(pointer->host_index, 0);
     panel::Mouse mouse(host);
     for (const Step& step : steps) {
-      host.clear_logs();
+      host.log().clear();
       mouse.press(selector, static_cast<int>(20 * s), static_cast<int>(30 * s));
       mouse.release();
-      EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{step.event, 0}}));
+      EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>{{step.event, 0}}));
       EXPECT_EQ(state(), step.state);
       EXPECT_EQ(world.vars().storage(kSelector), panel::sim::Storage::Int32);
-      host.frame();
+      host.clock().tick();
       EXPECT_EQ(pointer->host_index, step.image);
       // The render shows the selected image wherever that image is drawn.
       panel::Renderer renderer(host);
@@ -143,7 +143,7 @@ TEST_F(FuelSelectorTest, FourClicksRoundTheDial) {
       }
       EXPECT_EQ(differing, 0) << "image " << step.image;
     }
-    host.remove(selector);
+    host.gauges().remove(selector);
   }
 }
 
@@ -151,7 +151,7 @@ TEST_F(FuelSelectorTest, FourClicksRoundTheDial) {
 // same event while the host has not changed the state, and follow it when
 // it has.
 TEST_F(FuelSelectorTest, EachClickReadsTheStateAfresh) {
-  ASSERT_TRUE(host.install(selector));
+  ASSERT_TRUE(host.gauges().install(selector));
   panel::Mouse mouse(host);
   set_state(3);
   mouse.press(selector, 5, 5);
@@ -162,7 +162,7 @@ TEST_F(FuelSelectorTest, EachClickReadsTheStateAfresh) {
   set_state(1);
   mouse.press(selector, 5, 5);
   mouse.release();
-  EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{kToOff, 0}, {kToOff, 0}, {kToRight, 0}}));
+  EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>{{kToOff, 0}, {kToOff, 0}, {kToRight, 0}}));
 }
 
 // The click box covers x 0 to 38 and y 0 to 47 at every display scale, the
@@ -173,7 +173,7 @@ TEST_F(FuelSelectorTest, ClickBox) {
   const Case cases[] = {{at(0), at(0), true},     {before(39), before(48), true}, {at(20), at(44), true},
                         {at(39), at(20), false}, {at(20), at(48), false}};
   for (float s : {0.5f, 1.0f, 2.0f}) {
-    ASSERT_TRUE(host.install(selector, s));
+    ASSERT_TRUE(host.gauges().install(selector, s));
     for (const Case& c : cases) {
       const int x = c.x.at(s), y = c.y.at(s);
       const panel::MouseHit hit = panel::hit_test(selector, x, y);
@@ -182,7 +182,7 @@ TEST_F(FuelSelectorTest, ClickBox) {
       EXPECT_EQ(hit.cursor, c.answers ? CURSOR_HAND : CURSOR_NONE);
       EXPECT_EQ(hit.help_id, 0xab2du);
     }
-    host.remove(selector);
+    host.gauges().remove(selector);
   }
 }
 

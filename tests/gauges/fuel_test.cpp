@@ -35,10 +35,10 @@ class FuelTest : public ModuleTest {
 
   // Runs updates at one quantity until the needle stops turning.
   void settle(double quantity) {
-    world.vars().set(kQuantity, quantity);
+    world.write(kQuantity, quantity);
     for (int i = 0; i < 100; ++i) {
       const double before = needle->host_angle;
-      host.frame();
+      host.clock().tick();
       if (needle->host_angle == before && i > 0) return;
     }
     FAIL() << "the needle did not settle at " << quantity;
@@ -50,7 +50,7 @@ class FuelTest : public ModuleTest {
 };
 
 TEST_F(FuelTest, Records) {
-  EXPECT_EQ(host.gauge(2), fuel);
+  EXPECT_EQ(host.module().gauge(2), fuel);
   EXPECT_EQ(fuel->design_width, 100u);
   EXPECT_EQ(fuel->callback, nullptr);
   EXPECT_EQ(fuel->user_data, 0u);
@@ -85,10 +85,10 @@ TEST_F(FuelTest, NeedleValueBitForBit) {
   const Case cases[] = {{80, 75}, {75, 75}, {std::nextafter(75.0, 76.0), 75}, {74.999, 74.999}, {25, 25},
                         {50, 50}, {0, 0}, {-0.0, -0.0}, {-3, 0}, {-1e-300, 0}, {INFINITY, 75},
                         {-INFINITY, 0}, {nan, nan}};
-  ASSERT_TRUE(host.install(fuel));
+  ASSERT_TRUE(host.gauges().install(fuel));
   for (const Case& c : cases) {
-    world.vars().set(kQuantity, c.source);
-    host.frame();
+    world.write(kQuantity, c.source);
+    host.clock().tick();
     EXPECT_TRUE(same_bits(c.source, needle->host_value, c.shown));
   }
   for (double v : probe::probe_inputs({0.0, 75.0, 25.0, 50.0}, 90.0)) {
@@ -101,7 +101,7 @@ TEST_F(FuelTest, NeedleValueBitForBit) {
 // needle drawn at 0.5, 1 and 2 points at the point on the face.
 TEST_F(FuelTest, NeedleDrawnOnItsTablePoints) {
   for (float s : {0.5f, 1.0f, 2.0f}) {
-    ASSERT_TRUE(host.install(fuel, s));
+    ASSERT_TRUE(host.gauges().install(fuel, s));
     for (uint32_t i = 0; i < needle->table_count; ++i) {
       const NONLINEARITY& point = needle->table[i];
       SCOPED_TRACE(testing::Message() << "scale " << s << ", value " << point.value);
@@ -111,23 +111,23 @@ TEST_F(FuelTest, NeedleDrawnOnItsTablePoints) {
       const double drawn = probe::element_pixels(renderer, fuel, &needle->header, s).direction(150, 150, 40, 120);
       EXPECT_NEAR(probe::angle_between(drawn, probe::direction_to(needle, point)), 0.0, 0.5) << "drawn at " << drawn;
     }
-    host.remove(fuel);
+    host.gauges().remove(fuel);
   }
 }
 
 // A new quantity turns the needle by at most 6 degrees an update, all the
 // way round from E to 75 and back.
 TEST_F(FuelTest, NeedleSwingsAtMostSixDegreesAnUpdate) {
-  ASSERT_TRUE(host.install(fuel));
+  ASSERT_TRUE(host.gauges().install(fuel));
   settle(0.0);
   const double at_empty = needle->host_angle, at_full = needle->table[3].host_angle;
   for (double target : {75.0, 0.0}) {
-    world.vars().set(kQuantity, target);
+    world.write(kQuantity, target);
     const double goal = target == 75.0 ? at_full : at_empty;
     int updates = 0;
     while (needle->host_angle != goal && updates < 100) {
       const double before = needle->host_angle;
-      host.frame();
+      host.clock().tick();
       ++updates;
       EXPECT_LE(std::fabs(needle->host_angle - before), 6.0 + 1e-9);
       EXPECT_GT(std::fabs(needle->host_angle - before), 0.0);
@@ -140,7 +140,7 @@ TEST_F(FuelTest, NeedleSwingsAtMostSixDegreesAnUpdate) {
 // Key 20 draws both elements at zero (the needle swings back to E), key 10
 // freezes them; no key hides anything.
 TEST_F(FuelTest, FailureKeys20ZeroAnd10Freeze) {
-  ASSERT_TRUE(host.install(fuel));
+  ASSERT_TRUE(host.gauges().install(fuel));
   settle(50.0);
   const double at_fifty = needle->host_angle;
   world.failures().insert(10);

@@ -12,7 +12,7 @@ namespace {
 const size_t built_gauges[] = {0, 6, 7};
 
 TEST_F(ModuleTest, GaugeTableHoldsEachGaugeAtItsIndexAndEndsWithNull) {
-  const LINKAGE* linkage = host.linkage();
+  const LINKAGE* linkage = host.module().linkage();
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
     const GAUGEHDR* g = linkage->gauges.entry[i];
     if (!g) continue;
@@ -25,7 +25,7 @@ TEST_F(ModuleTest, GaugeTableHoldsEachGaugeAtItsIndexAndEndsWithNull) {
 }
 
 TEST_F(ModuleTest, LinkageFields) {
-  const LINKAGE* l = host.linkage();
+  const LINKAGE* l = host.module().linkage();
   EXPECT_EQ(l->module_id, 0x13u);
   EXPECT_EQ(l->flags, 0u);
   EXPECT_EQ(l->priority, 0u);
@@ -34,23 +34,23 @@ TEST_F(ModuleTest, LinkageFields) {
   ASSERT_NE(l->module_deinit, nullptr);
   l->module_init();
   l->module_deinit();
-  EXPECT_TRUE(host.service_calls.empty());
-  EXPECT_TRUE(host.violations.empty());
+  EXPECT_TRUE(host.log().service_calls().empty());
+  EXPECT_TRUE(host.log().violations().empty());
 }
 
 TEST_F(ModuleTest, ImportTableOnlyWordTwoChangesWhenTheHostLoadsIt) {
   const std::array<uint32_t, 4> in_file = {0xF, 0, 0, 0};
-  EXPECT_EQ(host.import_table_at_load(), in_file);
+  EXPECT_EQ(host.module().import_table_at_load(), in_file);
   uint32_t now[4];
-  std::memcpy(now, host.import_table(), sizeof now);
+  std::memcpy(now, host.module().import_table(), sizeof now);
   EXPECT_EQ(now[0], 0xFu);
-  EXPECT_EQ(now[1], reinterpret_cast<uint32_t>(panel::PanelHost::service_table()));
+  EXPECT_EQ(now[1], reinterpret_cast<uint32_t>(panel::LoadedModule::service_table()));
   EXPECT_EQ(now[2], 0u);
   EXPECT_EQ(now[3], 0u);
 }
 
 TEST_F(ModuleTest, ExportsExactlyTheTwoDataRecords) {
-  panel::PeImage image(host.module());
+  panel::PeImage image(host.module().handle());
   const panel::ExportDirectory dir = image.exports();
   EXPECT_EQ(dir.dll_name, "VELDAN_GAUGE.dll");
   ASSERT_EQ(dir.entries.size(), 2u);
@@ -68,10 +68,10 @@ TEST_F(ModuleTest, ExportsExactlyTheTwoDataRecords) {
 // Every standard routine of every gauge acts on the top element of gauge 0
 // and passes v on unchanged, all 32 bits of it.
 TEST_F(ModuleTest, StandardRoutinesForwardTheFirstGaugesTopElement) {
-  ELEMENT_HEADER* attitude_case = host.gauge(0)->element_list[0];
+  ELEMENT_HEADER* attitude_case = host.module().gauge(0)->element_list[0];
   const uint32_t values[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xA5C3F00F};
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    GAUGEHDR* g = host.gauge(i);
+    GAUGEHDR* g = host.module().gauge(i);
     if (!g) continue;
     SCOPED_TRACE(g->name);
     struct Case { void (*call)(GAUGEHDR*, uint32_t); uint32_t slot; bool passes_value; };
@@ -86,49 +86,49 @@ TEST_F(ModuleTest, StandardRoutinesForwardTheFirstGaugesTopElement) {
     };
     for (const Case& c : cases) {
       for (uint32_t v : values) {
-        host.clear_logs();
+        host.log().clear();
         c.call(g, v);
-        ASSERT_EQ(host.service_calls.size(), 1u) << "slot " << c.slot;
-        EXPECT_EQ(host.service_calls[0].slot, c.slot);
-        EXPECT_EQ(host.service_calls[0].element, attitude_case);
+        ASSERT_EQ(host.log().service_calls().size(), 1u) << "slot " << c.slot;
+        EXPECT_EQ(host.log().service_calls()[0].slot, c.slot);
+        EXPECT_EQ(host.log().service_calls()[0].element, attitude_case);
         if (c.passes_value) {
-          EXPECT_EQ(host.service_calls[0].value, v) << "slot " << c.slot;
+          EXPECT_EQ(host.log().service_calls()[0].value, v) << "slot " << c.slot;
         }
       }
     }
   }
-  EXPECT_TRUE(host.violations.empty());
+  EXPECT_TRUE(host.log().violations().empty());
 }
 
 TEST_F(ModuleTest, EntryPointReturnsTrueForEveryReason) {
   using Entry = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
-  auto entry = reinterpret_cast<Entry>(panel::PeImage(host.module()).entry_point());
+  auto entry = reinterpret_cast<Entry>(panel::PeImage(host.module().handle()).entry_point());
   ASSERT_NE(entry, nullptr);
   for (DWORD reason : {DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH}) {
-    EXPECT_EQ(entry(reinterpret_cast<HINSTANCE>(host.module()), reason, nullptr), 1) << "reason " << reason;
+    EXPECT_EQ(entry(reinterpret_cast<HINSTANCE>(host.module().handle()), reason, nullptr), 1) << "reason " << reason;
   }
 }
 
 // A slot outside the module's contract is recorded with its number, and the
 // call returns normally whatever arguments came with it.
 TEST_F(ModuleTest, ForbiddenSlotIsRecordedNotFatal) {
-  PANEL_SERVICES* table = host.import_table()->services;
+  PANEL_SERVICES* table = host.module().import_table()->services;
   using AnyArgs = void(HOST_CALL*)(int, int, int);
   reinterpret_cast<AnyArgs>(table->slot[30])(1, 2, 3);
   reinterpret_cast<HOST_ENTRY>(table->slot[0])();
-  EXPECT_EQ(host.violations, (std::vector<uint32_t>{30, 0}));
+  EXPECT_EQ(host.log().violations(), (std::vector<uint32_t>{30, 0}));
 }
 
 // Installing every gauge and running frames calls no slot outside the contract.
 TEST_F(ModuleTest, RunningEveryGaugeStaysWithinTheServiceContract) {
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (host.gauge(i)) {
-      ASSERT_TRUE(host.install(host.gauge(i)));
+    if (host.module().gauge(i)) {
+      ASSERT_TRUE(host.gauges().install(host.module().gauge(i)));
     }
   }
-  for (int f = 0; f < 3; ++f) host.frame();
-  while (!host.installed().empty()) host.remove(host.installed().back());
-  EXPECT_TRUE(host.violations.empty());
+  for (int f = 0; f < 3; ++f) host.clock().tick();
+  while (!host.gauges().installed().empty()) host.gauges().remove(host.gauges().installed().back());
+  EXPECT_TRUE(host.log().violations().empty());
 }
 
 }  // namespace

@@ -34,18 +34,18 @@ class NavFlightTest : public NavGaugesTest {
   // The receivers read the aircraft where it is put, and the gauges show it.
   void show_at(const Aircraft& a) {
     nav::place(world, a);
-    world.radios().update(world.gps(), world.vars());
-    host.frame();
+    world.update_receivers();
+    host.clock().tick();
   }
 
   // Holds a knob half pressed until the course it turns reads want.
   void turn_knob(GAUGEHDR* g, int x, uint32_t token, double want) {
     panel::Mouse mouse(host);
     mouse.press(g, x, 260);
-    for (int i = 0; i < 4000 && world.vars().get(token) != want; ++i) mouse.advance(0.01);
+    for (int i = 0; i < 4000 && world.vars().get(token) != want; ++i) host.clock().tick(0.01);
     mouse.release();
     ASSERT_EQ(world.vars().get(token), want);
-    host.frame();
+    host.clock().tick();
   }
 
   double deviation1() const { return vor1_course->host_value; }
@@ -73,11 +73,11 @@ TEST_F(NavFlightTest, NeedlesDrawnWhereTheGeometrySays) {
   for (double s : {0.5, 1.0, 2.0}) {
     SCOPED_TRACE(testing::Message() << "scale " << s);
     for (GAUGEHDR* g : {vor1, vor2, adf}) {
-      host.remove(g);
-      ASSERT_TRUE(host.install(g, static_cast<float>(s)));
+      host.gauges().remove(g);
+      ASSERT_TRUE(host.gauges().install(g, static_cast<float>(s)));
     }
     // NAV 2's OBS 5 degrees clockwise of the radial the aircraft is on, outbound.
-    world.vars().set(854, 322);
+    world.write(854, 322);
     const double vor_radial = [&] {
       for (int obs = 0; obs < 360; ++obs) {
         const auto r = panel::sim::read_nav(vor, a, obs);
@@ -86,7 +86,7 @@ TEST_F(NavFlightTest, NeedlesDrawnWhereTheGeometrySays) {
       return static_cast<double>(NAN);
     }();
     ASSERT_FALSE(std::isnan(vor_radial));
-    world.vars().set(54, vor_radial - 5.0);
+    world.write(54, vor_radial - 5.0);
     // The NDB 45 degrees right of the nose.
     const double to_ndb = panel::sim::read_adf(ndb, {a.latitude, a.longitude, a.altitude, 0.0});
     show_at({a.latitude, a.longitude, a.altitude, to_ndb - 45.0});
@@ -108,7 +108,7 @@ TEST_F(NavFlightTest, NeedlesDrawnWhereTheGeometrySays) {
 // From the sample flight's start over the VOR and down the ILS.
 TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
   panel::sim::load_sample_flight(world.gps());
-  for (GAUGEHDR* g : {vor1, vor2, adf}) ASSERT_TRUE(host.install(g));
+  for (GAUGEHDR* g : {vor1, vor2, adf}) ASSERT_TRUE(host.gauges().install(g));
   const Aircraft start = panel::sim::aircraft_from(world.gps());
   const double altitude = 750.0;
   // The course from the start to the VOR, whole degrees.
@@ -121,9 +121,9 @@ TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
 
   // On the ground roll of the knobs: NAV 2's OBS from 0 up to the course,
   // the needle coming in from full right (the course lies right) to the centre.
-  world.vars().set(54, 0);
-  world.vars().set(854, 0);
-  world.vars().set(22, 0);
+  world.write(54, 0);
+  world.write(854, 0);
+  world.write(22, 0);
   show_at({start.latitude, start.longitude, altitude, course});
   EXPECT_EQ(deviation2(), 127.0);
   EXPECT_EQ(vor2_to_from->host_index, kTo);

@@ -64,10 +64,10 @@ class LookupRecorder {
  public:
   LookupRecorder() {
     recorder_ = this;
-    original_ = panel::PanelHost::set_service(SLOT_LOOKUP_VAR, reinterpret_cast<HOST_ENTRY>(record));
+    original_ = panel::LoadedModule::set_service(SLOT_LOOKUP_VAR, reinterpret_cast<HOST_ENTRY>(record));
   }
   ~LookupRecorder() {
-    panel::PanelHost::set_service(SLOT_LOOKUP_VAR, original_);
+    panel::LoadedModule::set_service(SLOT_LOOKUP_VAR, original_);
     recorder_ = nullptr;
   }
   std::vector<uint32_t> tokens;
@@ -89,7 +89,7 @@ TEST_F(NavTest, HeadersAndElementChains) {
   struct Header { GAUGEHDR* g; size_t index; };
   for (const Header& h : {Header{vor1, 10}, Header{vor2, 11}, Header{adf, 12}}) {
     SCOPED_TRACE(h.g->name);
-    EXPECT_EQ(host.gauge(h.index), h.g);
+    EXPECT_EQ(host.module().gauge(h.index), h.g);
     EXPECT_EQ(h.g->version, 800u);
     EXPECT_EQ(h.g->design_width, 302u);
     EXPECT_EQ(h.g->callback, nullptr);
@@ -209,7 +209,7 @@ constexpr Knob kKnobs[] = {
 TEST_F(NavTest, MouseLists) {
   for (const Knob& k : kKnobs) {
     SCOPED_TRACE(k.gauge);
-    const MOUSERECT* m = host.find_gauge(k.gauge)->mouse_rects;
+    const MOUSERECT* m = host.module().find_gauge(k.gauge)->mouse_rects;
     ASSERT_NE(m, nullptr);
     const MouseRectWant list[] = {
         {.type = MOUSE_RECT_PARENT, .help = k.help},
@@ -259,25 +259,25 @@ TEST_F(NavTest, BarsAndBearingPointerFollowTheirStepsBitForBit) {
 // The window callbacks read their own variables through lookup_var (43, 831,
 // 848 and 44, 848, in that order, at every call) and ignore the element.
 TEST_F(NavTest, Vor1WindowsRefreshTheirVariablesInOrderAtEveryCall) {
-  vars().set(43, 2);
-  vars().set(848, 0);
+  host.world().write(43, 2);
+  host.world().write(848, 0);
   vor1_to_from->source.value.d = 1.0;  // the element's own source changes nothing
   {
     LookupRecorder lookups;
     EXPECT_EQ(vor1_to_from->callback(vor1_to_from), 1.0);
-    vars().set(43, 1);
+    host.world().write(43, 1);
     EXPECT_EQ(vor1_to_from->callback(vor1_to_from), 0.0);
     EXPECT_EQ(lookups.tokens, (std::vector<uint32_t>{43, 831, 848, 43, 831, 848}));
   }
   {
     LookupRecorder lookups;
-    vars().set(44, 1);
+    host.world().write(44, 1);
     EXPECT_EQ(vor1_gs->callback(vor1_gs), 1.0);
-    vars().set(848, 1);
+    host.world().write(848, 1);
     EXPECT_EQ(vor1_gs->callback(vor1_gs), 0.0);
     EXPECT_EQ(lookups.tokens, (std::vector<uint32_t>{44, 848, 44, 848}));
   }
-  EXPECT_TRUE(host.violations.empty());
+  EXPECT_TRUE(host.log().violations().empty());
 }
 
 TEST_F(NavTest, WindowCallbacksMatchTheirStepsOnEveryInput) {
@@ -292,10 +292,10 @@ TEST_F(NavTest, WindowCallbacksMatchTheirStepsOnEveryInput) {
     const VAR_VALUE to_from = raw_of(to_from_bits[i]);
     const double nav_select = i < 20 ? (i % 2 ? 0.0 : -0.0) : doubles[i % doubles.size()];
     const double gs = doubles[(i * 7 + 3) % doubles.size()];
-    vars().set_raw(43, to_from);
-    vars().set_raw(831, raw_double(doubles[(i * 13 + 5) % doubles.size()]));
-    vars().set_raw(848, raw_double(nav_select));
-    vars().set_raw(44, raw_double(gs));
+    host.world().write_raw(43, to_from);
+    host.world().write_raw(831, raw_double(doubles[(i * 13 + 5) % doubles.size()]));
+    host.world().write_raw(848, raw_double(nav_select));
+    host.world().write_raw(44, raw_double(gs));
     ASSERT_EQ(bits(vor1_to_from->callback(vor1_to_from)), bits(vor1_to_from_ref(to_from, nav_select)))
         << std::hex << to_from_bits[i] << " 848 " << bits(nav_select);
     ASSERT_EQ(bits(vor1_gs->callback(vor1_gs)), bits(vor1_gs_flag_ref(gs, nav_select)))
@@ -309,8 +309,8 @@ TEST_F(NavTest, WindowCallbacksMatchTheirStepsOnEveryInput) {
 // --- As the host shows them ------------------------------------------------------------------
 
 TEST_F(NavTest, WindowStatesAndStripedFlags) {
-  ASSERT_TRUE(host.install(vor1));
-  ASSERT_TRUE(host.install(vor2));
+  ASSERT_TRUE(host.gauges().install(vor1));
+  ASSERT_TRUE(host.gauges().install(vor2));
   const VAR_VALUE raw_65537 = raw_of(0x10001);
   struct Case { double nav_select; VAR_VALUE to_from; double gs; int32_t to_from_image, gs_image; };
   const Case cases[] = {
@@ -329,10 +329,10 @@ TEST_F(NavTest, WindowStatesAndStripedFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "848 " << c.nav_select << " 43 " << std::hex << c.to_from.u32);
-    vars().set_raw(848, raw_double(c.nav_select));
-    vars().set_raw(43, c.to_from);
-    vars().set(44, c.gs);
-    host.frame();
+    host.world().write_raw(848, raw_double(c.nav_select));
+    host.world().write_raw(43, c.to_from);
+    host.world().write(44, c.gs);
+    host.clock().tick();
     EXPECT_EQ(vor1_to_from->host_index, c.to_from_image);
     EXPECT_EQ(vor1_gs->host_index, c.gs_image);
   }
@@ -342,38 +342,38 @@ TEST_F(NavTest, WindowStatesAndStripedFlags) {
   const Case2 cases2[] = {{1, 0}, {2, 1}, {0, 2}, {3, -1}, {0x10001, 0}, {0xFFFFFFFFFFFF0002, 1},
                           {0x12340000, 2}, {0xFFFF, -1}};
   for (const Case2& c : cases2) {
-    vars().set_raw(52, raw_of(c.raw));
-    vars().set_raw(848, raw_double(1.0));  // no bearing on the second indicator
-    host.frame();
+    host.world().write_raw(52, raw_of(c.raw));
+    host.world().write_raw(848, raw_double(1.0));  // no bearing on the second indicator
+    host.clock().tick();
     EXPECT_EQ(vor2_to_from->host_index, c.image) << std::hex << c.raw;
   }
   // Stored by the host as a 16-bit integer, 65537 keeps only its low half too.
-  vars().set(52, 65537);
-  host.frame();
+  host.world().write(52, 65537);
+  host.clock().tick();
   EXPECT_EQ(vor2_to_from->host_index, 0);
 }
 
 // Each failure key of a gauge's list sets its windows and bars to zero; the
 // face and the card are drawn as ever; another key changes nothing.
 TEST_F(NavTest, FailuresZeroWindowsBarsAndPointer) {
-  for (GAUGEHDR* g : {vor1, vor2, adf}) ASSERT_TRUE(host.install(g));
-  vars().set(849, 0.5);
-  vars().set(850, -0.5);
-  vars().set(43, 2);
-  vars().set(44, 1);
-  vars().set(50, 64);
-  vars().set(52, 2);
-  vars().set(39, 45);
-  vars().set(854, 30);
-  vars().set(54, 40);
-  vars().set(22, 50);
+  for (GAUGEHDR* g : {vor1, vor2, adf}) ASSERT_TRUE(host.gauges().install(g));
+  host.world().write(849, 0.5);
+  host.world().write(850, -0.5);
+  host.world().write(43, 2);
+  host.world().write(44, 1);
+  host.world().write(50, 64);
+  host.world().write(52, 2);
+  host.world().write(39, 45);
+  host.world().write(854, 30);
+  host.world().write(54, 40);
+  host.world().write(22, 50);
   struct Case { uint32_t key; bool vor1_zero, vor2_zero, adf_zero; };
   const Case cases[] = {{20, true, true, true}, {21, true, false, true}, {14, true, false, false},
                         {15, false, true, false}, {5, false, false, true}, {7, false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     host.world().failures() = {c.key};
-    host.frame();
+    host.clock().tick();
     EXPECT_EQ(vor1_course->host_value, c.vor1_zero ? 0.0 : 0.5);
     EXPECT_EQ(vor1_glide_slope->host_value, c.vor1_zero ? 0.0 : -0.5);
     EXPECT_EQ(vor1_to_from->host_index, c.vor1_zero ? 0 : 1);
@@ -389,13 +389,13 @@ TEST_F(NavTest, FailuresZeroWindowsBarsAndPointer) {
 
 // The second indicator's bar takes token 50 through its table unchanged.
 TEST_F(NavTest, Vor2BarIsNotLimited) {
-  ASSERT_TRUE(host.install(vor2));
+  ASSERT_TRUE(host.gauges().install(vor2));
   const NONLINEARITY* t = vor2_course->table;
   for (double v : {127.0, -128.0, 0.0, 300.0, -1000.0}) {
-    host.remove(vor2);
-    ASSERT_TRUE(host.install(vor2));  // the first update turns the bar at once
-    vars().set(50, v);
-    host.frame();
+    host.gauges().remove(vor2);
+    ASSERT_TRUE(host.gauges().install(vor2));  // the first update turns the bar at once
+    host.world().write(50, v);
+    host.clock().tick();
     EXPECT_EQ(vor2_course->host_value, v);
     const double end = v >= 127.0 ? t[0].host_angle : v <= -128.0 ? t[2].host_angle : t[1].host_angle;
     EXPECT_NEAR(vor2_course->host_angle, end, 1e-9) << v;
@@ -411,9 +411,9 @@ int before(int edge, double s) { return at(edge, s) - 1; }
 
 TEST_F(NavTest, KnobHalvesSendTheirEventsAtEveryScale) {
   for (const Knob& k : kKnobs) {
-    GAUGEHDR* g = host.find_gauge(k.gauge);
+    GAUGEHDR* g = host.module().find_gauge(k.gauge);
     for (double s : {0.5, 1.0, 2.0}) {
-      ASSERT_TRUE(host.install(g, static_cast<float>(s)));
+      ASSERT_TRUE(host.gauges().install(g, static_cast<float>(s)));
       panel::Mouse mouse(host);
       struct Case { int x, y; uint32_t event; };
       const Case cases[] = {
@@ -428,19 +428,19 @@ TEST_F(NavTest, KnobHalvesSendTheirEventsAtEveryScale) {
       };
       for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << k.gauge << " scale " << s << " at (" << c.x << ", " << c.y << ")");
-        host.clear_logs();
+        host.log().clear();
         mouse.press(g, c.x, c.y);
         mouse.release();
         if (c.event) {
-          EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{c.event, 0}}));
+          EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>{{c.event, 0}}));
         } else {
-          EXPECT_TRUE(host.events.empty());
+          EXPECT_TRUE(host.log().events().empty());
         }
-        EXPECT_TRUE(mouse.calls.empty());
+        EXPECT_TRUE(mouse.calls().empty());
         const panel::MouseHit hit = panel::hit_test(g, c.x, c.y);
         EXPECT_EQ(hit.help_id, c.event ? k.knob_help : k.help);
       }
-      host.remove(g);
+      host.gauges().remove(g);
     }
   }
 }
@@ -449,26 +449,26 @@ TEST_F(NavTest, KnobHalvesSendTheirEventsAtEveryScale) {
 TEST_F(NavTest, KnobsRepeatWhileHeld) {
   for (const Knob& k : kKnobs) {
     SCOPED_TRACE(k.gauge);
-    GAUGEHDR* g = host.find_gauge(k.gauge);
-    ASSERT_TRUE(host.install(g));
+    GAUGEHDR* g = host.module().find_gauge(k.gauge);
+    ASSERT_TRUE(host.gauges().install(g));
     panel::Mouse mouse(host);
-    host.clear_logs();
+    host.log().clear();
     mouse.press(g, k.x + 48, 260);
     const size_t sent_after_each_tenth[] = {1, 1, 1, 1, 2, 3, 4, 5, 6, 7};
     for (size_t expected : sent_after_each_tenth) {
-      mouse.advance(0.1);
-      EXPECT_EQ(host.events.size(), expected);
+      host.clock().tick(0.1);
+      EXPECT_EQ(host.log().events().size(), expected);
     }
     mouse.release();
-    mouse.advance(1.0);
-    EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>(7, {k.right_event, 0})));
-    host.clear_logs();
+    host.clock().tick(1.0);
+    EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>(7, {k.right_event, 0})));
+    host.log().clear();
     mouse.press(g, k.x + 10, 260);
-    mouse.advance(1.0);
+    host.clock().tick(1.0);
     mouse.release();
-    EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>(7, {k.left_event, 0})));
-    EXPECT_TRUE(mouse.calls.empty());
-    host.remove(g);
+    EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>(7, {k.left_event, 0})));
+    EXPECT_TRUE(mouse.calls().empty());
+    host.gauges().remove(g);
   }
 }
 
@@ -478,10 +478,10 @@ TEST_F(NavTest, KnobsRepeatWhileHeld) {
 class NavRenderTest : public NavTest {
  protected:
   void show(GAUGEHDR* g, double s, std::initializer_list<std::pair<uint32_t, double>> values) {
-    host.remove(g);
-    ASSERT_TRUE(host.install(g, static_cast<float>(s)));
-    for (auto [token, value] : values) vars().set(token, value);
-    host.frame();  // the first update puts every needle where its value says
+    host.gauges().remove(g);
+    ASSERT_TRUE(host.gauges().install(g, static_cast<float>(s)));
+    for (auto [token, value] : values) host.world().write(token, value);
+    host.clock().tick();  // the first update puts every needle where its value says
   }
 };
 

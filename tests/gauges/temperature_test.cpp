@@ -59,9 +59,9 @@ class TemperatureTest : public ModuleTest {
   }
 
   void show(double source, double unit_value) {
-    world.vars().set(kTemperature, source);
-    world.vars().set(kUnit, unit_value);
-    host.frame();
+    world.write(kTemperature, source);
+    world.write(kUnit, unit_value);
+    host.clock().tick();
   }
 
   GAUGEHDR* temperature = nullptr;
@@ -71,7 +71,7 @@ class TemperatureTest : public ModuleTest {
 };
 
 TEST_F(TemperatureTest, Records) {
-  EXPECT_EQ(host.gauge(4), temperature);
+  EXPECT_EQ(host.module().gauge(4), temperature);
   EXPECT_EQ(temperature->design_width, 100u);
   EXPECT_EQ(temperature->callback, nullptr);
   records::expect_elements(temperature, {{&face->header, ELEMENT_TYPE_STATIC_IMAGE, 8704, 0, 0, 0, 0, 0x1},
@@ -140,7 +140,7 @@ TEST_F(TemperatureTest, TextAndValueForExamplesAndLimits) {
       {nan, 1, "---", nan},
       {nan, 0, "---", nan},
   };
-  ASSERT_TRUE(host.install(temperature));
+  ASSERT_TRUE(host.gauges().install(temperature));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "source " << c.source << ", unit " << c.unit);
     show(c.source, c.unit);
@@ -160,7 +160,7 @@ TEST_F(TemperatureTest, TextAndValueForExamplesAndLimits) {
 // and the value comes back as it came, payload and sign included (not the
 // eleven characters of -2147483648 in a buffer of four bytes).
 TEST_F(TemperatureTest, NotANumberReadsDashes) {
-  ASSERT_TRUE(host.install(temperature));
+  ASSERT_TRUE(host.gauges().install(temperature));
   for (double v : probe::probe_inputs({}, 1.0)) {
     if (!std::isnan(v)) continue;
     for (double u : {0.0, 1.0}) {
@@ -169,13 +169,13 @@ TEST_F(TemperatureTest, NotANumberReadsDashes) {
       EXPECT_TRUE(same_bits(v, text->host_value, v));
     }
   }
-  EXPECT_TRUE(host.element_violations.empty());
+  EXPECT_TRUE(host.log().element_violations().empty());
 }
 
 // Bit for bit against the steps on seeded random sources and units, every
 // text exactly three characters.
 TEST_F(TemperatureTest, TextCallbackBitForBit) {
-  ASSERT_TRUE(host.install(temperature));
+  ASSERT_TRUE(host.gauges().install(temperature));
   const std::vector<double> sources = probe::probe_inputs({999.0 / 256, 99.0 / 256, 0.5 / 256, 1.0 / 256}, 5.0);
   const std::vector<double> units = probe::probe_inputs({1.0}, 2.0);
   size_t k = 0;
@@ -197,7 +197,7 @@ TEST_F(TemperatureTest, TextCallbackBitForBit) {
 // 0 (or -0) shows degrees Fahrenheit; every other value, not a number
 // included, degrees Celsius.
 TEST_F(TemperatureTest, UnitSign) {
-  ASSERT_TRUE(host.install(temperature));
+  ASSERT_TRUE(host.gauges().install(temperature));
   struct Case { double unit; double image; };
   const Case cases[] = {{0.0, 0}, {-0.0, 0}, {1.0, 1}, {0.5, 1}, {-1.0, 1}, {1e-300, 1},
                         {INFINITY, 1}, {std::numeric_limits<double>::quiet_NaN(), 1}};
@@ -216,7 +216,7 @@ TEST_F(TemperatureTest, UnitSign) {
 // Failure key 20 hides the text and the sign; the face with its empty
 // window stays.
 TEST_F(TemperatureTest, FailureKey20HidesTextAndSign) {
-  ASSERT_TRUE(host.install(temperature));
+  ASSERT_TRUE(host.gauges().install(temperature));
   panel::Renderer renderer(host);
   const auto drawn = [&](ELEMENT_STRING* e) { return !probe::element_pixels(renderer, temperature, &e->header, 1.0).box().empty(); };
   show(0.0625, 1);
@@ -239,7 +239,7 @@ TEST_F(TemperatureTest, TextDrawnInItsBox) {
   const Case cases[] = {{999.0 / 256, "999"}, {-99.0 / 256, "-99"}, {0.0, "  0"}, {0.0625, " 16"},
                         {std::numeric_limits<double>::quiet_NaN(), "---"}};
   for (double s : {0.5, 1.0, 2.0}) {
-    ASSERT_TRUE(host.install(temperature, static_cast<float>(s)));
+    ASSERT_TRUE(host.gauges().install(temperature, static_cast<float>(s)));
     int right_of_999 = 0;
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "scale " << s << ", text \"" << c.text << "\"");
@@ -266,7 +266,7 @@ TEST_F(TemperatureTest, TextDrawnInItsBox) {
       }
       if (std::strcmp(c.text, "  0") == 0) EXPECT_NEAR(box.right, right_of_999, 1 + s);
     }
-    host.remove(temperature);
+    host.gauges().remove(temperature);
   }
 }
 

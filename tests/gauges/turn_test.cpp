@@ -37,13 +37,13 @@ class TurnTest : public ModuleTest {
 
   // Sets rate of turn, slip and flag and runs frames until the symbol stops turning.
   void show(double rate, double slip, double flag_value) {
-    host.world().vars().set(70, rate);
-    host.world().vars().set(69, slip);
-    host.world().vars().set(279, flag_value);
+    host.world().write(70, rate);
+    host.world().write(69, slip);
+    host.world().write(279, flag_value);
     double angle = NAN;
     for (int i = 0; i < 100 && symbol->host_angle != angle; ++i) {
       angle = symbol->host_angle;
-      host.frame();
+      host.clock().tick();
     }
   }
 
@@ -55,7 +55,7 @@ class TurnTest : public ModuleTest {
 };
 
 TEST_F(TurnTest, Records) {
-  EXPECT_EQ(host.gauge(9), turn);
+  EXPECT_EQ(host.module().gauge(9), turn);
   EXPECT_EQ(turn->design_width, 302u);
   EXPECT_EQ(turn->callback, nullptr);
   EXPECT_EQ(turn->user_data, 0u);
@@ -100,7 +100,7 @@ TEST_F(TurnTest, Records) {
 }
 
 TEST_F(TurnTest, SymbolBallAndFlagAtTheirEdges) {
-  ASSERT_TRUE(host.install(turn));
+  ASSERT_TRUE(host.gauges().install(turn));
   const double nan = std::numeric_limits<double>::quiet_NaN();
   // The symbol's limit.
   struct Rate { double rate, shown; };
@@ -155,7 +155,7 @@ TEST_F(TurnTest, CallbacksFollowTheirStepsBitForBit) {
 // Key 18 freezes the symbol (the face's own entry for it does nothing), key
 // 20 zeroes it; neither touches the ball or the flag.
 TEST_F(TurnTest, Key18FreezesAndKey20ZeroesTheSymbol) {
-  ASSERT_TRUE(host.install(turn));
+  ASSERT_TRUE(host.gauges().install(turn));
   struct Case { uint32_t key; double shown; };
   for (const Case& c : {Case{18, 546}, Case{20, 0}, Case{19, -300}}) {
     SCOPED_TRACE(c.key);
@@ -180,7 +180,7 @@ TEST_F(TurnTest, ClickTogglesWindow1005) { flight::expect_click_box_toggles(host
 // red in its window only at 1.
 TEST_F(TurnTest, SymbolBallAndFlagAsDrawn) {
   for (double s : {0.5, 1.0, 2.0}) {
-    ASSERT_TRUE(host.install(turn, static_cast<float>(s)));
+    ASSERT_TRUE(host.gauges().install(turn, static_cast<float>(s)));
     panel::Renderer renderer(host);
     for (uint32_t i = 0; i < symbol->table_count; ++i) {
       const NONLINEARITY& point = symbol->table[i];
@@ -220,7 +220,7 @@ TEST_F(TurnTest, SymbolBallAndFlagAsDrawn) {
     EXPECT_GT(red_in_window(renderer.render(turn, s)), 100 * s * s) << "scale " << s;
     show(0, 0, 0);
     EXPECT_EQ(red_in_window(renderer.render(turn, s)), 0) << "scale " << s;
-    host.remove(turn);
+    host.gauges().remove(turn);
   }
 }
 

@@ -30,11 +30,11 @@ class VsiTest : public ModuleTest {
 
   // Sets the rate of climb and runs frames until the pointer stops turning.
   void show(double rate) {
-    host.world().vars().set(65, rate);
+    host.world().write(65, rate);
     double angle = NAN;
     for (int i = 0; i < 100 && pointer->host_angle != angle; ++i) {
       angle = pointer->host_angle;
-      host.frame();
+      host.clock().tick();
     }
   }
 
@@ -44,7 +44,7 @@ class VsiTest : public ModuleTest {
 };
 
 TEST_F(VsiTest, Records) {
-  EXPECT_EQ(host.gauge(8), vsi);
+  EXPECT_EQ(host.module().gauge(8), vsi);
   EXPECT_EQ(vsi->design_width, 302u);
   EXPECT_EQ(vsi->callback, nullptr);
   EXPECT_EQ(vsi->user_data, 0u);
@@ -73,7 +73,7 @@ TEST_F(VsiTest, Records) {
 }
 
 TEST_F(VsiTest, PointerShowsTheRateScaledAndLimited) {
-  ASSERT_TRUE(host.install(vsi));
+  ASSERT_TRUE(host.gauges().install(vsi));
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case { double rate, shown; };
   const Case cases[] = {
@@ -99,7 +99,7 @@ TEST_F(VsiTest, CallbackFollowsItsStepsBitForBit) {
 
 // The failure list sits on the face and reaches the pointer drawn on it.
 TEST_F(VsiTest, Key19FreezesAndKey3ZeroesThePointer) {
-  ASSERT_TRUE(host.install(vsi));
+  ASSERT_TRUE(host.gauges().install(vsi));
   struct Case { uint32_t key; double shown; };
   for (const Case& c : {Case{19, 769}, Case{3, 0}, Case{12, -769}}) {
     SCOPED_TRACE(c.key);
@@ -121,7 +121,7 @@ TEST_F(VsiTest, ClickTogglesWindow1007) { flight::expect_click_box_toggles(host,
 // direction from its hub to the table's point on the dial.
 TEST_F(VsiTest, PointerDrawnTowardsEachTablePoint) {
   for (double s : {0.5, 1.0, 2.0}) {
-    ASSERT_TRUE(host.install(vsi, static_cast<float>(s)));
+    ASSERT_TRUE(host.gauges().install(vsi, static_cast<float>(s)));
     panel::Renderer renderer(host);
     for (uint32_t i = 0; i < pointer->table_count; ++i) {
       const NONLINEARITY& point = pointer->table[i];
@@ -133,7 +133,7 @@ TEST_F(VsiTest, PointerDrawnTowardsEachTablePoint) {
       EXPECT_NEAR(flight::angle_between(blade, flight::direction_to(pointer, point)), 0.0, 0.5)
           << "value " << point.value << " at scale " << s;
     }
-    host.remove(vsi);
+    host.gauges().remove(vsi);
   }
 }
 

@@ -189,10 +189,10 @@ TEST(FlightModelTest, FuelBurn) {
 // roll command event moves the aileron, the GPS follows the track.
 TEST(FlightModelTest, WorldAdoptsWrittenStateAndPublishesTokens) {
   World world;
-  world.vars().set(token::kBank, 15.0);
-  world.vars().set(token::kHeading, 90.0);
-  world.vars().set(token::kAltimeterSetting, 29.92);
-  world.vars().set(token::kVerticalSpeed, 12345.0);  // computed by the model: overwritten
+  world.write(token::kBank, 15.0);
+  world.write(token::kHeading, 90.0);
+  world.write(token::kAltimeterSetting, 29.92);
+  world.write(token::kVerticalSpeed, 12345.0);  // computed by the model: overwritten
   world.advance(kDt);
   EXPECT_NEAR(world.vars().get(token::kBank), 15.0, 0.02);
   EXPECT_LT(world.vars().get(token::kTurnRate), 0.0);
@@ -207,11 +207,11 @@ TEST(FlightModelTest, WorldAdoptsWrittenStateAndPublishesTokens) {
   EXPECT_LT(world.vars().get(token::kBank), bank);
 
   // Event 65695 commands the aileron only while token 103 is 1.
-  world.vars().set(token::kBank, 0.0);
+  world.write(token::kBank, 0.0);
   ASSERT_TRUE(world.send(65695, 16384));
   world.advance(kDt);
   EXPECT_EQ(world.vars().get(token::kBank), 0.0);
-  world.vars().set(token::kAutopilot, 1.0);
+  world.write(token::kAutopilot, 1.0);
   ASSERT_TRUE(world.send(65695, 16384));
   world.advance(kDt);
   EXPECT_NEAR(world.vars().get(token::kBank), FlightModel::kFullRollRate * kDt, 1e-3);
@@ -219,7 +219,7 @@ TEST(FlightModelTest, WorldAdoptsWrittenStateAndPublishesTokens) {
   // A long step is flown as updates of 1/18 s (one update of 10 s would leave
   // the bank at 24 and the heading degrees off).
   World once, frames;
-  for (World* w : {&once, &frames}) w->vars().set(token::kBank, 30.0);
+  for (World* w : {&once, &frames}) w->write(token::kBank, 30.0);
   once.advance(10.0);
   for (int i = 0; i < 180; ++i) frames.advance(10.0 / 180);
   EXPECT_NEAR(once.vars().get(token::kHeading), frames.vars().get(token::kHeading), 0.05);

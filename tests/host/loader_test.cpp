@@ -41,10 +41,10 @@ TEST(LoaderTest, EachFailureIsToldInWordsWithTheSystemCode) {
     panel::sim::World world;
     panel::PanelHost host(world);
     std::string error;
-    EXPECT_FALSE(host.load(c.path, &error)) << c.path;
+    EXPECT_FALSE(host.module().load(c.path, &error)) << c.path;
     EXPECT_EQ(error, c.words) << c.path;
-    EXPECT_EQ(host.module(), nullptr);
-    EXPECT_TRUE(host.load(module_path(), &error)) << error;
+    EXPECT_EQ(host.module().handle(), nullptr);
+    EXPECT_TRUE(host.module().load(module_path(), &error)) << error;
   }
 }
 

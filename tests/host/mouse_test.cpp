@@ -112,77 +112,77 @@ TEST_F(MousePress, CallsTheFunctionWithThePointInItsRectangle) {
   mouse.release();
   mouse.press(&gauge, 2 * 150, 2 * 35 + 1);  // child 7, corner (100, 0)
   mouse.release();
-  ASSERT_EQ(mouse.calls.size(), 2u);
-  EXPECT_EQ(mouse.calls[0].record, &nested_rects[1]);
-  EXPECT_EQ(mouse.calls[0].click.x, 11);
-  EXPECT_EQ(mouse.calls[0].click.y, 4);
-  EXPECT_EQ(mouse.calls[0].click.gauge, &gauge);
-  EXPECT_EQ(mouse.calls[0].mouse_flags, MOUSE_LEFT_SINGLE);
-  EXPECT_EQ(mouse.calls[0].result, 11004);
-  EXPECT_EQ(mouse.calls[1].click.x, 100);
-  EXPECT_EQ(mouse.calls[1].click.y, 71);
-  EXPECT_EQ(mouse.calls[1].result, 100071);
-  EXPECT_TRUE(host.events.empty());
+  ASSERT_EQ(mouse.calls().size(), 2u);
+  EXPECT_EQ(mouse.calls()[0].record, &nested_rects[1]);
+  EXPECT_EQ(mouse.calls()[0].click.x, 11);
+  EXPECT_EQ(mouse.calls()[0].click.y, 4);
+  EXPECT_EQ(mouse.calls()[0].click.gauge, &gauge);
+  EXPECT_EQ(mouse.calls()[0].mouse_flags, MOUSE_LEFT_SINGLE);
+  EXPECT_EQ(mouse.calls()[0].result, 11004);
+  EXPECT_EQ(mouse.calls()[1].click.x, 100);
+  EXPECT_EQ(mouse.calls()[1].click.y, 71);
+  EXPECT_EQ(mouse.calls()[1].result, 100071);
+  EXPECT_TRUE(host.log().events().empty());
 }
 
 TEST_F(MousePress, SendsTheEventAChildNames) {
   mouse.press(&gauge, 2 * 5, 2 * 5);
   mouse.press(&gauge, 2 * 130, 2 * 20);
   mouse.release();
-  EXPECT_EQ(host.events, (std::vector<panel::KeyEvent>{{7001, 0}, {7002, 0}}));
-  EXPECT_TRUE(mouse.calls.empty());
+  EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>{{7001, 0}, {7002, 0}}));
+  EXPECT_TRUE(mouse.calls().empty());
 }
 
 TEST_F(MousePress, AChildWithoutClickFlagsOrNoChildAnswersNothing) {
   EXPECT_EQ(mouse.press(&gauge, 2 * 10, 2 * 65).child, &nested_rects[9]);
-  mouse.advance(1.0);
+  host.clock().tick(1.0);
   EXPECT_EQ(mouse.press(&gauge, 2 * 30, 2 * 95).child, nullptr);
-  mouse.advance(1.0);
+  host.clock().tick(1.0);
   mouse.release();
-  EXPECT_TRUE(host.events.empty());
-  EXPECT_TRUE(mouse.calls.empty());
+  EXPECT_TRUE(host.log().events().empty());
+  EXPECT_TRUE(mouse.calls().empty());
 }
 
 TEST_F(MousePress, RepeatsPassTheRepeatFlagAndStopOnRelease) {
   mouse.press(&gauge, 2 * 150, 2 * 35);
   EXPECT_TRUE(mouse.repeating());
-  mouse.advance(0.499);
-  EXPECT_EQ(mouse.calls.size(), 1u);
-  mouse.advance(0.001);
-  ASSERT_EQ(mouse.calls.size(), 2u);
-  EXPECT_EQ(mouse.calls[1].mouse_flags, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
-  EXPECT_EQ(mouse.calls[1].click.x, mouse.calls[0].click.x);
-  EXPECT_EQ(mouse.calls[1].click.y, mouse.calls[0].click.y);
+  host.clock().tick(0.499);
+  EXPECT_EQ(mouse.calls().size(), 1u);
+  host.clock().tick(0.001);
+  ASSERT_EQ(mouse.calls().size(), 2u);
+  EXPECT_EQ(mouse.calls()[1].mouse_flags, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+  EXPECT_EQ(mouse.calls()[1].click.x, mouse.calls()[0].click.x);
+  EXPECT_EQ(mouse.calls()[1].click.y, mouse.calls()[0].click.y);
   mouse.release();
   EXPECT_FALSE(mouse.repeating());
-  mouse.advance(5.0);
-  EXPECT_EQ(mouse.calls.size(), 2u);
+  host.clock().tick(5.0);
+  EXPECT_EQ(mouse.calls().size(), 2u);
   // A new press starts the delay afresh.
   mouse.press(&gauge, 2 * 150, 2 * 35);
-  mouse.advance(0.4);
-  EXPECT_EQ(mouse.calls.size(), 3u);
+  host.clock().tick(0.4);
+  EXPECT_EQ(mouse.calls().size(), 3u);
 }
 
 // "Attitude" answers no click anywhere: its list is one parent with nothing in it.
 TEST_F(ModuleTest, AttitudeAnswersNoClick) {
   GAUGEHDR* attitude = gauge("Attitude");
   ASSERT_NE(attitude, nullptr);
-  ASSERT_TRUE(host.install(attitude));
+  ASSERT_TRUE(host.gauges().install(attitude));
   panel::Mouse mouse(host);
   for (int y = 0; y < 320; y += 7) {
     for (int x = 0; x < 320; x += 7) {
       const panel::MouseHit hit = mouse.press(attitude, x, y);
-      mouse.advance(1.0);
+      host.clock().tick(1.0);
       mouse.release();
       EXPECT_EQ(hit.child, nullptr);
       EXPECT_EQ(hit.cursor, CURSOR_NONE);
       EXPECT_EQ(hit.help_id, 0xab0du);
     }
   }
-  EXPECT_TRUE(mouse.calls.empty());
-  EXPECT_TRUE(host.events.empty());
-  EXPECT_TRUE(host.window_toggles.empty());
-  EXPECT_TRUE(host.violations.empty());
+  EXPECT_TRUE(mouse.calls().empty());
+  EXPECT_TRUE(host.log().events().empty());
+  EXPECT_TRUE(host.log().window_toggles().empty());
+  EXPECT_TRUE(host.log().violations().empty());
 }
 
 }  // namespace

@@ -137,11 +137,11 @@ class RadiosWorldTest : public testing::Test {
 };
 
 TEST_F(RadiosWorldTest, TokensAfterEachStep) {
-  panel::sim::Variables& v = world.vars();
+  const panel::sim::Variables& v = world.vars();
   const Station& vor = station("ZUG");
   const Station& ils = station("IKL");
-  v.set(54, 90);
-  v.set(854, 322);
+  world.write(54, 90);
+  world.write(854, 322);
   // On the localizer and the glide path 10 km out, 5 degrees right of the VOR's radial 090.
   place(on_radial(ils, ils.course - 180.0, 10000, 10000 * std::tan(3.0 * std::numbers::pi / 180.0), 322.0));
   world.advance(0.05);
@@ -160,7 +160,7 @@ TEST_F(RadiosWorldTest, TokensAfterEachStep) {
 
   // Full scale either way is the ends of the second indicator's table.
   for (double obs : {70.0, 260.0}) {
-    v.set(54, obs);
+    world.write(54, obs);
     world.advance(0.05);
     a = panel::sim::aircraft_from(world.gps());
     const double d = read_nav(&vor, a, obs).deviation;
@@ -177,7 +177,7 @@ TEST_F(RadiosWorldTest, TokensAfterEachStep) {
 
 // One degree a click, wrapping 0 to 359; the needle answers at once.
 TEST_F(RadiosWorldTest, KnobsTurnTheCourses) {
-  panel::sim::Variables& v = world.vars();
+  const panel::sim::Variables& v = world.vars();
   struct Case { uint32_t event, token; double start, end; };
   const Case cases[] = {
       {65663, 854, 0, 1},     {65663, 854, 359, 0},  {65662, 854, 0, 359},   {65662, 854, 180, 179},
@@ -185,14 +185,14 @@ TEST_F(RadiosWorldTest, KnobsTurnTheCourses) {
       {65881, 22, 359, 0},    {65882, 22, 0, 359},   {65881, 22, 720, 1},    {65882, 22, -90, 269},
   };
   for (const Case& c : cases) {
-    v.set(c.token, c.start);
+    world.write(c.token, c.start);
     EXPECT_TRUE(world.send(c.event, 0));
     EXPECT_EQ(v.get(c.token), c.end) << c.event << " from " << c.start;
   }
 
   const Station& vor = station("ZUG");
   place(on_radial(vor, 95, 20000, 1000));
-  v.set(54, 90);
+  world.write(54, 90);
   world.send(65665, 0);  // 91: the aircraft 4 degrees right of the outbound course
   EXPECT_NEAR(v.get(50), -0.4 * 128, 0.01);
   EXPECT_EQ(world.now_us(), 0);

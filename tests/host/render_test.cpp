@@ -252,29 +252,29 @@ TEST_F(RenderTest, MovingImageTravelsBehindItsWindowUnderTheWindowsMarkings) {
 
 // On the real module: a frozen element keeps its picture while its value moves.
 TEST_F(ModuleTest, FrozenElementKeepsItsPicture) {
-  GAUGEHDR* altimeter = host.find_gauge("Altimetro");
+  GAUGEHDR* altimeter = host.module().find_gauge("Altimetro");
   if (!altimeter) GTEST_SKIP() << "no altimeter yet";
   panel::Renderer renderer(host);
-  ASSERT_TRUE(host.install(altimeter));
-  host.world().vars().set(74, 1200);
-  host.frame();
+  ASSERT_TRUE(host.gauges().install(altimeter));
+  host.world().write(74, 1200);
+  host.clock().tick();
   const Canvas before = renderer.render(altimeter, 1.0);
   host.world().failures().insert(7);
-  host.world().vars().set(74, 5500);
-  host.frame();
+  host.world().write(74, 5500);
+  host.clock().tick();
   EXPECT_EQ(renderer.render(altimeter, 1.0).pixels(), before.pixels());
   host.world().failures().clear();
-  host.frame();
+  host.clock().tick();
   EXPECT_NE(renderer.render(altimeter, 1.0).pixels(), before.pixels());
 }
 
 TEST_F(ModuleTest, EveryGaugeRendersAtHalfSingleAndDoubleScale) {
   panel::Renderer renderer(host);
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    GAUGEHDR* g = host.gauge(i);
+    GAUGEHDR* g = host.module().gauge(i);
     if (!g) continue;
-    ASSERT_TRUE(host.install(g));
-    host.frame();
+    ASSERT_TRUE(host.gauges().install(g));
+    host.clock().tick();
     int w = 0, h = 0;
     ASSERT_TRUE(renderer.design_size(g, &w, &h)) << g->name;
     for (double scale : {0.5, 1.0, 2.0}) {

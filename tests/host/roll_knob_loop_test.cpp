@@ -31,11 +31,11 @@ class RollKnobLoopTest : public ModuleTest {
     ModuleTest::SetUp();
     ap = gauge("RadioAP2");
     ASSERT_NE(ap, nullptr);
-    ASSERT_TRUE(host.install(ap, 1.0f));
-    vars().set(token::kBank, 0.0);
-    vars().set(token::kAltimeterSetting, 29.92);
+    ASSERT_TRUE(host.gauges().install(ap, 1.0f));
+    world.write(token::kBank, 0.0);
+    world.write(token::kAltimeterSetting, 29.92);
   }
-  panel::sim::Variables& vars() { return world.vars(); }
+  const panel::sim::Variables& vars() { return world.vars(); }
   double bank() { return vars().get(token::kBank); }
 
   void click(Point p) {
@@ -48,11 +48,11 @@ class RollKnobLoopTest : public ModuleTest {
   Range fly(double seconds) {
     Range r;
     for (int f = 0; f < std::lround(seconds / kFrame); ++f) {
-      host.events.clear();
-      host.frame(kFrame);
+      host.log().clear_events();
+      host.clock().tick(kFrame);
       r.low = std::min(r.low, bank());
       r.high = std::max(r.high, bank());
-      for (const panel::KeyEvent& e : host.events) {
+      for (const panel::KeyEvent& e : host.log().events()) {
         if (e.event != kRollCommand) continue;
         ++r.commands;
         r.least_command = std::min(r.least_command, e.value);
@@ -65,7 +65,7 @@ class RollKnobLoopTest : public ModuleTest {
   // Frames until the bank passes the threshold in its sign's direction, at most 20 s.
   double capture(double threshold) {
     for (int f = 1; f <= 20 * 18; ++f) {
-      host.frame(kFrame);
+      host.clock().tick(kFrame);
       if (threshold > 0 ? bank() > threshold : bank() < threshold) return f * kFrame;
     }
     return -1.0;
@@ -92,7 +92,7 @@ class RollKnobLoopTest : public ModuleTest {
 };
 
 TEST_F(RollKnobLoopTest, KnobAtLeftOrRightCapturesTheBandAndHoldsIt) {
-  vars().set(token::kAutopilot, 1.0);
+  world.write(token::kAutopilot, 1.0);
   capture_and_hold(kKnobLeft, 1.0, "L");
   // Straight from L to R: a fresh capture from the left bank.
   capture_and_hold(kKnobRight, -1.0, "R after L");
@@ -100,7 +100,7 @@ TEST_F(RollKnobLoopTest, KnobAtLeftOrRightCapturesTheBandAndHoldsIt) {
 }
 
 TEST_F(RollKnobLoopTest, KnobAtRightFromLevel) {
-  vars().set(token::kAutopilot, 1.0);
+  world.write(token::kAutopilot, 1.0);
   capture_and_hold(kKnobRight, -1.0, "R");
 }
 
@@ -112,8 +112,8 @@ TEST_F(RollKnobLoopTest, CentreAndPullStopTheTurnAndTheBankDecays) {
                         {kKnobLeft, 1.0, kKnobPull, "L, pulled"}, {kKnobRight, -1.0, kKnobPull, "R, pulled"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    vars().set(token::kBank, 0.0);
-    vars().set(token::kAutopilot, 1.0);
+    world.write(token::kBank, 0.0);
+    world.write(token::kAutopilot, 1.0);
     click(c.knob);
     ASSERT_GT(capture(20.0 * c.sign), 0.0);
     fly(30.0);
@@ -134,7 +134,7 @@ TEST_F(RollKnobLoopTest, CentreAndPullStopTheTurnAndTheBankDecays) {
 // With the autopilot off the knob sends nothing and the aircraft flies on,
 // wings level; engaged later with the A/P rocker, the controller starts its capture.
 TEST_F(RollKnobLoopTest, AutopilotOffLeavesTheAircraftAlone) {
-  vars().set(token::kAutopilot, 0.0);
+  world.write(token::kAutopilot, 0.0);
   for (Point knob : {kKnobLeft, kKnobRight}) {
     click(knob);
     const Range r = fly(60.0);

@@ -59,15 +59,15 @@ class TextBufferTest : public ModuleTest {
 };
 
 TEST_F(TextBufferTest, HoldsTheCharactersAndTheEndByte) {
-  ASSERT_TRUE(host.install(&gauge));
+  ASSERT_TRUE(host.gauges().install(&gauge));
   ASSERT_NE(text.text, nullptr);
   EXPECT_EQ(text.text[0], '\0');
   g_writes = "abc";
-  host.frame();
+  host.clock().tick();
   EXPECT_STREQ(text.text, "abc");
   EXPECT_EQ(text.host_value, 7.0);
-  EXPECT_TRUE(host.element_violations.empty());
-  host.remove(&gauge);
+  EXPECT_TRUE(host.log().element_violations().empty());
+  host.gauges().remove(&gauge);
   EXPECT_EQ(text.text, nullptr);
 }
 
@@ -77,38 +77,38 @@ TEST_F(TextBufferTest, HoldsTheCharactersAndTheEndByte) {
 TEST_F(TextBufferTest, WritingPastItIsReportedByElement) {
   for (const char* writes : {"abcd", "0123456789012345678901234567890123456789012345678901234567890123456789"}) {
     SCOPED_TRACE(writes);
-    host.clear_logs();
-    ASSERT_TRUE(host.install(&gauge));
+    host.log().clear();
+    ASSERT_TRUE(host.gauges().install(&gauge));
     g_writes = writes;
-    host.frame();
-    host.frame();
+    host.clock().tick();
+    host.clock().tick();
     EXPECT_EQ(std::string(text.text), std::string(writes, 3));
     EXPECT_EQ(needle.host_value, 42.0);
-    ASSERT_EQ(host.element_violations.size(), 1u);
-    EXPECT_EQ(host.element_violations[0],
+    ASSERT_EQ(host.log().element_violations().size(), 1u);
+    EXPECT_EQ(host.log().element_violations()[0],
               "\"Text\" element 1 (string at (4, 5)): its callback wrote past the 4 bytes of its text buffer "
               "(3 characters and the end byte): " + std::to_string(std::strlen(writes) + 1) + " bytes");
-    host.remove(&gauge);
+    host.gauges().remove(&gauge);
   }
   // A callback that keeps within it again is not reported.
-  host.clear_logs();
-  ASSERT_TRUE(host.install(&gauge));
+  host.log().clear();
+  ASSERT_TRUE(host.gauges().install(&gauge));
   g_writes = "ok";
-  host.frame();
+  host.clock().tick();
   EXPECT_STREQ(text.text, "ok");
-  EXPECT_TRUE(host.element_violations.empty());
+  EXPECT_TRUE(host.log().element_violations().empty());
 }
 
 TEST_F(TextBufferTest, ACrashIsReportedByElement) {
   text.callback = crash;
-  ASSERT_TRUE(host.install(&gauge));
-  host.frame();
-  ASSERT_EQ(host.element_violations.size(), 1u);
-  EXPECT_EQ(host.element_violations[0].rfind("\"Text\" element 1 (string at (4, 5)): its callback crashed: exception "
+  ASSERT_TRUE(host.gauges().install(&gauge));
+  host.clock().tick();
+  ASSERT_EQ(host.log().element_violations().size(), 1u);
+  EXPECT_EQ(host.log().element_violations()[0].rfind("\"Text\" element 1 (string at (4, 5)): its callback crashed: exception "
                                               "0xC0000005",
                                               0),
             0u)
-      << host.element_violations[0];
+      << host.log().element_violations()[0];
   EXPECT_EQ(needle.host_value, 42.0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/variable_binding.h"
 #include "sim/world.h"
 
 namespace {
@@ -14,18 +15,18 @@ using panel::sim::World;
 
 TEST(WorldTest, EachTokenIsStoredAsItsRowSays) {
   World world;
-  panel::sim::Variables& vars = world.vars();
-  vars.set(307, 2.9);  // the fuel selector: an integer, truncated
+  const panel::sim::Variables& vars = world.vars();
+  world.write(307, 2.9);  // the fuel selector: an integer, truncated
   EXPECT_EQ(vars.storage(307), Storage::Int32);
   EXPECT_EQ(vars.raw(307).i32, 2);
-  vars.set(74, 2.9);   // the altitude: a double
+  world.write(74, 2.9);   // the altitude: a double
   EXPECT_EQ(vars.raw(74).d, 2.9);
-  vars.set(99999, -1.5);  // a token the table does not list: a double
+  world.write(99999, -1.5);  // a token the table does not list: a double
   EXPECT_EQ(vars.storage(99999), Storage::Double);
   EXPECT_EQ(vars.get(99999), -1.5);
 
   MODULE_VAR var{.token = 307};
-  vars.refresh(var);
+  panel::refresh_variable(vars, var);
   EXPECT_EQ(var.value_type, VAR_TYPE_INT32);
   EXPECT_EQ(var.value.i32, 2);
 
@@ -37,7 +38,7 @@ TEST(WorldTest, EachTokenIsStoredAsItsRowSays) {
 
 TEST(WorldTest, EventsActAsTheirRowsSayAndOthersChangeNothing) {
   World world;
-  world.vars().set(76, 29.92);
+  world.write(76, 29.92);
   EXPECT_TRUE(world.send(65883, 0));
   EXPECT_EQ(world.vars().get(76), 29.93);
   EXPECT_TRUE(world.send(65884, 0));

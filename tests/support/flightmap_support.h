@@ -27,7 +27,7 @@ class MapTest : public ModuleTest {
     g.track = 0.0;
   }
 
-  void install(float scale = 1.0f) { ASSERT_TRUE(host.install(map, scale)); }
+  void install(float scale = 1.0f) { ASSERT_TRUE(host.gauges().install(map, scale)); }
 
   // A waypoint north and east of the aircraft, in metres on the ground.
   GPS_WAYPOINT waypoint_at(double north, double east, const char* name = "WPT", double altitude = 500.0) {
@@ -51,20 +51,20 @@ class MapTest : public ModuleTest {
 
   // One frame with a clean log: what the map drew in it.
   void frame() {
-    host.clear_logs();
-    host.frame();
+    host.log().clear();
+    host.clock().tick();
   }
 
   std::vector<std::string> drawn() const {
     std::vector<std::string> out;
-    for (const panel::GdiCall& c : host.gdi_calls) out.push_back(c.text());
+    for (const panel::GdiCall& c : host.log().gdi_calls()) out.push_back(c.text());
     return out;
   }
 
   // The centres of the circles drawn, in surface pixels.
   std::vector<std::pair<int, int>> circles() const {
     std::vector<std::pair<int, int>> out;
-    for (const panel::GdiCall& c : host.gdi_calls) {
+    for (const panel::GdiCall& c : host.log().gdi_calls()) {
       if (c.op == panel::GdiOp::Ellipse) out.emplace_back(c.args[0] + 5, c.args[1] + 5);
     }
     return out;
@@ -72,13 +72,13 @@ class MapTest : public ModuleTest {
 
   size_t count(panel::GdiOp op) const {
     size_t n = 0;
-    for (const panel::GdiCall& c : host.gdi_calls) n += c.op == op;
+    for (const panel::GdiCall& c : host.log().gdi_calls()) n += c.op == op;
     return n;
   }
 
   // A pixel of the drawing surface, 0xRRGGBB.
   uint32_t pixel(int x, int y) const {
-    const panel::DibSurface* s = host.drawing_surface(&surface->header);
+    const panel::DibSurface* s = host.gauges().drawing_surface(&surface->header);
     const uint8_t* p = s->bits() + (static_cast<size_t>(y) * s->width() + x) * 4;
     return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
   }

@@ -83,7 +83,7 @@ class NavGaugesTest : public ModuleTest {
   static ELEMENT_NEEDLE* needle(ELEMENT_HEADER* e) { return reinterpret_cast<ELEMENT_NEEDLE*>(e); }
   static ELEMENT_SPRITE* sprite(ELEMENT_HEADER* e) { return reinterpret_cast<ELEMENT_SPRITE*>(e); }
 
-  panel::sim::Variables& vars() { return host.world().vars(); }
+  const panel::sim::Variables& vars() { return host.world().vars(); }
 
   // Where a needle points as drawn at a display scale, degrees clockwise from +x.
   double drawn_axis(GAUGEHDR* g, ELEMENT_NEEDLE* n, double s) {

@@ -24,12 +24,12 @@ class ModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(host.load(module_path(), &error)) << error;
+    ASSERT_TRUE(host.module().load(module_path(), &error)) << error;
   }
-  void TearDown() override { host.unload(); }
+  void TearDown() override { host.module().unload(); }
 
   GAUGEHDR* gauge(const char* name) {
-    GAUGEHDR* g = host.find_gauge(name);
+    GAUGEHDR* g = host.module().find_gauge(name);
     EXPECT_NE(g, nullptr) << name;
     return g;
   }

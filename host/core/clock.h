@@ -1,0 +1,57 @@
+// The one owner of time: each tick steps the world, then runs the gauges'
+// frame, then rings whatever fell due on the world's clock (the mouse's
+// repeats). Every command that lets time pass ticks here (frame --step,
+// click --hold, fly), and so does a live window's timer, once per 1/18 s.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/gauges.h"
+#include "sim/world.h"
+
+namespace panel {
+
+class Clock {
+ public:
+  // The simulator's frame: 18 a second.
+  static constexpr double kFrameSeconds = 1.0 / sim::kGaugeRate;
+
+  Clock(sim::World& world, Gauges& gauges) : world_(world), gauges_(gauges) {}
+  Clock(const Clock&) = delete;
+  Clock& operator=(const Clock&) = delete;
+
+  // One tick: the world steps by seconds (0: a frame in which no time
+  // passes), the gauges run a frame, and every alarm due by the world's
+  // clock rings, in the order of the times it was set for. Returns how many rang.
+  int tick(double seconds = 0.0);
+  // Ticks until seconds of simulated time have passed, each tick at most
+  // frame_seconds long (the last one shorter): the ticks end exactly at the
+  // time they were asked for. No tick at all for a time that is not positive.
+  void run(double seconds, double frame_seconds = kFrameSeconds);
+
+  // The world's time, in whole microseconds.
+  int64_t now_us() const { return world_.now_us(); }
+
+  // Asks for a call once the world's clock reaches at_us, after the frame
+  // of the tick that reaches it; a call may ask again. Returns an id for cancel().
+  using Alarm = std::function<void()>;
+  uint64_t set_alarm(int64_t at_us, Alarm alarm);
+  void cancel(uint64_t id);
+
+ private:
+  struct Pending {
+    uint64_t id;
+    int64_t at_us;
+    Alarm alarm;
+  };
+  int ring_due();
+
+  sim::World& world_;
+  Gauges& gauges_;
+  std::vector<Pending> alarms_;
+  uint64_t next_id_ = 1;
+};
+
+}  // namespace panel

@@ -1,0 +1,165 @@
+#include "core/loaded_module.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "core/elements.h"
+#include "core/limits.h"
+#include "core/variable_binding.h"
+#include "probe/gdi_recorder.h"
+
+namespace panel {
+
+LoadedModule::LoadedModule(sim::World& world) : world_(world) { publish_gps(true); }
+
+LoadedModule::~LoadedModule() { unload(); }
+
+bool LoadedModule::load(const std::string& path, std::string* error) {
+  unload();
+  forget_memory_regions();
+  auto fail = [&](LoadProblem problem, std::string why) {
+    load_problem_ = problem;
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (active_) return fail(LoadProblem::Refused, "another panel host has a module loaded");
+  // Nothing of the module runs, and nothing is written into it, before its
+  // file says that it is a 32-bit DLL whose ImportTable can take the table.
+  file_ = read_pe_file(path);
+  if (file_.ok()) {
+    if (!file_.find_export("ImportTable")) return fail(LoadProblem::Refused, "no export named ImportTable");
+    if (!file_.find_export("Linkage")) return fail(LoadProblem::Refused, "no export named Linkage");
+    if (const std::string problem = import_table_problem(file_); !problem.empty()) {
+      return fail(LoadProblem::Refused, problem);
+    }
+  }
+  HMODULE module = nullptr;
+  LoadProblem problem = LoadProblem::None;
+  std::string why;
+  {
+    // The module's entry point runs inside; it may loop or end the process.
+    const CallTimeLimit limit("the module's entry point (DllMain, on loading)");
+    why = load_module_file(path, &file_, &module, &problem, &copy_);
+  }
+  if (!why.empty()) return fail(problem, why);
+  auto import_table = reinterpret_cast<IMPORT_TABLE*>(GetProcAddress(module, "ImportTable"));
+  auto linkage = reinterpret_cast<const LINKAGE*>(GetProcAddress(module, "Linkage"));
+  if (!import_table || !linkage) {
+    FreeLibrary(module);
+    return fail(LoadProblem::Refused, import_table ? "no export named Linkage" : "no export named ImportTable");
+  }
+  module_ = module;
+  import_table_ = import_table;
+  linkage_ = linkage;
+  // The four words as the file holds them: the entry point may have written since.
+  if (!file_.read(file_.find_export("ImportTable")->rva, import_table_at_load_.data(), sizeof(import_table_at_load_))) {
+    std::memcpy(import_table_at_load_.data(), import_table, sizeof(import_table_at_load_));
+  }
+  load_problem_ = LoadProblem::None;
+  active_ = this;
+  import_table_->services = service_table();
+  bitmaps_.reset(module);
+  log_.gdi_recording()->clear();
+  attach_gdi_recorder(module, log_.gdi_recording());
+  divert_module_exits(module);
+  return true;
+}
+
+void LoadedModule::unload() {
+  if (!module_) return;
+  if (on_unload_) on_unload_();
+  detach_gdi_recorder();
+  bitmaps_.reset(nullptr);
+  // A module that faulted is left loaded: its detach code would run again.
+  if (!faulted()) {
+    const CallTimeLimit limit("the module's entry point (DllMain, on unloading)");
+    FreeLibrary(module_);
+    if (!copy_.empty()) DeleteFileA(copy_.c_str());
+  }
+  copy_.clear();
+  module_ = nullptr;
+  import_table_ = nullptr;
+  linkage_ = nullptr;
+  forget_memory_regions();
+  if (active_ == this) active_ = nullptr;
+}
+
+void LoadedModule::after_call(const std::string& what, const GuardResult& result, bool report_fault) {
+  if (!result.ok) log_.count_crash();
+  if (!result.ok && report_fault) {
+    std::string line = what + " " + result.describe();
+    if (result.kind == FaultKind::Exception && result.write && is_service_table(result.data_address)) {
+      line += " (a write into the host's service table)";
+    }
+    log_.add_fault(std::move(line));
+  }
+  if (result.fpu_changed()) {
+    log_.add_fault(what + " left the floating-point controls changed: " +
+                   describe_fpu_change(result.fpu_before, result.fpu_after) + "; the host put them back");
+  }
+  if (import_table_ && import_table_->services != service_table()) {
+    char text[64];
+    std::snprintf(text, sizeof text, " (to 0x%08lX)", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(import_table_->services)));
+    log_.add_fault(what + " rewrote ImportTable's service table pointer" + text + "; the host put it back");
+    import_table_->services = service_table();
+  }
+  log_.bound();
+}
+
+GAUGEHDR* LoadedModule::gauge(size_t index) const {
+  if (!linkage_ || index >= GAUGE_COUNT) return nullptr;
+  return linkage_->gauges.entry[index];
+}
+
+GAUGEHDR* LoadedModule::find_gauge(std::string_view name) const {
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    GAUGEHDR* g = gauge(i);
+    if (g && readable_memory(g, sizeof(GAUGEHDR)) && g->name && readable_string(g->name, kMaxGaugeName) && name == g->name) {
+      return g;
+    }
+  }
+  return nullptr;
+}
+
+void LoadedModule::publish_gps(bool published) {
+  if (published) {
+    named_records_[GPS_DATA_NAME] = world_.gps().data();
+    named_records_[GPS_REQUEST_NAME] = world_.gps().request();
+  } else {
+    named_records_.erase(GPS_DATA_NAME);
+    named_records_.erase(GPS_REQUEST_NAME);
+  }
+}
+
+void LoadedModule::on_element_service(uint32_t slot, ELEMENT_HEADER* element, uint32_t value) {
+  log_.add_service_call({slot, element, value});
+}
+
+int32_t LoadedModule::on_window_toggle(uint32_t window_id) {
+  log_.add_window_toggle(window_id);
+  if (open_windows_.erase(window_id)) return 0;
+  open_windows_.insert(window_id);
+  return 1;
+}
+
+void LoadedModule::on_key_event(uint32_t event, int32_t value) { send_event(event, value); }
+
+void LoadedModule::send_event(uint32_t event, int32_t value) {
+  log_.add_event({event, value});
+  world_.send(event, value);
+}
+
+void LoadedModule::on_initialize_var_by_name(MODULE_VAR* var, const char* name) {
+  if (!var || !name) return;
+  auto it = named_records_.find(name);
+  if (it != named_records_.end()) var->value_ptr = it->second;
+}
+
+void LoadedModule::on_lookup_var(MODULE_VAR* var) {
+  if (var) refresh_variable(world_.vars(), *var);
+}
+
+void LoadedModule::on_violation(uint32_t slot) { log_.add_violation(slot, current_call_ ? *current_call_ : std::string()); }
+
+}  // namespace panel

@@ -1,0 +1,144 @@
+// The loaded module: a gauge module loaded and guarded, the host service
+// table it is given and what its calls of it do, and the accounting of every
+// fault of a call into it. The gauges it runs are core/gauges.h's; the world
+// it calls into is not its own: it takes a sim::World by reference and meets
+// it only through variables, events and the GPS records.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "core/loader.h"
+#include "core/module_log.h"
+#include "gauge_abi.h"
+#include "image/bitmaps.h"
+#include "probe/guard.h"
+#include "probe/pe_file.h"
+#include "sim/world.h"
+
+namespace panel {
+
+class LoadedModule {
+ public:
+  explicit LoadedModule(sim::World& world);
+  ~LoadedModule();
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+
+  // Loads a module, writes the service table into its ImportTable and reads
+  // its Linkage. Only one module is loaded at a time. The file is read
+  // first: what keeps it from loading, and an ImportTable that cannot take
+  // the table (not exported, in code, read-only), is told before anything of
+  // it runs or anything is written into it.
+  bool load(const std::string& path, std::string* error);
+  // Why the last load failed.
+  LoadProblem load_problem() const { return load_problem_; }
+  // The gauges it runs are removed first (see on_unload).
+  void unload();
+  // Called before the module is unloaded, once per unload: the gauges it
+  // runs take themselves down there.
+  void on_unload(std::function<void()> hook) { on_unload_ = std::move(hook); }
+
+  // The module's file as read before loading (its exports, sections, imports).
+  const PeFile& file() const { return file_; }
+  // Reads a module's file without loading it (for the checks of the file alone).
+  void inspect(const std::string& path) {
+    unload();
+    file_ = read_pe_file(path);
+  }
+
+  HMODULE handle() const { return module_; }
+  IMPORT_TABLE* import_table() const { return import_table_; }
+  // The import table's four words as the file held them, before the host wrote.
+  const std::array<uint32_t, 4>& import_table_at_load() const { return import_table_at_load_; }
+  const LINKAGE* linkage() const { return linkage_; }
+  static PANEL_SERVICES* service_table();
+  // Whether an address lies in the host's service table (which is read-only).
+  static bool is_service_table(uintptr_t address);
+  // Puts another entry into a slot of the service table (which the module
+  // cannot write); returns the entry it held. For tests that listen in.
+  static HOST_ENTRY set_service(uint32_t slot, HOST_ENTRY entry);
+
+  // Gauge table entry index (null where the module has no gauge yet).
+  GAUGEHDR* gauge(size_t index) const;
+  GAUGEHDR* find_gauge(std::string_view name) const;
+
+  // The module's bitmaps, decoded once for the host and its renderers.
+  BitmapStore& bitmaps() { return bitmaps_; }
+
+  // Every call into the module: guarded (a crash, a C++ exception leaving
+  // the module or a call of ExitProcess comes back as the result instead of
+  // ending the host), under the call time limit (probe/guard.h), with the
+  // floating-point controls checked and put back, and ImportTable's service
+  // table pointer checked and put back afterwards. What went wrong is told in
+  // the log's module faults under what, the call in words ("the install
+  // routine of "Attitude"").
+  template <typename F>
+  GuardResult call(const std::string& what, F&& f) {
+    const std::string* outer = current_call_;
+    if (!outer) current_call_ = &what;
+    const GuardResult result = guarded(std::forward<F>(f), what.c_str());
+    current_call_ = outer;
+    after_call(what, result, true);
+    return result;
+  }
+  // After a guarded call made by other means: the crash counted (and, with
+  // report_fault, told), the floating-point controls and the service table
+  // pointer checked.
+  void after_call(const std::string& what, const GuardResult& result, bool report_fault);
+
+  // What the module did through the service table and what calls into it did.
+  ModuleLog& log() { return log_; }
+  const ModuleLog& log() const { return log_; }
+  bool faulted() const { return log_.faulted(); }
+
+  // Named records that initialize_var_by_name binds to.
+  std::map<std::string, void*>& named_records() { return named_records_; }
+  // The world's GPS records are published by name unless publish_gps(false)
+  // takes them away (a host whose GPS has no such records).
+  void publish_gps(bool published);
+
+  bool window_open(uint32_t window_id) const { return open_windows_.count(window_id) != 0; }
+
+  // Sends a key event of the host's own (one a mouse rectangle names): it is
+  // recorded in the log and applied to the world, like one the module triggers.
+  void send_event(uint32_t event, int32_t value);
+
+  // Service slot implementations (called through the table).
+  void on_element_service(uint32_t slot, ELEMENT_HEADER* element, uint32_t value);
+  int32_t on_window_toggle(uint32_t window_id);
+  void on_key_event(uint32_t event, int32_t value);
+  void on_initialize_var_by_name(MODULE_VAR* var, const char* name);
+  void on_lookup_var(MODULE_VAR* var);
+  void on_violation(uint32_t slot);
+
+  // The loaded module, or null.
+  static LoadedModule* active() { return active_; }
+
+ private:
+  static inline LoadedModule* active_ = nullptr;
+
+  sim::World& world_;
+  const std::string* current_call_ = nullptr;  // the outermost call into the module under way
+  PeFile file_;
+  std::string copy_;  // the copy of the file loaded in its place, if any
+  LoadProblem load_problem_ = LoadProblem::None;
+  HMODULE module_ = nullptr;
+  IMPORT_TABLE* import_table_ = nullptr;
+  const LINKAGE* linkage_ = nullptr;
+  std::array<uint32_t, 4> import_table_at_load_{};
+  std::function<void()> on_unload_;
+  ModuleLog log_;
+  std::set<uint32_t> open_windows_;
+  std::map<std::string, void*> named_records_;
+  BitmapStore bitmaps_;
+};
+
+}  // namespace panel
