@@ -86,6 +86,7 @@ class Flight {
   }
 
   void run_frame() {
+    set_since_frame_ = false;
     host_.clock().tick(Clock::kFrameSeconds);  // a held repeating click rings after the frame
     ++frame_;
     if (frame_ % scenario_.record_every == 0) record_row();
@@ -111,9 +112,10 @@ class Flight {
     const int line = step.line;
     switch (step.action) {
       case Action::Set:
+        set_since_frame_ = true;
         if (step.name.empty()) {
           host_.world().write(step.token, step.value);
-        } else if (!host_.world().flight().set_quantity(step.name, step.value)) {
+        } else if (!host_.world().set_quantity(step.name, step.value)) {
           return fail(line, "cannot set " + step.name);
         }
         return true;
@@ -159,8 +161,13 @@ class Flight {
     return true;
   }
 
-  // The whole panel, or one gauge, as the last frame left it.
+  // The whole panel, or one gauge, as the last frame left it; after a set
+  // step at this time, as a frame of no time shows what was set.
   bool write_png(const Step& step) {
+    if (set_since_frame_) {
+      host_.clock().tick(0.0);
+      set_since_frame_ = false;
+    }
     const std::string path = out_ + "/" + step.file;
     Canvas canvas;
     if (!step.gauge.empty()) {
@@ -220,6 +227,7 @@ class Flight {
   Mouse mouse_;
   FlightResult result_;
   int frame_ = 0;
+  bool set_since_frame_ = false;  // a set step since the last frame ran
   std::vector<double> times_;
   std::map<uint32_t, std::vector<double>> rows_;
   std::map<uint32_t, std::vector<double>> signals_;  // each gated token's signal, by the token
@@ -230,12 +238,7 @@ class Flight {
 Names host_names() {
   return {
       [](uint32_t t) { return sim::find_token(t) != nullptr; },
-      [](std::string_view name) {
-        for (const sim::FlightModel::Quantity& q : sim::FlightModel::quantities()) {
-          if (name == q.name) return true;
-        }
-        return false;
-      },
+      [](std::string_view name) { return sim::find_quantity(name); },
   };
 }
 

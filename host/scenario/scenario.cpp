@@ -1,7 +1,9 @@
 #include "scenario/scenario.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -49,148 +51,212 @@ std::optional<Fault> read_tokens(const toml::node& node, const char* key, const 
   return std::nullopt;
 }
 
-constexpr const char* kActions[] = {"set", "click", "advance", "frames", "png", "expect"};
+// What a step reader is given: the step's table, the node of its action and
+// the flight time the steps above reach (which it moves on by the time the
+// step takes).
+struct StepInput {
+  const toml::table& table;
+  const toml::node& node;
+  const std::string& action;
+  int line;
+  const Names& names;
+  int* frame;
+};
+
+std::optional<Fault> token_of(const StepInput& in, uint32_t* out) {
+  auto t = in.node.value_exact<int64_t>();
+  if (!t || *t <= 0 || *t > 0xFFFFFFFFll) return Fault{line_of(in.node), in.action + " names a token by its number"};
+  if (in.names.token && !in.names.token(static_cast<uint32_t>(*t))) {
+    return Fault{line_of(in.node), "unknown token " + std::to_string(*t)};
+  }
+  *out = static_cast<uint32_t>(*t);
+  return std::nullopt;
+}
+
+std::optional<Fault> seconds(const toml::node& n, const char* what, double* out) {
+  auto v = number(&n);
+  if (!v || !(*v >= 0.0) || *v > 360000.0) return Fault{line_of(n), std::string(what) + " must be seconds, 0 to 360000"};
+  *out = *v;
+  return std::nullopt;
+}
+
+std::string quoted_number(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+// set = TOKEN or set = "quantity", value = V: a quantity's value within its range.
+std::optional<Fault> read_set(const StepInput& in, Step* step) {
+  step->action = Action::Set;
+  const sim::Quantity* quantity = nullptr;
+  if (auto name = in.node.value_exact<std::string>()) {
+    quantity = in.names.quantity ? in.names.quantity(*name) : nullptr;
+    if (in.names.quantity && !quantity) return Fault{line_of(in.node), "unknown quantity \"" + *name + "\""};
+    step->name = *name;
+  } else if (auto f = token_of(in, &step->token)) {
+    return Fault{f->line, "set names a token by its number or a quantity by its name"};
+  }
+  auto v = number(in.table.get("value"));
+  if (!v) return Fault{in.line, "a set step needs a number: value = ..."};
+  if (quantity && !sim::accepts(*quantity, *v)) {
+    return Fault{in.line, step->name + " must be " + sim::range_text(*quantity) + " (" + quantity->unit + "); " +
+                              quoted_number(*v) + " is not"};
+  }
+  step->value = *v;
+  return std::nullopt;
+}
+
+// click = "GAUGE", point = [x, y], hold = SECONDS.
+std::optional<Fault> read_click(const StepInput& in, Step* step) {
+  step->action = Action::Click;
+  auto gauge = in.node.value_exact<std::string>();
+  if (!gauge || gauge->empty()) return Fault{line_of(in.node), "click names a gauge: click = \"RadioAP2\""};
+  step->gauge = *gauge;
+  const toml::node* point_node = in.table.get("point");
+  const toml::array* point = point_node ? point_node->as_array() : nullptr;
+  auto px = point && point->size() == 2 ? (*point)[0].value_exact<int64_t>() : std::nullopt;
+  auto py = point && point->size() == 2 ? (*point)[1].value_exact<int64_t>() : std::nullopt;
+  if (!px || !py || *px < 0 || *py < 0 || *px > 100000 || *py > 100000) {
+    return Fault{point_node ? line_of(*point_node) : in.line,
+                 "a click needs a point in the gauge's design pixels: point = [x, y]"};
+  }
+  step->x = static_cast<int>(*px);
+  step->y = static_cast<int>(*py);
+  if (const toml::node* hold = in.table.get("hold")) {
+    if (auto f = seconds(*hold, "hold", &step->hold)) return f;
+  }
+  *in.frame += frames_for(step->hold);
+  return std::nullopt;
+}
+
+// advance = SECONDS.
+std::optional<Fault> read_advance(const StepInput& in, Step* step) {
+  step->action = Action::Advance;
+  double s = 0;
+  if (auto f = seconds(in.node, "advance", &s)) return f;
+  step->frames = frames_for(s);
+  *in.frame += step->frames;
+  return std::nullopt;
+}
+
+// frames = N.
+std::optional<Fault> read_frames(const StepInput& in, Step* step) {
+  step->action = Action::Advance;
+  auto n = in.node.value_exact<int64_t>();
+  if (!n || *n < 1 || *n > 100000000) return Fault{line_of(in.node), "frames must be a whole number, 1 or more"};
+  step->frames = static_cast<int>(*n);
+  *in.frame += step->frames;
+  return std::nullopt;
+}
+
+// png = "FILE", gauge = "GAUGE".
+std::optional<Fault> read_png(const StepInput& in, Step* step) {
+  step->action = Action::Png;
+  auto file = in.node.value_exact<std::string>();
+  if (!file || file->empty()) return Fault{line_of(in.node), "png names the file to write: png = \"panel.png\""};
+  step->file = *file;
+  if (const toml::node* g = in.table.get("gauge")) {
+    auto gauge = g->value_exact<std::string>();
+    if (!gauge || gauge->empty()) return Fault{line_of(*g), "gauge names a gauge: gauge = \"RadioAP2\""};
+    step->gauge = *gauge;
+  }
+  return std::nullopt;
+}
+
+// expect = TOKEN, equals = V or min = A and/or max = B, for = SECONDS.
+std::optional<Fault> read_expect(const StepInput& in, Step* step) {
+  step->action = Action::Expect;
+  if (auto f = token_of(in, &step->token)) return f;
+  const toml::node* equals = in.table.get("equals");
+  const toml::node* min = in.table.get("min");
+  const toml::node* max = in.table.get("max");
+  if (equals && (min || max)) return Fault{in.line, "an expect step takes equals, or min and max, not both"};
+  if (!equals && !min && !max) return Fault{in.line, "an expect step needs a condition: equals, min or max"};
+  for (auto [n, out] : {std::pair{equals, &step->min}, std::pair{min, &step->min}, std::pair{max, &step->max}}) {
+    if (!n) continue;
+    auto v = number(n);
+    if (!v || std::isnan(*v)) return Fault{line_of(*n), "a condition's bound must be a number"};
+    *out = *v;
+  }
+  if (equals) step->max = step->min;
+  if (step->min > step->max) return Fault{in.line, "min lies above max"};
+  if (const toml::node* during = in.table.get("for")) {
+    double s = 0;
+    if (auto f = seconds(*during, "for", &s)) return f;
+    step->frames = frames_for(s);
+    *in.frame += step->frames;
+  }
+  return std::nullopt;
+}
+
+// The kinds of step: the key that names each, the keys it takes beside
+// that and "at", and its reader.
+struct StepKind {
+  const char* action;
+  const char* article;  // for "a set step", "an expect step"
+  std::array<const char*, 4> keys;
+  std::optional<Fault> (*read)(const StepInput&, Step*);
+};
+
+constexpr StepKind kStepKinds[] = {
+    {.action = "set", .article = "a", .keys = {"value"}, .read = read_set},
+    {.action = "click", .article = "a", .keys = {"point", "hold"}, .read = read_click},
+    {.action = "advance", .article = "an", .keys = {}, .read = read_advance},
+    {.action = "frames", .article = "a", .keys = {}, .read = read_frames},
+    {.action = "png", .article = "a", .keys = {"gauge"}, .read = read_png},
+    {.action = "expect", .article = "an", .keys = {"min", "max", "equals", "for"}, .read = read_expect},
+};
+
+bool takes_key(const StepKind& kind, std::string_view key) {
+  if (key == "at" || key == kind.action) return true;
+  for (const char* k : kind.keys) {
+    if (k && key == k) return true;
+  }
+  return false;
+}
+
+// at = SECONDS: the flight time the step starts at, not before the steps above.
+std::optional<Fault> read_at(const toml::table& table, int* frame) {
+  const toml::node* at = table.get("at");
+  if (!at) return std::nullopt;
+  auto t = number(at);
+  if (!t || !(*t >= 0.0) || !std::isfinite(*t)) return Fault{line_of(*at), "at must be a time in seconds, 0 or more"};
+  const int f = frames_for(*t);
+  if (f < *frame) {
+    return Fault{line_of(*at), "at " + std::to_string(*t) + " s lies before the time the steps above reach (" +
+                                   std::to_string(seconds_for(*frame)) + " s)"};
+  }
+  *frame = f;
+  return std::nullopt;
+}
 
 // One step of the flight; *frame is the flight time it begins at and moves
 // on by the time it takes.
 std::optional<Fault> read_step(const toml::table& table, const Names& names, int* frame, Step* step) {
   const int line = line_of(table);
   step->line = line;
-  std::string action;
-  for (const char* a : kActions) {
-    if (!table.contains(a)) continue;
-    if (!action.empty()) return Fault{line, "a step has one action; this one has both " + action + " and " + a};
-    action = a;
+  const StepKind* kind = nullptr;
+  for (const StepKind& k : kStepKinds) {
+    if (!table.contains(k.action)) continue;
+    if (kind) return Fault{line, std::string("a step has one action; this one has both ") + kind->action + " and " + k.action};
+    kind = &k;
   }
-  if (action.empty()) {
-    return Fault{line, "a step needs one action: set, click, advance, frames, png or expect"};
-  }
-  std::set<std::string> allowed = {"at", action};
-  if (action == "set") allowed.insert("value");
-  if (action == "click") allowed.insert({"point", "hold"});
-  if (action == "png") allowed.insert({"gauge"});
-  if (action == "expect") allowed.insert({"min", "max", "equals", "for"});
+  if (!kind) return Fault{line, "a step needs one action: set, click, advance, frames, png or expect"};
   for (const auto& [key, value] : table) {
-    if (!allowed.count(std::string(key.str()))) {
-      const char* article = action == "advance" || action == "expect" ? "an " : "a ";
-      return Fault{line_of(value), article + action + " step has no key \"" + std::string(key.str()) + "\""};
+    if (!takes_key(*kind, key.str())) {
+      return Fault{line_of(value), std::string(kind->article) + " " + kind->action + " step has no key \"" +
+                                       std::string(key.str()) + "\""};
     }
   }
-
-  if (const toml::node* at = table.get("at")) {
-    auto t = number(at);
-    if (!t || !(*t >= 0.0) || !std::isfinite(*t)) return Fault{line_of(*at), "at must be a time in seconds, 0 or more"};
-    const int f = frames_for(*t);
-    if (f < *frame) {
-      return Fault{line_of(*at), "at " + std::to_string(*t) + " s lies before the time the steps above reach (" +
-                                     std::to_string(seconds_for(*frame)) + " s)"};
-    }
-    *frame = f;
-  }
+  if (auto f = read_at(table, frame)) return f;
   step->frame = *frame;
-
-  const toml::node& node = *table.get(action);
-  auto token_of = [&](const toml::node& n, uint32_t* out) -> std::optional<Fault> {
-    auto t = n.value_exact<int64_t>();
-    if (!t || *t <= 0 || *t > 0xFFFFFFFFll) return Fault{line_of(n), action + " names a token by its number"};
-    if (names.token && !names.token(static_cast<uint32_t>(*t))) {
-      return Fault{line_of(n), "unknown token " + std::to_string(*t)};
-    }
-    *out = static_cast<uint32_t>(*t);
-    return std::nullopt;
-  };
-  auto seconds = [&](const toml::node& n, const char* what, double* out) -> std::optional<Fault> {
-    auto v = number(&n);
-    if (!v || !(*v >= 0.0) || *v > 360000.0) return Fault{line_of(n), std::string(what) + " must be seconds, 0 to 360000"};
-    *out = *v;
-    return std::nullopt;
-  };
-
-  if (action == "set") {
-    step->action = Action::Set;
-    if (auto name = node.value_exact<std::string>()) {
-      if (names.quantity && !names.quantity(*name)) return Fault{line_of(node), "unknown quantity \"" + *name + "\""};
-      step->name = *name;
-    } else if (auto f = token_of(node, &step->token)) {
-      return Fault{f->line, "set names a token by its number or a quantity by its name"};
-    }
-    auto v = number(table.get("value"));
-    if (!v) return Fault{line, "a set step needs a number: value = ..."};
-    step->value = *v;
-  } else if (action == "click") {
-    step->action = Action::Click;
-    auto gauge = node.value_exact<std::string>();
-    if (!gauge || gauge->empty()) return Fault{line_of(node), "click names a gauge: click = \"RadioAP2\""};
-    step->gauge = *gauge;
-    const toml::array* point = table.get("point") ? table.get("point")->as_array() : nullptr;
-    auto px = point && point->size() == 2 ? (*point)[0].value_exact<int64_t>() : std::nullopt;
-    auto py = point && point->size() == 2 ? (*point)[1].value_exact<int64_t>() : std::nullopt;
-    if (!px || !py || *px < 0 || *py < 0 || *px > 100000 || *py > 100000) {
-      return Fault{table.get("point") ? line_of(*table.get("point")) : line,
-                   "a click needs a point in the gauge's design pixels: point = [x, y]"};
-    }
-    step->x = static_cast<int>(*px);
-    step->y = static_cast<int>(*py);
-    if (const toml::node* hold = table.get("hold")) {
-      if (auto f = seconds(*hold, "hold", &step->hold)) return f;
-    }
-    *frame += frames_for(step->hold);
-  } else if (action == "advance" || action == "frames") {
-    step->action = Action::Advance;
-    if (action == "advance") {
-      double s = 0;
-      if (auto f = seconds(node, "advance", &s)) return f;
-      step->frames = frames_for(s);
-    } else {
-      auto n = node.value_exact<int64_t>();
-      if (!n || *n < 1 || *n > 100000000) return Fault{line_of(node), "frames must be a whole number, 1 or more"};
-      step->frames = static_cast<int>(*n);
-    }
-    *frame += step->frames;
-  } else if (action == "png") {
-    step->action = Action::Png;
-    auto file = node.value_exact<std::string>();
-    if (!file || file->empty()) return Fault{line_of(node), "png names the file to write: png = \"panel.png\""};
-    step->file = *file;
-    if (const toml::node* g = table.get("gauge")) {
-      auto gauge = g->value_exact<std::string>();
-      if (!gauge || gauge->empty()) return Fault{line_of(*g), "gauge names a gauge: gauge = \"RadioAP2\""};
-      step->gauge = *gauge;
-    }
-  } else {
-    step->action = Action::Expect;
-    if (auto f = token_of(node, &step->token)) return f;
-    const toml::node* equals = table.get("equals");
-    const toml::node* min = table.get("min");
-    const toml::node* max = table.get("max");
-    if (equals && (min || max)) return Fault{line, "an expect step takes equals, or min and max, not both"};
-    if (!equals && !min && !max) return Fault{line, "an expect step needs a condition: equals, min or max"};
-    for (auto [n, out] : {std::pair{equals, &step->min}, std::pair{min, &step->min}, std::pair{max, &step->max}}) {
-      if (!n) continue;
-      auto v = number(n);
-      if (!v || std::isnan(*v)) return Fault{line_of(*n), "a condition's bound must be a number"};
-      *out = *v;
-    }
-    if (equals) step->max = step->min;
-    if (step->min > step->max) return Fault{line, "min lies above max"};
-    if (const toml::node* during = table.get("for")) {
-      double s = 0;
-      if (auto f = seconds(*during, "for", &s)) return f;
-      step->frames = frames_for(s);
-      *frame += step->frames;
-    }
-  }
-  return std::nullopt;
+  const std::string action = kind->action;
+  return kind->read({table, *table.get(kind->action), action, line, names, frame}, step);
 }
 
-std::optional<Fault> read_all(const toml::table& root, const Names& names, Scenario* out) {
-  static const std::set<std::string> top = {"title", "gauges", "record", "plot", "step"};
-  for (const auto& [key, value] : root) {
-    if (!top.count(std::string(key.str()))) {
-      return Fault{line_of(value), "unknown key \"" + std::string(key.str()) +
-                                       "\" (a scenario has title, gauges, record, plot and step)"};
-    }
-  }
+// title = "...", gauges = [...].
+std::optional<Fault> read_heading(const toml::table& root, Scenario* out) {
   if (const toml::node* title = root.get("title")) {
     auto t = title->value_exact<std::string>();
     if (!t) return Fault{line_of(*title), "title must be text"};
@@ -206,69 +272,75 @@ std::optional<Fault> read_all(const toml::table& root, const Names& names, Scena
       out->gauges.push_back(*name);
     }
   }
-  if (const toml::node* record = root.get("record")) {
-    const toml::table* t = record->as_table();
-    if (!t) return Fault{line_of(*record), "record must be a table: [record]"};
-    for (const auto& [key, value] : *t) {
-      const std::string k(key.str());
-      if (k == "tokens") {
-        if (auto f = read_tokens(value, "tokens", names, &out->record)) return f;
-      } else if (k == "every") {
-        auto v = number(&value);
-        if (!v || !(*v > 0.0) || *v > 3600.0) return Fault{line_of(value), "every must be seconds above 0"};
-        out->record_every = std::max(1, frames_for(*v));
-      } else if (k == "csv") {
-        auto csv = value.value_exact<std::string>();
-        if (!csv || csv->empty()) return Fault{line_of(value), "csv names the file to write"};
-        out->csv = *csv;
-      } else {
-        return Fault{line_of(value), "[record] has no key \"" + k + "\" (it has tokens, every and csv)"};
-      }
-    }
-    if (out->record.empty()) return Fault{line_of(*record), "[record] needs the tokens to record: tokens = [80]"};
-  }
-  if (const toml::node* plots = root.get("plot")) {
-    const toml::array* list = plots->as_array();
-    if (!list) return Fault{line_of(*plots), "plot must be a list of tables: [[plot]]"};
-    for (const toml::node& p : *list) {
-      const toml::table* t = p.as_table();
-      if (!t) return Fault{line_of(p), "plot must be a list of tables: [[plot]]"};
-      Plot plot;
-      plot.line = line_of(p);
-      for (const auto& [key, value] : *t) {
-        const std::string k(key.str());
-        if (k == "file") {
-          auto file = value.value_exact<std::string>();
-          if (!file || file->empty()) return Fault{line_of(value), "file names the PNG to write"};
-          plot.file = *file;
-        } else if (k == "tokens") {
-          if (auto f = read_tokens(value, "tokens", names, &plot.tokens)) return f;
-        } else if (k == "references") {
-          const toml::array* list = value.as_array();
-          if (!list) return Fault{line_of(value), "references must be a list of numbers"};
-          for (const toml::node& r : *list) {
-            auto v = number(&r);
-            if (!v || !std::isfinite(*v)) return Fault{line_of(r), "references must be a list of numbers"};
-            plot.references.push_back(*v);
-          }
-        } else if (k == "title") {
-          auto title = value.value_exact<std::string>();
-          if (!title) return Fault{line_of(value), "title must be text"};
-          plot.title = *title;
-        } else {
-          return Fault{line_of(value), "[[plot]] has no key \"" + k + "\" (it has file, title, tokens and references)"};
-        }
-      }
-      if (plot.file.empty()) return Fault{plot.line, "a plot needs its file: file = \"bank.png\""};
-      if (plot.tokens.empty()) plot.tokens = out->record;
-      if (plot.tokens.empty()) return Fault{plot.line, "a plot needs tokens: give them here or in [record]"};
-      for (uint32_t t : plot.tokens) {
-        if (std::find(out->record.begin(), out->record.end(), t) == out->record.end()) out->record.push_back(t);
-      }
-      out->plots.push_back(std::move(plot));
+  return std::nullopt;
+}
+
+// [record]: tokens, every, csv.
+std::optional<Fault> read_record(const toml::node& record, const Names& names, Scenario* out) {
+  const toml::table* t = record.as_table();
+  if (!t) return Fault{line_of(record), "record must be a table: [record]"};
+  for (const auto& [key, value] : *t) {
+    const std::string k(key.str());
+    if (k == "tokens") {
+      if (auto f = read_tokens(value, "tokens", names, &out->record)) return f;
+    } else if (k == "every") {
+      auto v = number(&value);
+      if (!v || !(*v > 0.0) || *v > 3600.0) return Fault{line_of(value), "every must be seconds above 0"};
+      out->record_every = std::max(1, frames_for(*v));
+    } else if (k == "csv") {
+      auto csv = value.value_exact<std::string>();
+      if (!csv || csv->empty()) return Fault{line_of(value), "csv names the file to write"};
+      out->csv = *csv;
+    } else {
+      return Fault{line_of(value), "[record] has no key \"" + k + "\" (it has tokens, every and csv)"};
     }
   }
-  const toml::node* steps = root.get("step");
+  if (out->record.empty()) return Fault{line_of(record), "[record] needs the tokens to record: tokens = [80]"};
+  return std::nullopt;
+}
+
+// One [[plot]]: file, title, tokens, references; its tokens join the record.
+std::optional<Fault> read_plot(const toml::node& p, const Names& names, Scenario* out) {
+  const toml::table* t = p.as_table();
+  if (!t) return Fault{line_of(p), "plot must be a list of tables: [[plot]]"};
+  Plot plot;
+  plot.line = line_of(p);
+  for (const auto& [key, value] : *t) {
+    const std::string k(key.str());
+    if (k == "file") {
+      auto file = value.value_exact<std::string>();
+      if (!file || file->empty()) return Fault{line_of(value), "file names the PNG to write"};
+      plot.file = *file;
+    } else if (k == "tokens") {
+      if (auto f = read_tokens(value, "tokens", names, &plot.tokens)) return f;
+    } else if (k == "references") {
+      const toml::array* list = value.as_array();
+      if (!list) return Fault{line_of(value), "references must be a list of numbers"};
+      for (const toml::node& r : *list) {
+        auto v = number(&r);
+        if (!v || !std::isfinite(*v)) return Fault{line_of(r), "references must be a list of numbers"};
+        plot.references.push_back(*v);
+      }
+    } else if (k == "title") {
+      auto title = value.value_exact<std::string>();
+      if (!title) return Fault{line_of(value), "title must be text"};
+      plot.title = *title;
+    } else {
+      return Fault{line_of(value), "[[plot]] has no key \"" + k + "\" (it has file, title, tokens and references)"};
+    }
+  }
+  if (plot.file.empty()) return Fault{plot.line, "a plot needs its file: file = \"bank.png\""};
+  if (plot.tokens.empty()) plot.tokens = out->record;
+  if (plot.tokens.empty()) return Fault{plot.line, "a plot needs tokens: give them here or in [record]"};
+  for (uint32_t token : plot.tokens) {
+    if (std::find(out->record.begin(), out->record.end(), token) == out->record.end()) out->record.push_back(token);
+  }
+  out->plots.push_back(std::move(plot));
+  return std::nullopt;
+}
+
+// [[step]] ...: the steps in order, and the flight's length.
+std::optional<Fault> read_steps(const toml::node* steps, const Names& names, Scenario* out) {
   if (!steps) return Fault{1, "a scenario needs steps: [[step]]"};
   const toml::array* list = steps->as_array();
   if (!list) return Fault{line_of(*steps), "step must be a list of tables: [[step]]"};
@@ -282,6 +354,28 @@ std::optional<Fault> read_all(const toml::table& root, const Names& names, Scena
   }
   out->total_frames = frame;
   return std::nullopt;
+}
+
+std::optional<Fault> read_all(const toml::table& root, const Names& names, Scenario* out) {
+  static const std::set<std::string> top = {"title", "gauges", "record", "plot", "step"};
+  for (const auto& [key, value] : root) {
+    if (!top.count(std::string(key.str()))) {
+      return Fault{line_of(value), "unknown key \"" + std::string(key.str()) +
+                                       "\" (a scenario has title, gauges, record, plot and step)"};
+    }
+  }
+  if (auto f = read_heading(root, out)) return f;
+  if (const toml::node* record = root.get("record")) {
+    if (auto f = read_record(*record, names, out)) return f;
+  }
+  if (const toml::node* plots = root.get("plot")) {
+    const toml::array* list = plots->as_array();
+    if (!list) return Fault{line_of(*plots), "plot must be a list of tables: [[plot]]"};
+    for (const toml::node& p : *list) {
+      if (auto f = read_plot(p, names, out)) return f;
+    }
+  }
+  return read_steps(root.get("step"), names, out);
 }
 
 }  // namespace

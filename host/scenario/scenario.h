@@ -15,6 +15,7 @@
 //   [[step]]                           the steps, in order; each has one action
 //   at = 12.0                          optional: the flight time it starts at
 //   set = 80, value = 0                a token, or a named quantity ("throttle")
+//                                      within its range
 //   click = "RadioAP2", point = [146, 110], hold = 0.5
 //                                      a left click at a point of a gauge in its
 //                                      design pixels, held for seconds
@@ -31,6 +32,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sim/quantities.h"
 
 namespace panel::scenario {
 
@@ -78,10 +81,11 @@ struct Scenario {
   int total_frames = 0;             // the flight's length
 };
 
-// What the host knows of: tokens in its table and named quantities.
+// What the host knows of: tokens in its table, and named quantities with
+// their ranges (null for a name it does not have).
 struct Names {
   std::function<bool(uint32_t)> token;
-  std::function<bool(std::string_view)> quantity;
+  std::function<const sim::Quantity*(std::string_view)> quantity;
 };
 
 // Reads a scenario. On a fault, false and a one-line message starting with

@@ -1,5 +1,7 @@
 #include "sim/flight_model.h"
 
+#include "sim/quantities.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,15 +52,21 @@ void FlightModel::step(double dt) {
   s.bank = s.on_ground ? 0.0 : s.bank + s.roll_rate * dt;
   s.bank = std::clamp(s.bank, -180.0, 180.0);
 
-  // Pitch toward the command.
-  const double wanted_rate = std::clamp((c.pitch_command - s.pitch) / kPitchLag, -kMaxPitchRate, kMaxPitchRate);
-  s.pitch_rate = wanted_rate;
-  s.pitch = std::clamp(s.pitch + s.pitch_rate * dt, -45.0, 45.0);
-
   // Lift: the angle of attack that holds the load factor of the bank.
   const double v = std::max(s.airspeed, 1.0);
   const double load = std::min(1.0 / std::max(std::cos(radians(s.bank)), 1.0 / kMaxLoadFactor), kMaxLoadFactor);
-  s.alpha = std::min(kCruiseAlpha * (kCruiseSpeed / v) * (kCruiseSpeed / v) * load, 30.0);
+  const double level_alpha = kCruiseAlpha * (kCruiseSpeed / v) * (kCruiseSpeed / v);
+
+  // Pitch toward the command, and in a bank above it by what the load
+  // factor adds to the angle of attack: the flight path stays the one the
+  // command gives with the wings level.
+  const double back_pressure = std::min(level_alpha * (load - 1.0), kStallAlpha);
+  const double wanted_rate =
+      std::clamp((c.pitch_command + back_pressure - s.pitch) / kPitchLag, -kMaxPitchRate, kMaxPitchRate);
+  s.pitch_rate = wanted_rate;
+  s.pitch = std::clamp(s.pitch + s.pitch_rate * dt, -45.0, 45.0);
+
+  s.alpha = std::min(level_alpha * load, 30.0);
   double path = std::clamp(s.pitch - std::min(s.alpha, kStallAlpha) - std::max(0.0, s.alpha - kStallAlpha), -30.0,
                            30.0);
   if (s.on_ground && path < 0.0) path = 0.0;
@@ -137,30 +145,19 @@ namespace {
 
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 
-constexpr FlightModel::Quantity kQuantities[] = {
-    {"throttle", "0 to 1"},
-    {"pitch", "degrees nose up: the pilot's pitch command, that the nose follows"},
-    {"rudder", "-1 to 1, positive right"},
-    {"airspeed", "knots, true"},
-    {"altitude", "feet above sea level, true (at or below the ground: on the ground)"},
-    {"ground", "feet above sea level: the terrain under the aircraft"},
-    {"sea_level_pressure", "inches of mercury: the day's air"},
-};
-
 }  // namespace
 
-std::span<const FlightModel::Quantity> FlightModel::quantities() { return kQuantities; }
-
 bool FlightModel::set_quantity(std::string_view name, double value) {
-  if (!std::isfinite(value)) return false;
+  const Quantity* q = find_quantity(name);
+  if (!q || !accepts(*q, value)) return false;
   if (name == "throttle") {
-    controls.throttle = std::clamp(value, 0.0, 1.0);
+    controls.throttle = value;
   } else if (name == "pitch") {
-    controls.pitch_command = std::clamp(value, -45.0, 45.0);
+    controls.pitch_command = value;
   } else if (name == "rudder") {
-    controls.rudder = std::clamp(value, -1.0, 1.0);
+    controls.rudder = value;
   } else if (name == "airspeed") {
-    state.airspeed = std::max(0.0, value * kMetresPerSecondPerKnot);
+    state.airspeed = value * kMetresPerSecondPerKnot;
   } else if (name == "altitude" || name == "ground") {
     const double metres = value / kFeetPerMetre;
     if (name == "ground") state.ground_elevation = metres;
@@ -173,7 +170,6 @@ bool FlightModel::set_quantity(std::string_view name, double value) {
       state.on_ground = false;
     }
   } else if (name == "sea_level_pressure") {
-    if (!(value > 0.0)) return false;
     state.sea_level_pressure = value;
   } else {
     return false;

@@ -12,7 +12,9 @@
 //   level at kSpiralDecay per second (a 50-second time constant);
 // - coordinated turn: turn rate g tan(bank) / airspeed, heading following;
 // - pitch follows the pilot's pitch command (time constant kPitchLag,
-//   at most kMaxPitchRate); the flight path is the pitch less the angle of
+//   at most kMaxPitchRate), raised in a bank by the angle of attack that
+//   the bank's load factor adds (the pilot's back pressure, so that a turn
+//   holds the height the command holds with the wings level); the flight path is the pitch less the angle of
 //   attack that holds the aircraft up (kCruiseAlpha at kCruiseSpeed, in
 //   inverse square of the airspeed and in proportion to the load factor of
 //   the bank); vertical speed is the airspeed along that path;
@@ -28,7 +30,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -113,12 +114,8 @@ class FlightModel {
   double slip_ball() const;                           // -127 .. 127, positive right
 
   // Quantities of the model that have no token, set by name (a scenario's
-  // set steps): false for a name the model does not have.
-  struct Quantity {
-    const char* name;
-    const char* unit;
-  };
-  static std::span<const Quantity> quantities();
+  // set steps; their rows are in sim/quantities.h): false, and nothing
+  // changed, for a name the model does not have or a value out of range.
   bool set_quantity(std::string_view name, double value);
 
   // Every token the model drives, with its value in the token's unit.
@@ -140,6 +137,7 @@ inline constexpr uint32_t kPitch = 78;              // degrees, nose up
 inline constexpr uint32_t kBank = 80;               // degrees, positive left
 inline constexpr uint32_t kHeading = 83;            // degrees magnetic
 inline constexpr uint32_t kAutopilot = 103;         // 1 engaged
+inline constexpr uint32_t kTemperatureUnit = 335;    // 0 Fahrenheit, 1 Celsius: a setting of the world
 inline constexpr uint32_t kOutsideTemperature = 350;  // degrees C / 256
 inline constexpr uint32_t kFuel = 386;              // US gallons
 inline constexpr uint32_t kElevator = 782;          // radians, positive nose up

@@ -28,6 +28,14 @@ void World::write_raw(uint32_t token, VAR_VALUE raw) {
 }
 
 void World::step_flight(double dt) {
+  take_outside_writes();
+  // A long step is flown as updates of at most 1/18 s, as the simulator would.
+  const int updates = static_cast<int>(std::clamp(std::ceil(dt * kGaugeRate - 1e-6), 1.0, 1e6));
+  for (int i = 0; i < updates; ++i) flight_.step(dt / updates);
+  publish_flight();
+}
+
+void World::take_outside_writes() {
   // What was written into a state token from outside (a test, a command, a
   // scenario) since the last step, the model takes as its state.
   auto written_from_outside = [&](uint32_t token) { return written_.count(token) != 0; };
@@ -39,16 +47,28 @@ void World::step_flight(double dt) {
   // The altitude last, against the setting it was read with.
   if (written_from_outside(token::kAltitude)) flight_.adopt(token::kAltitude, vars_.get(token::kAltitude));
   flight_.controls.autopilot_engaged = vars_.get(token::kAutopilot) == 1.0;
-
-  // A long step is flown as updates of at most 1/18 s, as the simulator would.
-  const int updates = static_cast<int>(std::clamp(std::ceil(dt * kGaugeRate - 1e-6), 1.0, 1e6));
-  for (int i = 0; i < updates; ++i) flight_.step(dt / updates);
-
   written_.clear();
+}
+
+void World::publish_flight() {
   for (const TokenValue& p : flight_.tokens()) vars_.set(p.token, p.value);
   gps_.ground_speed = flight_.ground_speed();
   gps_.track = flight_.state.heading * (3.14159265358979323846 / 180.0);
   gps_.altitude = altitude_from_metres(flight_.state.altitude);
+}
+
+// Called by a scenario's set step (and the live window's keys).
+bool World::set_quantity(std::string_view name, double value) {
+  const Quantity* q = find_quantity(name);
+  if (!q || !accepts(*q, value)) return false;
+  if (name == "temperature_unit") {
+    vars_.set(token::kTemperatureUnit, value);
+    return true;
+  }
+  take_outside_writes();
+  if (!flight_.set_quantity(name, value)) return false;
+  publish_flight();
+  return true;
 }
 
 bool World::send(uint32_t event, int32_t value) {

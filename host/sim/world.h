@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <set>
+#include <string_view>
 
 #include "sim/events.h"
 #include "sim/flight_model.h"
 #include "sim/gps.h"
+#include "sim/quantities.h"
 #include "sim/radios.h"
 #include "sim/tokens.h"
 #include "sim/variables.h"
@@ -68,12 +70,21 @@ class World {
   // The receivers show at once what they receive (a knob turned a course).
   void update_receivers() { radios_.update(gps_, vars_); }
 
+  // Sets a quantity of sim/quantities.h by name: false, and nothing
+  // changed, for a name the world does not have or a value out of its
+  // range. The tokens it moves show it at once, before any time passes.
+  bool set_quantity(std::string_view name, double value);
+
   // Acts on a key event as its row in the event table says; an event the
   // table does not list changes nothing. Returns whether a row acted.
   bool send(uint32_t event, int32_t value);
 
  private:
   void step_flight(double dt);
+  // What was written into the flight model's state tokens from outside
+  // becomes its state; then the tokens it drives show its state.
+  void take_outside_writes();
+  void publish_flight();
 
   Variables vars_;
   Gps gps_;

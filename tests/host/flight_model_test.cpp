@@ -1,6 +1,8 @@
 // The host's flight model on its own and inside the world: a few cases of
 // its physics, its sign conventions and the tokens it writes.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -132,8 +134,8 @@ TEST(FlightModelTest, TakeOff) {
   EXPECT_GT(m.state.altitude, m.state.ground_elevation + 50.0);
 }
 
-// Quantities set by name, in the pilot's units; an unknown name or a value
-// that is not a number changes nothing.
+// Quantities set by name, in the pilot's units, each within its range: a
+// value outside it, not a number, or an unknown name changes nothing.
 TEST(FlightModelTest, QuantitiesByName) {
   FlightModel m;
   EXPECT_TRUE(m.set_quantity("airspeed", 100.0));
@@ -142,12 +144,89 @@ TEST(FlightModelTest, QuantitiesByName) {
   EXPECT_TRUE(m.set_quantity("altitude", 1000.0));  // below the ground: on it
   EXPECT_TRUE(m.state.on_ground);
   EXPECT_NEAR(m.state.altitude, 1417.0 * 0.3048, 1e-9);
-  EXPECT_TRUE(m.set_quantity("throttle", 3.0));
-  EXPECT_EQ(m.controls.throttle, 1.0);
   EXPECT_FALSE(m.set_quantity("flaps", 1.0));
-  EXPECT_FALSE(m.set_quantity("pitch", NAN));
-  EXPECT_EQ(m.controls.pitch_command, 2.0);
-  for (const FlightModel::Quantity& q : FlightModel::quantities()) EXPECT_TRUE(m.set_quantity(q.name, 1.0)) << q.name;
+  EXPECT_FALSE(m.set_quantity("temperature_unit", 1.0));  // the world's, not the aircraft's
+
+  World world;
+  for (const panel::sim::Quantity& q : panel::sim::quantities()) {
+    SCOPED_TRACE(q.name);
+    EXPECT_TRUE(world.set_quantity(q.name, q.min));
+    EXPECT_TRUE(world.set_quantity(q.name, q.max));
+    const FlightModel before = world.flight();
+    const double unit = world.vars().get(335);
+    const double step = q.whole ? 1.0 : 1e-9 * std::max(1.0, std::fabs(q.max));
+    for (double bad : {q.min - step, q.max + step, static_cast<double>(NAN)}) {
+      EXPECT_FALSE(world.set_quantity(q.name, bad)) << bad;
+    }
+    if (q.whole) {
+      EXPECT_FALSE(world.set_quantity(q.name, (q.min + q.max) / 2.0 + 0.25));
+    }
+    const FlightModel& after = world.flight();
+    for (auto [was, is] : {std::pair{before.controls.throttle, after.controls.throttle},
+                           std::pair{before.controls.pitch_command, after.controls.pitch_command},
+                           std::pair{before.controls.rudder, after.controls.rudder},
+                           std::pair{before.state.airspeed, after.state.airspeed},
+                           std::pair{before.state.altitude, after.state.altitude},
+                           std::pair{before.state.ground_elevation, after.state.ground_elevation},
+                           std::pair{before.state.sea_level_pressure, after.state.sea_level_pressure}}) {
+      EXPECT_EQ(was, is);
+    }
+    EXPECT_EQ(world.vars().get(335), unit);
+  }
+}
+
+// A quantity set shows in the tokens at once, before any time passes: the
+// altimeter reads the new altitude, the readout's unit is the new setting;
+// what was written into the state tokens before is kept, not overwritten.
+TEST(FlightModelTest, ASetQuantityIsVisibleAtOnce) {
+  World world;
+  world.write(token::kAltimeterSetting, 29.92);
+  world.write(token::kHeading, 280.0);
+  ASSERT_TRUE(world.set_quantity("sea_level_pressure", 29.92));
+  ASSERT_TRUE(world.set_quantity("altitude", 5000.0));
+  EXPECT_NEAR(world.vars().get(token::kAltitude), 5000.0, 0.5);
+  EXPECT_EQ(world.vars().get(token::kHeading), 280.0);
+  EXPECT_EQ(world.flight().state.heading, 280.0);
+  ASSERT_TRUE(world.set_quantity("temperature_unit", 1));
+  EXPECT_EQ(world.vars().get(token::kTemperatureUnit), 1.0);
+  EXPECT_EQ(world.now_us(), 0);
+}
+
+// After the sample flight's climb, its level-off (pitch 2, throttle 0.75)
+// holds the height within 50 ft for ten minutes, with the wings level and
+// in the autopilot's turns either way (the pilot's back pressure in a bank).
+TEST(FlightModelTest, LevelFlightHoldsAfterALevelOff) {
+  // 150 / 16384 of aileron holds a bank of 22 degrees against the spiral stability.
+  for (int32_t command : {0, 150, -150}) {
+    SCOPED_TRACE(command);
+    World world;
+    world.write(token::kAltimeterSetting, 29.92);
+    ASSERT_TRUE(world.set_quantity("ground", 1417));
+    ASSERT_TRUE(world.set_quantity("altitude", 1417));
+    ASSERT_TRUE(world.set_quantity("airspeed", 0));
+    ASSERT_TRUE(world.set_quantity("pitch", 0));
+    ASSERT_TRUE(world.set_quantity("throttle", 1));
+    for (int i = 0; i < 15 * 18; ++i) world.advance(kDt);
+    ASSERT_TRUE(world.set_quantity("pitch", 8));
+    for (int i = 0; i < 95 * 18; ++i) world.advance(kDt);
+    ASSERT_TRUE(world.set_quantity("pitch", 2));
+    ASSERT_TRUE(world.set_quantity("throttle", 0.75));
+    const double level = world.vars().get(token::kAltitude);
+    world.write(token::kAutopilot, 1.0);
+    double low = level, high = level, bank = 0;
+    for (int i = 0; i < 600 * 18; ++i) {
+      world.send(65695, command);
+      world.advance(kDt);
+      low = std::min(low, world.vars().get(token::kAltitude));
+      high = std::max(high, world.vars().get(token::kAltitude));
+      bank = world.vars().get(token::kBank);
+    }
+    std::printf("  level-off at %.0f ft, aileron %d/16384 (bank %.1f): %.1f to %.1f ft over ten minutes\n", level,
+                command, bank, low, high);
+    EXPECT_NEAR(std::fabs(bank), command ? 22.0 : 0.0, 0.5);
+    EXPECT_GT(low, level - 50.0);
+    EXPECT_LT(high, level + 50.0);
+  }
 }
 
 // The altimeter reads the true altitude when set to the day's pressure, and

@@ -94,6 +94,40 @@ TEST_F(ScenarioPlayerTest, AnExpectationThatFailsNamesItsStep) {
   EXPECT_EQ(miss.failed_line, 2);
 }
 
+// A set step shows at once: an expectation at the same time sees the
+// altimeter at the altitude set, and the readout's unit is the one set.
+TEST_F(ScenarioPlayerTest, ASetIsVisibleToTheNextStepAtTheSameTime) {
+  const auto result = fly(R"(gauges = ["Temperature", "Altimetro"]
+[[step]]
+set = 76
+value = 29.92
+[[step]]
+set = "altitude"
+value = 5000
+[[step]]
+expect = 74
+min = 4999
+max = 5001
+[[step]]
+set = "temperature_unit"
+value = 1
+[[step]]
+expect = 335
+equals = 1
+[[step]]
+png = "t.png"
+gauge = "Temperature"
+)");
+  ASSERT_TRUE(result.passed) << result.message;
+  EXPECT_EQ(world.now_us(), 0);
+  // The picture drew the unit set: the face's second child, the unit sign, shows °C.
+  GAUGEHDR* temperature = gauge("Temperature");
+  ASSERT_NE(temperature, nullptr);
+  const ELEMENT_HEADER* unit = temperature->element_list[0]->children[1];
+  ASSERT_EQ(unit->element_type, ELEMENT_TYPE_ICON);
+  EXPECT_EQ(reinterpret_cast<const ELEMENT_ICON*>(unit)->host_index, 1);
+}
+
 // One line per series in its own colour, inside the axes.
 TEST(PlotTest, DrawsOneLinePerSeries) {
   std::vector<double> times;

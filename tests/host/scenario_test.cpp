@@ -14,7 +14,7 @@ using panel::scenario::Scenario;
 
 const panel::scenario::Names kNames{
     [](uint32_t t) { return panel::sim::find_token(t) != nullptr; },
-    [](std::string_view q) { return q == "throttle" || q == "airspeed"; },
+    [](std::string_view q) { return q == "throttle" || q == "airspeed" ? panel::sim::find_quantity(q) : nullptr; },
 };
 
 bool read(const std::string& text, Scenario* s, std::string* error) {
@@ -154,6 +154,42 @@ TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     EXPECT_TRUE(s.steps.empty());
     EXPECT_TRUE(s.title.empty());
+  }
+}
+
+// A set step names a quantity within its range: a value outside it is
+// refused at the step's line, with the range and the unit.
+TEST(ScenarioTest, SetStepsOutOfRangeNameTheRange) {
+  const panel::scenario::Names all{nullptr, [](std::string_view q) { return panel::sim::find_quantity(q); }};
+  struct Case { const char* quantity; const char* value; const char* error; };
+  const Case cases[] = {
+      {"throttle", "5", "throttle must be 0 to 1 (0 idle to 1 full power); 5 is not"},
+      {"throttle", "-0.01", "throttle must be 0 to 1 (0 idle to 1 full power); -0.01 is not"},
+      {"rudder", "-7", "rudder must be -1 to 1 (-1 full left to 1 full right); -7 is not"},
+      {"airspeed", "-50", "airspeed must be 0 to 200 (knots, true); -50 is not"},
+      {"pitch", "400", "pitch must be -30 to 30 (degrees nose up"},
+      {"altitude", "1e6", "altitude must be -1500 to 30000 (feet above sea level"},
+      {"ground", "20000", "ground must be -1500 to 15000 (feet above sea level"},
+      {"sea_level_pressure", "0", "sea_level_pressure must be 25 to 32.5 (inches of mercury: the day's air); 0 is not"},
+      {"temperature_unit", "0.5", "temperature_unit must be 0 or 1 (0 Fahrenheit, 1 Celsius"},
+      {"temperature_unit", "2", "temperature_unit must be 0 or 1"},
+      {"airspeed", "nan", "airspeed must be 0 to 200 (knots, true); nan is not"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quantity + std::string(" = ") + c.value);
+    const std::string text = std::string("[[step]]\nadvance = 1\n\n[[step]]\nset = \"") + c.quantity +
+                             "\"\nvalue = " + c.value + "\n";
+    Scenario s;
+    std::string error;
+    EXPECT_FALSE(panel::scenario::read(text, "flight.toml", all, &s, &error));
+    EXPECT_EQ(error.rfind(std::string("flight.toml:4: ") + c.error, 0), 0u) << error;
+  }
+  for (auto [name, value] : {std::pair{"throttle", "0"}, std::pair{"throttle", "1"}, std::pair{"temperature_unit", "1"},
+                             std::pair{"sea_level_pressure", "29.92"}}) {
+    const std::string text = std::string("[[step]]\nset = \"") + name + "\"\nvalue = " + value + "\n";
+    Scenario s;
+    std::string error;
+    EXPECT_TRUE(panel::scenario::read(text, "flight.toml", all, &s, &error)) << error;
   }
 }
 
