@@ -46,7 +46,10 @@ int32_t image_index(double v) {
 
 uint32_t failure_action(const FAILURE_RECORD* list, const std::set<uint32_t>& active) {
   uint32_t action = FAILURE_ACTION_NONE;
-  for (const FAILURE_RECORD* f = list; f && (f->key || f->action || f->reserved); ++f) {
+  // As far as the list can be read, and no longer than any gauge's.
+  for (const FAILURE_RECORD* f = list; f && f - list < static_cast<std::ptrdiff_t>(kMaxFailures) &&
+                                       readable_memory(f, sizeof(FAILURE_RECORD)) && (f->key || f->action || f->reserved);
+       ++f) {
     // Not drawn outranks zero, zero outranks freeze.
     if (active.count(f->key) && f->action > action && f->action <= FAILURE_ACTION_NOT_DRAWN) {
       action = f->action;
@@ -55,31 +58,28 @@ uint32_t failure_action(const FAILURE_RECORD* list, const std::set<uint32_t>& ac
   return action;
 }
 
-// A failure list applies to its element and to every element drawn on it.
-void Gauges::update_element(ELEMENT_HEADER* element, uint32_t inherited_action, int depth,
-                               std::set<const ELEMENT_HEADER*>& seen) {
-  // Each element once, no deeper than any gauge.
-  if (!element || depth > kMaxElementDepth || seen.size() >= kMaxElements || !usable_element(element)) return;
-  if (!seen.insert(element).second) {
-    report(element, "is named again by a child list (the host updates and draws it once)");
-    return;
-  }
-  const uint32_t own = failure_action(element->failures, world_.failures());
-  const uint32_t action = own > inherited_action ? own : inherited_action;
-  if (action == FAILURE_ACTION_NOT_DRAWN) {
-    element->host_state |= HOST_ELEMENT_HIDDEN;
-  } else {
-    element->host_state &= ~HOST_ELEMENT_HIDDEN;
-  }
-  // Frozen: the values of the last update stay; zeroed: every value is 0.
-  const bool frozen = action == FAILURE_ACTION_FREEZE && (element->host_state & HOST_ELEMENT_UPDATED);
-  if (!frozen) compute_values(element, action == FAILURE_ACTION_ZERO);
-  element->host_state |= HOST_ELEMENT_UPDATED;
-  if (!element->children) return;
-  for (size_t k = 0; k < kMaxChildren && readable_memory(element->children + k, sizeof(void*)) && element->children[k];
-       ++k) {
-    update_element(element->children[k], action, depth + 1, seen);
-  }
+// Each frame, for every installed gauge: a failure list applies to its
+// element and to every element drawn on it.
+void Gauges::update_elements(GAUGEHDR* gauge) {
+  auto update = [&](ELEMENT_HEADER* element, uint32_t inherited_action) {
+    const uint32_t own = failure_action(element->failures, world_.failures());
+    const uint32_t action = own > inherited_action ? own : inherited_action;
+    if (action == FAILURE_ACTION_NOT_DRAWN) {
+      element->host_state |= HOST_ELEMENT_HIDDEN;
+    } else {
+      element->host_state &= ~HOST_ELEMENT_HIDDEN;
+    }
+    // Frozen: the values of the last update stay; zeroed: every value is 0.
+    const bool frozen = action == FAILURE_ACTION_FREEZE && (element->host_state & HOST_ELEMENT_UPDATED);
+    if (!frozen) compute_values(element, action == FAILURE_ACTION_ZERO);
+    element->host_state |= HOST_ELEMENT_UPDATED;
+    return action;
+  };
+  auto stop = [&](const ELEMENT_HEADER* element, WalkStop why, size_t) {
+    if (why == WalkStop::Again) report(element, "is named again by a child list (the host updates and draws it once)");
+    return true;
+  };
+  walk_elements(gauge->element_list[0], uint32_t{FAILURE_ACTION_NONE}, update, stop);
 }
 
 void Gauges::compute_values(ELEMENT_HEADER* element, bool zero) {

@@ -32,25 +32,72 @@ std::string gauge_name(const GAUGEHDR* gauge);
 // The element in words: "Attitude" needle 101 at (4, 4).
 std::string element_name(const ELEMENT_HEADER* element);
 
-// Visits an element and, after it, its children in list order: each
-// element once (a list that names an element again, or an element that
-// lists itself, is not followed there), no deeper than kMaxElementDepth, no
-// more than kMaxElements in all and kMaxChildren in one list, and only
-// records the host can use (usable_element), through child lists it can read.
-template <typename Visit>
-void for_each_element(ELEMENT_HEADER* element, Visit&& visit) {
+// Where the element-tree walk stops short.
+enum class WalkStop {
+  Again,          // an element visited already (named by a second list, or listing itself)
+  TooDeep,        // an element deeper than kMaxElementDepth
+  TooMany,        // an element past the first kMaxElements
+  UnendedList,    // a child list that cannot be read further, or runs past kMaxChildren unended
+  NotAnElement,   // a child list entry that leads to no element record the walk may use
+};
+
+// What the walk may read: by default what the host may (memory it can read,
+// records it can use); the validator walks with the module image's view.
+struct HostMemory {
+  bool element(const ELEMENT_HEADER* e) const { return usable_element(e); }
+  bool readable(const void* p, size_t n) const { return readable_memory(p, n); }
+};
+
+// The one walk over a gauge's element tree, for installing, updating,
+// drawing and validating alike. It visits the top element and then each
+// child in list order below it: each element once, no deeper than
+// kMaxElementDepth, no more than kMaxElements in all and kMaxChildren in one
+// list, and only records memory.element() accepts, through list entries
+// memory.readable() can read. visit(element, inherited) is called once per
+// element with what its parent's visit returned (initial for the top) and
+// returns what its children inherit. stop(where, why, entry) hears of every
+// place the walk does not go: the element met again, too deep or past the
+// count, or the parent whose list entry (counted from 0) ends its list or is
+// no element; for NotAnElement it returns whether the walk goes on along
+// that list.
+template <typename State, typename Visit, typename Stop, typename Memory = HostMemory>
+void walk_elements(ELEMENT_HEADER* top, const State& initial, Visit&& visit, Stop&& stop, const Memory& memory = {}) {
+  if (!top || !memory.element(top)) return;
   std::set<const ELEMENT_HEADER*> seen;
-  auto walk = [&](auto&& self, ELEMENT_HEADER* e, int depth) -> void {
-    if (!e || depth > kMaxElementDepth || seen.size() >= kMaxElements || !usable_element(e) || !seen.insert(e).second) {
-      return;
-    }
-    visit(e);
+  auto walk = [&](auto&& self, ELEMENT_HEADER* e, int depth, const State& inherited) -> void {
+    if (seen.count(e)) return void(stop(e, WalkStop::Again, 0));
+    if (depth > kMaxElementDepth) return void(stop(e, WalkStop::TooDeep, 0));
+    if (seen.size() >= kMaxElements) return void(stop(e, WalkStop::TooMany, 0));
+    seen.insert(e);
+    const State state = visit(e, inherited);
     if (!e->children) return;
-    for (size_t k = 0; k < kMaxChildren && readable_memory(e->children + k, sizeof(void*)) && e->children[k]; ++k) {
-      self(self, e->children[k], depth + 1);
+    for (size_t k = 0;; ++k) {
+      if (k == kMaxChildren || !memory.readable(e->children + k, sizeof(void*))) {
+        return void(stop(e, WalkStop::UnendedList, k));
+      }
+      ELEMENT_HEADER* child = e->children[k];
+      if (!child) return;
+      if (!memory.element(child)) {
+        if (stop(e, WalkStop::NotAnElement, k)) continue;
+        return;
+      }
+      self(self, child, depth + 1, state);
     }
   };
-  walk(walk, element, 0);
+  walk(walk, top, 0, initial);
+}
+
+// The walk with nothing inherited and every stop passed over: visit(element)
+// for each element it reaches, in tree order.
+template <typename Visit>
+void for_each_element(ELEMENT_HEADER* top, Visit&& visit) {
+  walk_elements(
+      top, 0,
+      [&](ELEMENT_HEADER* e, int) {
+        visit(e);
+        return 0;
+      },
+      [](const ELEMENT_HEADER*, WalkStop, size_t) { return true; });
 }
 
 }  // namespace panel

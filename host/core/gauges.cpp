@@ -34,14 +34,10 @@ bool Gauges::install(GAUGEHDR* gauge, float display_scale) {
   gauge->display_scale_y = display_scale;
   gauge->host_words[0] = 1;
   gauge->host_words[1] = 0;
-  ELEMENT_HEADER* top = gauge->element_list[0];
-  for_each_element(top, [&](ELEMENT_HEADER* e) {
+  // Each element learns the one it is drawn on (the top, none).
+  auto prepare = [&](ELEMENT_HEADER* e, ELEMENT_HEADER* parent) {
     e->host_state = 0;
-    if (e->children) {
-      for (size_t k = 0; k < kMaxChildren && readable_memory(e->children + k, sizeof(void*)) && e->children[k]; ++k) {
-        if (usable_element(e->children[k])) e->children[k]->host_parent = e;
-      }
-    }
+    if (parent) e->host_parent = parent;
     if (e->element_type == ELEMENT_TYPE_NEEDLE) fill_table_angles(element_cast<ELEMENT_NEEDLE>(e));
     if (e->element_type == ELEMENT_TYPE_STRING) {
       auto* s = element_cast<ELEMENT_STRING>(e);
@@ -52,7 +48,10 @@ bool Gauges::install(GAUGEHDR* gauge, float display_scale) {
     if (e->element_type == ELEMENT_TYPE_STATIC_IMAGE && (e->image_flags & IMAGE_DRAWING_SURFACE)) {
       make_drawing_surface(element_cast<ELEMENT_STATIC_IMAGE>(e), display_scale);
     }
-  });
+    return e;
+  };
+  walk_elements(gauge->element_list[0], static_cast<ELEMENT_HEADER*>(nullptr), prepare,
+                [](const ELEMENT_HEADER*, WalkStop, size_t) { return true; });
   installed_.push_back(gauge);
   const uint32_t instance = static_cast<uint32_t>(installed_.size());
   const std::string name = gauge_name(gauge);
@@ -96,8 +95,7 @@ void Gauges::frame() {
   }
   for (GAUGEHDR* g : installed_) {
     module_.call("the update routine of " + gauge_name(g), [&] { g->update(); });
-    std::set<const ELEMENT_HEADER*> seen;
-    update_element(g->element_list[0], FAILURE_ACTION_NONE, 0, seen);
+    update_elements(g);
     ++g->host_words[1];
   }
   for (GAUGEHDR* g : installed_) {

@@ -19,8 +19,10 @@
 
 namespace panel {
 
-// Whether an element's failure lists (its own and those of the elements it
-// is drawn on) freeze it, zero it or hide it under the active failures.
+// Whether an element's failure list freezes it, zeroes it or hides it under
+// the active failures (the list read as far as it can be, at most
+// kMaxFailures records); an element drawn on others takes the strongest of
+// theirs and its own.
 uint32_t failure_action(const FAILURE_RECORD* list, const std::set<uint32_t>& active);
 
 class Gauges {
@@ -51,8 +53,7 @@ class Gauges {
   const DibSurface* drawing_surface(const ELEMENT_HEADER* element) const;
 
  private:
-  void update_element(ELEMENT_HEADER* element, uint32_t inherited_action, int depth,
-                      std::set<const ELEMENT_HEADER*>& seen);
+  void update_elements(GAUGEHDR* gauge);
   void compute_values(ELEMENT_HEADER* element, bool zero);
   void update_text(ELEMENT_STRING* element);
   void report(const ELEMENT_HEADER* element, const std::string& what);

@@ -35,29 +35,68 @@ std::string describe(const ELEMENT_HEADER* e) {
   return format("%s %d", element_kind_name(e->element_type), e->bitmap_id);
 }
 
-// Walks one gauge's element tree, each element once.
-class TreeWalk {
+// What the validator's walks read: records of the module that belong to the
+// gauge, through child list entries inside the module.
+class ModuleElements {
  public:
-  TreeWalk(const PeImage& image, const GAUGEHDR* gauge, Problems& p) : image_(image), gauge_(gauge), p_(p) {}
-
-  // Whether p is an element record of the module belonging to the gauge.
-  bool is_element(const ELEMENT_HEADER* e) const {
+  ModuleElements(const PeImage& image, const GAUGEHDR* gauge) : image_(image), gauge_(gauge) {}
+  bool element(const ELEMENT_HEADER* e) const {
     if (!image_.in_writable_data(e, sizeof(ELEMENT_HEADER))) return false;
     const ELEMENT_KIND_INFO* kind = element_kind(e->element_type);
     return kind && image_.in_writable_data(e, kind->size) && e->gauge == gauge_;
   }
+  bool readable(const void* p, size_t n) const { return image_.contains(p, n); }
 
-  size_t visited() const { return seen_.size(); }
+ private:
+  const PeImage& image_;
+  const GAUGEHDR* gauge_;
+};
 
-  void visit(ELEMENT_HEADER* e, int depth) {
-    if (!seen_.insert(e).second) {
-      p_.add(describe(e) + " is reached twice");
-      return;
+// The elements check: one gauge's element tree walked, each element's
+// records checked, and every place the walk stops short told.
+class TreeCheck {
+ public:
+  TreeCheck(const PeImage& image, const GAUGEHDR* gauge, Problems& p) : image_(image), memory_(image, gauge), p_(p) {}
+
+  bool is_element(const ELEMENT_HEADER* e) const { return memory_.element(e); }
+  size_t visited() const { return visited_; }
+
+  void walk(ELEMENT_HEADER* top) {
+    walk_elements(
+        top, 0,
+        [&](ELEMENT_HEADER* e, int) {
+          ++visited_;
+          check(e);
+          return 0;
+        },
+        [&](const ELEMENT_HEADER* e, WalkStop why, size_t entry) {
+          stopped(e, why, entry);
+          return false;
+        },
+        memory_);
+  }
+
+ private:
+  void stopped(const ELEMENT_HEADER* e, WalkStop why, size_t entry) {
+    switch (why) {
+      case WalkStop::Again:
+        p_.add(describe(e) + " is reached twice");
+        break;
+      case WalkStop::TooDeep:
+      case WalkStop::TooMany:
+        p_.add("the element tree is deeper or larger than any gauge");
+        break;
+      case WalkStop::UnendedList:
+        p_.add(describe(e) + ": the child list is not null-terminated");
+        break;
+      case WalkStop::NotAnElement:
+        p_.add(describe(e) + format(": the child list is not null-terminated (entry %u is not an element of this gauge)",
+                                    unsigned(entry)));
+        break;
     }
-    if (seen_.size() > kMaxElements || depth > kMaxElementDepth) {
-      p_.add("the element tree is deeper or larger than any gauge");
-      return;
-    }
+  }
+
+  void check(ELEMENT_HEADER* e) {
     const std::string what = describe(e);
     if (e->element_type == ELEMENT_TYPE_STRING ? e->bitmap_id != -1 : e->bitmap_id <= 0) {
       p_.add(what + ": bitmap id out of place");
@@ -70,21 +109,6 @@ class TreeWalk {
     if (!has_offset && (e->offset_x || e->offset_y)) p_.add(what + ": an offset on a kind that has none");
     failures(e);
     kind_fields(e);
-    if (!e->children) return;
-    for (size_t k = 0;; ++k) {
-      if (k == kMaxChildren || !image_.contains(e->children + k, sizeof(void*))) {
-        p_.add(what + ": the child list is not null-terminated");
-        return;
-      }
-      ELEMENT_HEADER* child = e->children[k];
-      if (!child) return;
-      if (!is_element(child)) {
-        p_.add(what + format(": the child list is not null-terminated (entry %u is not an element of this gauge)",
-                             unsigned(k)));
-        return;
-      }
-      visit(child, depth + 1);
-    }
   }
 
  private:
@@ -166,9 +190,9 @@ class TreeWalk {
   }
 
   const PeImage& image_;
-  const GAUGEHDR* gauge_;
+  const ModuleElements memory_;
   Problems& p_;
-  std::set<const ELEMENT_HEADER*> seen_;
+  size_t visited_ = 0;
 };
 
 // The gauge's elements in tree order, as far as the tree can be read: only
@@ -176,20 +200,14 @@ class TreeWalk {
 // any gauge. What lies beyond is the elements check's to report.
 std::vector<ELEMENT_HEADER*> readable_elements(const PeImage& image, GAUGEHDR* gauge) {
   std::vector<ELEMENT_HEADER*> out;
-  std::set<const ELEMENT_HEADER*> seen;
-  Problems ignored;
-  const TreeWalk probe(image, gauge, ignored);
-  auto walk = [&](auto&& self, ELEMENT_HEADER* e, int depth) -> void {
-    if (depth > kMaxElementDepth || out.size() >= kMaxElements || !probe.is_element(e) || !seen.insert(e).second) {
-      return;
-    }
-    out.push_back(e);
-    if (!e->children) return;
-    for (size_t k = 0; k < kMaxChildren && image.contains(e->children + k, sizeof(void*)) && e->children[k]; ++k) {
-      self(self, e->children[k], depth + 1);
-    }
-  };
-  if (image.contains(gauge->element_list, sizeof(void*))) walk(walk, gauge->element_list[0], 0);
+  if (!image.contains(gauge->element_list, sizeof(void*))) return out;
+  walk_elements(
+      gauge->element_list[0], 0,
+      [&](ELEMENT_HEADER* e, int) {
+        out.push_back(e);
+        return 0;
+      },
+      [](const ELEMENT_HEADER*, WalkStop, size_t) { return true; }, ModuleElements(image, gauge));
   return out;
 }
 
@@ -321,13 +339,13 @@ Outcome elements(CheckContext& c, size_t index) {
     p.add("the element list is not in the module");
     return p.verdict("");
   }
-  TreeWalk walk(c.image(), g, p);
+  TreeCheck walk(c.image(), g, p);
   ELEMENT_HEADER* top = g->element_list[0];
   if (!walk.is_element(top)) {
     p.add("the element list's entry is not an element of this gauge");
     return p.verdict("");
   }
-  walk.visit(top, 0);
+  walk.walk(top);
   return p.verdict(format("%u elements, child lists and failure lists terminated", unsigned(walk.visited())));
 }
 
