@@ -79,6 +79,8 @@ void Gauges::update_elements(GAUGEHDR* gauge) {
     if (why == WalkStop::Again) report(element, "is named again by a child list (the host updates and draws it once)");
     return true;
   };
+  // The module may have pointed its list elsewhere since it was installed.
+  if (!readable_memory(gauge->element_list, sizeof(void*))) return;
   walk_elements(gauge->element_list[0], uint32_t{FAILURE_ACTION_NONE}, update, stop);
 }
 

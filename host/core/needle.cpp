@@ -36,6 +36,7 @@ double needle_target_angle(const ELEMENT_NEEDLE* needle, double value, double cu
   const NONLINEARITY* t = needle->table;
   const uint32_t n = needle->table_count;
   if (!t || n == 0 || n > kMaxCalibrationPoints) return value;
+  if (!readable_memory(t, n * sizeof(NONLINEARITY))) return current;
   if (n == 1) return t[0].host_angle;
   const bool rising = t[n - 1].value >= t[0].value;
   const auto before = [&](double a, double b) { return rising ? a <= b : a >= b; };

@@ -19,8 +19,8 @@ bool usable_table(const ELEMENT_NEEDLE* needle);
 
 void fill_table_angles(ELEMENT_NEEDLE* needle);
 
-// The angle the needle's value asks for; a value that is not a number keeps
-// the angle it has.
+// The angle the needle's value asks for; a value that is not a number, or a
+// calibration table that cannot be read, keeps the angle it has.
 double needle_target_angle(const ELEMENT_NEEDLE* needle, double value, double current);
 
 // The next angle on the way to the target: at most max_degrees per update,

@@ -3,7 +3,7 @@
 // sources at zero, typical values and the edges of a double; every mouse
 // function at a point inside its rectangle; every tooltip callback; the
 // gauge callback at each service point. Each call goes through the host
-// (PanelHost::call): guarded, timed, its floating-point controls and the
+// (LoadedModule::call): guarded, timed, its floating-point controls and the
 // service table pointer checked, and what went wrong is the check's result.
 #include <cmath>
 #include <functional>

@@ -178,6 +178,9 @@ TEST(NeedleTest, TablePointsJoinClockwiseAcrossTwelveOClock) {
   EXPECT_NEAR(table[1].host_angle - table[0].host_angle, 359.5, 0.05);
   EXPECT_NEAR(panel::needle_target_angle(&n, 499.5, 0), table[0].host_angle + 359.5 / 2, 0.05);
   EXPECT_EQ(panel::needle_target_angle(&n, NAN, 42.0), 42.0);
+  // A table the host cannot read keeps the needle where it is.
+  n.table = reinterpret_cast<NONLINEARITY*>(16);
+  EXPECT_EQ(panel::needle_target_angle(&n, 499.5, 42.0), 42.0);
 }
 
 TEST(NeedleTest, StepsAtMostMaxDegreesPerUpdate) {
