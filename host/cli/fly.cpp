@@ -6,7 +6,9 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/panel_open.h"
 #include "core/panel_host.h"
+#include "panel/panel_drawing.h"
 #include "scenario/player.h"
 #include "scenario/scenario.h"
 
@@ -20,11 +22,22 @@ struct FlyOptions {
   std::string out = ".";
 };
 
-std::string beside_program(const char* file) {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of("\\/") + 1) + file;
+// The scenario's panel file: as it names it, from the scenario's folder;
+// else panel/panel.cfg in that folder or the nearest one above it that has
+// one; else empty.
+std::string panel_path(const std::string& scenario_path, const scenario::Scenario& flight) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path folder = fs::absolute(scenario_path, ec).parent_path();
+  if (!flight.panel.empty()) {
+    const fs::path named(flight.panel);
+    return (named.is_absolute() ? named : folder / named).string();
+  }
+  for (fs::path dir = folder; !dir.empty(); dir = dir.parent_path()) {
+    if (fs::is_regular_file(dir / "panel" / "panel.cfg", ec)) return (dir / "panel" / "panel.cfg").string();
+    if (dir == dir.parent_path()) break;
+  }
+  return {};
 }
 
 int run_fly(FlyOptions options) {
@@ -34,7 +47,7 @@ int run_fly(FlyOptions options) {
     std::fprintf(stderr, "panelhost fly: %s\n", error.c_str());
     return 2;
   }
-  if (options.module.empty()) options.module = beside_program("VELDAN_GAUGE.dll");
+  if (options.module.empty()) options.module = program_dir() + "VELDAN_GAUGE.dll";
   std::error_code made;
   std::filesystem::create_directories(options.out, made);
   if (made || !std::filesystem::is_directory(options.out)) {
@@ -48,9 +61,27 @@ int run_fly(FlyOptions options) {
     std::fprintf(stderr, "panelhost fly: %s: %s\n", options.module.c_str(), error.c_str());
     return host.module().load_problem() == LoadProblem::Unreadable ? 2 : 1;
   }
+  PanelFile panel;
+  const std::string panel_file = panel_path(options.scenario, flight);
+  if (!panel_file.empty()) {
+    PanelProblems problems;
+    Renderer renderer(host);
+    const bool read = read_panel_file(panel_file, &panel, &problems) &&
+                      resolve_with_host(&panel, host, renderer, options.module, &problems);
+    for (const std::string& w : problems.warnings) std::fprintf(stderr, "panelhost fly: warning: %s\n", w.c_str());
+    for (const std::string& e : problems.errors) std::fprintf(stderr, "panelhost fly: %s\n", e.c_str());
+    if (!read) {
+      if (!flight.panel.empty()) {
+        std::fprintf(stderr, "panelhost fly: %s:%d: the panel file named here cannot be used\n",
+                     options.scenario.c_str(), flight.panel_line);
+      }
+      return 2;
+    }
+  }
   std::printf("%s: %s, %.1f s of flight\n", options.scenario.c_str(),
               flight.title.empty() ? "(no title)" : flight.title.c_str(), scenario::seconds_for(flight.total_frames));
-  const scenario::FlightResult result = scenario::fly(host, flight, options.out, stdout);
+  const scenario::FlightResult result = scenario::fly(host, flight, options.out, stdout,
+                                                              panel_file.empty() ? nullptr : &panel);
   for (uint32_t slot : host.log().violations()) std::printf("  contract violation: slot %u called\n", slot);
   for (const std::string& what : host.log().module_faults()) std::printf("  fault: %s\n", what.c_str());
   if (!result.passed) {
@@ -70,7 +101,9 @@ std::function<int()> define(CLI::App& command) {
   command.add_option("--out", o->out, "the folder the scenario's files are written into (default: .)");
   command.footer(
       "Flies a scenario: installs the gauges, plays its timed steps one frame every 1/18 s, writes its pictures, "
-      "the CSV of its recorded tokens and their plots into the output folder.\n"
+      "the CSV of its recorded tokens and their plots into the output folder. Pictures of the whole panel are "
+      "drawn from the scenario's panel file (panel = \"FILE\", default: panel/panel.cfg in the scenario's folder "
+      "or the nearest one above it).\n"
       "Exit status 0 when every expectation held, 1 when one did not, 2 for a bad scenario.");
   return [o] { return run_fly(*o); };
 }

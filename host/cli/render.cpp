@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/panel_open.h"
 #include "cli/session.h"
+#include "panel/panel_drawing.h"
 #include "render/render.h"
 
 namespace panel::cli {
@@ -14,9 +16,76 @@ struct RenderOptions {
   GaugeOptions gauge;
   std::string out;
   bool mouse = false;
+  std::string panel;   // a panel file: draw one of its windows instead of one gauge
+  std::string window;  // which (default: the main panel)
+  std::string module;  // the panel's module (default: the one its gauge lines name)
 };
 
-int run_render(const RenderOptions& o) {
+// One window of a panel file, at its size, after the world options and frames.
+int run_render_panel(const RenderOptions& o) {
+  Session session;
+  Renderer renderer(session.host);
+  PanelFile file;
+  int status = kExitOk;
+  if (!open_panel("render", session, renderer, o.panel, o.module, &file, &status)) return status;
+  const PanelWindow* window = o.window.empty() ? file.main_window() : file.find(o.window);
+  if (!window) {
+    std::string names;
+    for (const PanelWindow& w : file.windows) {
+      names += (names.empty() ? "" : ", ") + (w.main ? std::string("MAIN_PANEL") : std::to_string(w.ident)) + " \"" +
+               w.title + "\"";
+    }
+    std::fprintf(stderr, "panelhost render: %s has no window \"%s\" (it has: %s)\n", o.panel.c_str(), o.window.c_str(),
+                 names.c_str());
+    return kExitBadInput;
+  }
+  session.apply(o.gauge.world);
+  std::string error;
+  if (!install_panel(session.host, file, &error)) {
+    std::fprintf(stderr, "panelhost render: %s\n", error.c_str());
+    return session.finish(kExitFailed);
+  }
+  session.run_frames(o.gauge.frames, o.gauge.step);
+  const Canvas canvas = draw_window(renderer, session.host, *window);
+  for (int id : renderer.missing_bitmaps()) {
+    std::fprintf(stderr, "panelhost: bitmap %d cannot be drawn: %s\n", id, session.host.module().bitmaps().problem(id).c_str());
+    status = kExitFailed;
+  }
+  if (!canvas.write_png(o.out)) {
+    std::fprintf(stderr, "panelhost: cannot write %s\n", o.out.c_str());
+    return session.finish(kExitFailed);
+  }
+  std::printf("%s: window \"%s\" of %s, %d x %d pixels, %u gauges\n", o.out.c_str(), window->title.c_str(),
+              o.panel.c_str(), canvas.width(), canvas.height(), static_cast<unsigned>(window->gauges.size()));
+  return session.finish(status);
+}
+
+int run_render(RenderOptions o) {
+  if (!o.panel.empty()) {
+    // With a panel file the one argument given lands in MODULE's place.
+    if (o.gauge.module.empty()) {
+      std::fprintf(stderr, "panelhost render: OUT is required (render --panel FILE [--window W] OUT)\n");
+      return kExitBadInput;
+    }
+    if (!o.gauge.gauge.empty() || !o.out.empty()) {
+      std::fprintf(stderr, "panelhost render: with --panel give only OUT (render --panel FILE [--window W] OUT)\n");
+      return kExitBadInput;
+    }
+    if (o.gauge.scale > 0 || o.mouse) {
+      std::fprintf(stderr, "panelhost render: --panel draws a window at its own size: no --scale or --mouse with it\n");
+      return kExitBadInput;
+    }
+    o.out = o.gauge.module;
+    return run_render_panel(o);
+  }
+  if (o.gauge.gauge.empty() || o.out.empty()) {
+    std::fprintf(stderr, "panelhost render: MODULE, GAUGE and OUT are required (or --panel FILE OUT)\n");
+    return kExitBadInput;
+  }
+  if (!o.window.empty() || !o.module.empty()) {
+    std::fprintf(stderr, "panelhost render: --window and --module go with --panel\n");
+    return kExitBadInput;
+  }
   Session session;
   double scale = 0;
   int status = kExitOk;
@@ -50,15 +119,24 @@ int run_render(const RenderOptions& o) {
 
 std::function<int()> define(CLI::App& command) {
   auto o = std::make_shared<RenderOptions>();
-  add_gauge_options(command, o->gauge, true);
-  command.add_option("OUT", o->out, "the PNG file to write")->required();
+  command.add_option("MODULE", o->gauge.module, "the gauge module (a 32-bit DLL); with --panel, OUT");
+  command.add_option("GAUGE", o->gauge.gauge, "the gauge's name, as its header has it");
+  command.add_option("OUT", o->out, "the PNG file to write");
+  add_scale_option(command, o->gauge.scale);
+  add_world_options(command, o->gauge.world);
+  add_frames_option(command, o->gauge.frames, o->gauge.step);
   command.add_flag("--mouse", o->mouse, "outline the mouse rectangles, labelled with cursor, help id and action");
+  command.add_option("--panel", o->panel, "a panel file: draw one of its windows (render --panel FILE OUT)");
+  command.add_option("--window", o->window,
+                     "with --panel: the window, by ident, MAIN_PANEL, section name or title (default: the main panel)");
+  command.add_option("--module", o->module,
+                     "with --panel: the module (default: the one its gauge lines name, beside the file or panelhost.exe)");
   return [o] { return run_render(*o); };
 }
 
 }  // namespace
 
-extern const Command render_command = {"render", "draw a gauge into a PNG after the given variables and frames",
+extern const Command render_command = {"render", "draw a gauge, or a window of a panel file, into a PNG after the given variables and frames",
                                         define};
 
 }  // namespace panel::cli

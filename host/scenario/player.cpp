@@ -8,7 +8,7 @@
 #include <map>
 
 #include "input/mouse.h"
-#include "panel/layout.h"
+#include "panel/panel_drawing.h"
 #include "render/render.h"
 #include "scenario/plot.h"
 #include "sim/flight_model.h"
@@ -38,10 +38,20 @@ std::string describe(const Step& step) {
   return text;
 }
 
+// The part w x h of a picture from (x, y).
+Canvas cut(const Canvas& picture, int x, int y, int w, int h) {
+  Canvas out(w, h);
+  for (int py = 0; py < h; ++py) {
+    for (int px = 0; px < w; ++px) out.at(px, py) = picture.at(x + px, y + py);
+  }
+  return out;
+}
+
 class Flight {
  public:
-  Flight(PanelHost& host, const Scenario& scenario, std::string out_dir, std::FILE* log)
-      : host_(host), scenario_(scenario), out_(std::move(out_dir)), log_(log), renderer_(host), mouse_(host) {}
+  Flight(PanelHost& host, const Scenario& scenario, std::string out_dir, std::FILE* log, const PanelFile* panel)
+      : host_(host), scenario_(scenario), out_(std::move(out_dir)), log_(log), panel_(panel), renderer_(host),
+        mouse_(host) {}
 
   FlightResult run() {
     if (!install()) return result_;
@@ -63,7 +73,8 @@ class Flight {
     return false;
   }
 
-  // Every gauge the scenario names (or the module has), at its design width.
+  // Every gauge the scenario names (or the module has), at its size on the
+  // panel (else its design width).
   bool install() {
     std::vector<GAUGEHDR*> gauges;
     if (scenario_.gauges.empty()) {
@@ -78,7 +89,8 @@ class Flight {
     }
     if (host_.module().find_gauge("FlightMap")) sim::load_sample_flight(host_.world().gps());
     for (GAUGEHDR* g : gauges) {
-      if (!host_.gauges().install(g, static_cast<float>(renderer_.default_scale(g)))) {
+      const double on_panel = panel_ ? install_scale(*panel_, g) : 0.0;
+      if (!host_.gauges().install(g, static_cast<float>(on_panel > 0 ? on_panel : renderer_.default_scale(g)))) {
         return fail(0, std::string("cannot install \"") + g->name + "\"");
       }
     }
@@ -175,9 +187,11 @@ class Flight {
       if (!g) return fail(step.line, "no gauge \"" + step.gauge + "\" is installed");
       canvas = renderer_.render(g, renderer_.default_scale(g));
     } else {
-      std::vector<Canvas> parts;
-      for (GAUGEHDR* g : host_.gauges().installed()) parts.push_back(renderer_.render(g, renderer_.default_scale(g)));
-      canvas = compose_panel(parts);
+      const PanelWindow* main = panel_ ? panel_->main_window() : nullptr;
+      if (!main) return fail(step.line, "no panel file to draw the panel from: give panel = \"FILE\"");
+      canvas = draw_window(renderer_, host_, *main);
+      const auto [x, y, w, h] = installed_extent(host_, *main);
+      if (w != canvas.width() || h != canvas.height()) canvas = cut(canvas, x, y, w, h);
     }
     if (!canvas.write_png(path)) return fail(step.line, path + ": cannot write the file");
     if (log_) std::fprintf(log_, "  %.2f s: %s\n", seconds_for(frame_), path.c_str());
@@ -223,6 +237,7 @@ class Flight {
   const Scenario& scenario_;
   std::string out_;
   std::FILE* log_;
+  const PanelFile* panel_;
   Renderer renderer_;
   Mouse mouse_;
   FlightResult result_;
@@ -242,8 +257,9 @@ Names host_names() {
   };
 }
 
-FlightResult fly(PanelHost& host, const Scenario& scenario, const std::string& out_dir, std::FILE* log) {
-  return Flight(host, scenario, out_dir, log).run();
+FlightResult fly(PanelHost& host, const Scenario& scenario, const std::string& out_dir, std::FILE* log,
+                 const PanelFile* panel) {
+  return Flight(host, scenario, out_dir, log, panel).run();
 }
 
 }  // namespace panel::scenario

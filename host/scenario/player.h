@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/panel_host.h"
+#include "panel/panel_file.h"
 #include "scenario/scenario.h"
 
 namespace panel::scenario {
@@ -23,7 +24,11 @@ struct FlightResult {
 
 // Plays the scenario on a host with its module loaded, writing every file
 // the scenario names into out_dir; progress lines (pictures written, files
-// made, expectations met) go to log.
-FlightResult fly(PanelHost& host, const Scenario& scenario, const std::string& out_dir, std::FILE* log);
+// made, expectations met) go to log. The panel file, resolved against the
+// module, places the gauges in the pictures of the whole panel (its main
+// window, cut to the gauges installed when the scenario names only some);
+// with none, such a picture is a fault of its step.
+FlightResult fly(PanelHost& host, const Scenario& scenario, const std::string& out_dir, std::FILE* log,
+                 const PanelFile* panel = nullptr);
 
 }  // namespace panel::scenario

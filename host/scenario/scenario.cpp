@@ -255,12 +255,18 @@ std::optional<Fault> read_step(const toml::table& table, const Names& names, int
   return kind->read({table, *table.get(kind->action), action, line, names, frame}, step);
 }
 
-// title = "...", gauges = [...].
+// title = "...", panel = "...", gauges = [...].
 std::optional<Fault> read_heading(const toml::table& root, Scenario* out) {
   if (const toml::node* title = root.get("title")) {
     auto t = title->value_exact<std::string>();
     if (!t) return Fault{line_of(*title), "title must be text"};
     out->title = *t;
+  }
+  if (const toml::node* panel = root.get("panel")) {
+    auto file = panel->value_exact<std::string>();
+    if (!file || file->empty()) return Fault{line_of(*panel), "panel must be the name of a panel file"};
+    out->panel = *file;
+    out->panel_line = line_of(*panel);
   }
   if (const toml::node* gauges = root.get("gauges")) {
     const toml::array* list = gauges->as_array();
@@ -357,11 +363,11 @@ std::optional<Fault> read_steps(const toml::node* steps, const Names& names, Sce
 }
 
 std::optional<Fault> read_all(const toml::table& root, const Names& names, Scenario* out) {
-  static const std::set<std::string> top = {"title", "gauges", "record", "plot", "step"};
+  static const std::set<std::string> top = {"title", "gauges", "panel", "record", "plot", "step"};
   for (const auto& [key, value] : root) {
     if (!top.count(std::string(key.str()))) {
       return Fault{line_of(value), "unknown key \"" + std::string(key.str()) +
-                                       "\" (a scenario has title, gauges, record, plot and step)"};
+                                       "\" (a scenario has title, gauges, panel, record, plot and step)"};
     }
   }
   if (auto f = read_heading(root, out)) return f;

@@ -3,6 +3,9 @@
 //
 //   title = "..."                      what the flight shows
 //   gauges = ["RadioAP2", "Attitude"]  the gauges installed (default: all)
+//   panel = "../panel/panel.cfg"       the panel file pictures are drawn from
+//                                      (default: panel/panel.cfg in the
+//                                      scenario's folder or one above it)
 //   [record]                           a CSV of tokens over time (a row at the
 //                                      end of every `every` seconds), and plots
 //   tokens = [80, 83]
@@ -73,6 +76,8 @@ struct Scenario {
   std::string title;
   std::vector<std::string> gauges;  // empty: every gauge the module has
   int gauges_line = 0;
+  std::string panel;                // as written; empty: the default
+  int panel_line = 0;
   std::vector<uint32_t> record;     // tokens written to the CSV
   int record_every = 9;             // frames between rows
   std::string csv;

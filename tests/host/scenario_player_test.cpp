@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "panel/panel_drawing.h"
 #include "scenario/player.h"
 #include "scenario/plot.h"
 #include "test_support.h"
@@ -26,10 +27,15 @@ class ScenarioPlayerTest : public ModuleTest {
     Scenario s;
     std::string error;
     EXPECT_TRUE(panel::scenario::read(text, "t.toml", panel::scenario::host_names(), &s, &error)) << error;
-    return panel::scenario::fly(host, s, out, nullptr);
+    panel::Renderer renderer(host);
+    panel::PanelProblems problems;
+    EXPECT_TRUE(panel::read_panel_file(VELDAN_PANEL_FILE, &panel_file, &problems) &&
+                panel::resolve_with_host(&panel_file, host, renderer, module_path(), &problems));
+    return panel::scenario::fly(host, s, out, nullptr, &panel_file);
   }
 
   std::string out;
+  panel::PanelFile panel_file;
 };
 
 TEST_F(ScenarioPlayerTest, FliesTheStepsAndWritesTheRecord) {

@@ -1,0 +1,56 @@
+// A panel file's windows over a loaded module: the file read and resolved
+// against the module, its gauges installed, each window drawn at its size
+// with its gauges where the file puts them, and a point of a window traced
+// to the gauge under it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/panel_host.h"
+#include "image/canvas.h"
+#include "panel/panel_file.h"
+#include "render/render.h"
+
+namespace panel {
+
+// Resolves a panel file read with read_panel_file against the host's loaded
+// module, whose file is module_path; false with the errors.
+bool resolve_with_host(PanelFile* file, PanelHost& host, Renderer& renderer, const std::string& module_path,
+                       PanelProblems* problems);
+
+// The module file a panel file's gauge lines name (its first line's module
+// with .dll): beside the panel file if there is one, else in fallback_dir.
+// Empty when the file names no gauge.
+std::string panel_module_path(const PanelFile& file, const std::string& panel_path, const std::string& fallback_dir);
+
+// The scale a gauge is installed at for a panel: its first placement's
+// displayed pixels per design pixel across (the main window's first), or 0
+// where the panel does not show it.
+double install_scale(const PanelFile& file, const GAUGEHDR* gauge);
+
+// Installs every gauge the panel shows, once each, at its install scale; a
+// gauge already installed is left as it is. False, naming the gauge, when
+// one cannot be installed.
+bool install_panel(PanelHost& host, const PanelFile& file, std::string* error);
+
+// Draws a window: its background, then each of its gauges that is installed,
+// in gaugeNN order, stretched to its box.
+Canvas draw_window(Renderer& renderer, const PanelHost& host, const PanelWindow& window);
+// The part of a window that its installed gauges cover (x, y, w, h), with a
+// margin of 8 pixels, within the window; the whole window when every gauge
+// it shows is installed (or none is).
+std::array<int, 4> installed_extent(const PanelHost& host, const PanelWindow& window);
+
+// Where a point of a window lands: the gauge drawn on top there and the
+// point in the gauge's displayed pixels (as the host installed it).
+struct PanelSpot {
+  const PanelGauge* placement = nullptr;
+  GAUGEHDR* gauge = nullptr;
+  int x = 0, y = 0;
+};
+std::optional<PanelSpot> gauge_at(const PanelHost& host, const PanelWindow& window, int x, int y);
+
+}  // namespace panel

@@ -1,0 +1,199 @@
+// Panel configuration files: the reader on a good file and on a table of
+// broken ones, each error at its line; the aircraft's own panel file drawn
+// with every gauge where the gauge alone draws it; a file that fails draws
+// nothing.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "cli/command.h"
+#include "panel/panel_drawing.h"
+#include "panel/panel_file.h"
+#include "render/render.h"
+#include "test_support.h"
+
+namespace {
+
+using panel::PanelFile;
+using panel::PanelProblems;
+
+// A module of two gauges: "Round", 100 x 80 design pixels, and "Tall", 20 x 60.
+GAUGEHDR round_gauge{}, tall_gauge{};
+const panel::PanelModule kModule{
+    .name = "MOD",
+    .find = [](std::string_view name, int* w, int* h) -> GAUGEHDR* {
+      if (name == "Round") return *w = 100, *h = 80, &round_gauge;
+      if (name == "Tall") return *w = 20, *h = 60, &tall_gauge;
+      return nullptr;
+    },
+};
+
+constexpr const char* kGood = R"(// a panel
+[Window Titles]
+Window00=Main panel   ; the main one
+Window01=Pop-up
+
+[WINDOW00]
+Size_mm = 400, 300
+position=7
+visible=1
+ident=MAIN_PANEL
+background_color=10,20,30
+gauge01=mod!Tall, 300, 10, 40, 100
+gauge00=MOD!Round, 10, 20, 200    // height from the gauge's aspect
+colour=red
+
+[Window01]
+size_mm=220,180
+window_pos=50,60
+ident=1003
+gauge00=MOD!Round, 10, 10, 200
+
+[Views]
+view_forward_dir=0,0,0
+)";
+
+TEST(PanelFileTest, ReadsAGoodFile) {
+  PanelFile file;
+  PanelProblems problems;
+  ASSERT_TRUE(panel::read_panel(kGood, "p.cfg", &file, &problems));
+  ASSERT_TRUE(panel::resolve_panel(&file, kModule, &problems)) << problems.errors[0];
+  EXPECT_EQ(problems.warnings, (std::vector<std::string>{"p.cfg:14: unknown key colour in [WINDOW00] ignored",
+                                                         "p.cfg:22: unknown section [Views] ignored"}));
+  ASSERT_EQ(file.windows.size(), 2u);
+  const panel::PanelWindow& main = file.windows[0];
+  EXPECT_EQ(main.title, "Main panel");
+  EXPECT_TRUE(main.main);
+  EXPECT_TRUE(main.visible);
+  EXPECT_EQ(main.width, 400);
+  EXPECT_EQ(main.height, 300);
+  EXPECT_EQ(main.position, 7);
+  EXPECT_EQ(main.background, (panel::Rgba{10, 20, 30, 255}));
+  ASSERT_EQ(main.gauges.size(), 2u);
+  // In gaugeNN order, whatever the order of the lines.
+  EXPECT_EQ(main.gauges[0].name, "Round");
+  EXPECT_EQ(main.gauges[0].gauge, &round_gauge);
+  EXPECT_EQ(main.gauges[0].height, 160);  // 200 x 80 / 100
+  EXPECT_EQ(main.gauges[1].height, 100);  // as given, stretched
+  const panel::PanelWindow& popup = file.windows[1];
+  EXPECT_EQ(popup.ident, 1003u);
+  EXPECT_FALSE(popup.visible);
+  EXPECT_TRUE(popup.has_window_pos);
+  EXPECT_EQ(popup.window_y, 60);
+
+  EXPECT_EQ(file.find("1003"), &popup);
+  EXPECT_EQ(file.find("pop-up"), &popup);
+  EXPECT_EQ(file.find("Window01"), &popup);
+  EXPECT_EQ(file.find("main_panel"), &main);
+  EXPECT_EQ(file.find("1005"), nullptr);
+}
+
+TEST(PanelFileTest, EveryErrorNamesItsLine) {
+  const std::string head = "[Window00]\nsize_mm=400,300\nident=MAIN_PANEL\n";  // lines 1 to 3
+  struct Case {
+    std::string text;
+    std::string error;  // the first error, whole
+  } cases[] = {
+      {head + "size_mm=1,2\n", "p.cfg:4: size_mm is given twice in [Window00] (first at line 2)"},
+      {head + "[window00]\n", "p.cfg:4: section [window00] is given twice (first at line 1)"},
+      {head + "visible=yes\n", "p.cfg:4: visible=yes: expected 0 or 1"},
+      {head + "background_color=1,2\n", "p.cfg:4: background_color=1,2: expected R,G,B: three whole numbers from 0 to 255"},
+      {head + "gauge00=MOD!Round, 10, ten, 50\n", "p.cfg:4: gauge00: y \"ten\" is not a whole number of window pixels"},
+      {head + "gauge00=MOD!Round, 10, 10, 0\n", "p.cfg:4: gauge00: w \"0\" is not a whole number from 1 to 16384"},
+      {head + "gauge00=MOD Round, 10, 10, 50\n", "p.cfg:4: gauge00=MOD Round, 10, 10, 50: expected MODULE!GaugeName, x, y, w[, h]"},
+      {head + "gauge00=MOD!Round, 1, 1, 5\ngauge0=MOD!Round, 1, 1, 5\n",
+       "p.cfg:5: gauge00 is given twice in [Window00] (first at line 4)"},
+      {head + "gauge00=MOD!Dial, 10, 10, 50\n", "p.cfg:4: the module MOD has no gauge \"Dial\""},
+      {head + "gauge00=OTHER!Round, 10, 10, 50\n", "p.cfg:4: unknown module OTHER (the module loaded is MOD)"},
+      {head + "gauge00=MOD!Round, 250, 10, 200\n",
+       "p.cfg:4: MOD!Round at (250, 10), 200 x 160, lies outside its window \"Window00\" of 400 x 300"},
+      {head + "gauge00=MOD!Tall, 10, -1, 20\n",
+       "p.cfg:4: MOD!Tall at (10, -1), 20 x 60, lies outside its window \"Window00\" of 400 x 300"},
+      {head + "[Window01]\nident=1003\n", "p.cfg:4: [Window01] has no size: give size_mm=W,H"},
+      {head + "[Window01]\nsize_mm=10,10\n", "p.cfg:4: [Window01] has no ident: give ident=N, or ident=MAIN_PANEL for the main panel"},
+      {head + "[Window01]\nsize_mm=10,10\nident=MAIN_PANEL\n", "p.cfg:4: [Window01] is a second MAIN_PANEL (the first is at line 1)"},
+      {head + "[Window01]\nsize_mm=9,9\nident=7\n[Window02]\nsize_mm=9,9\nident=7\n",
+       "p.cfg:7: [Window02] has ident 7, as the window at line 4 has"},
+      {head + "position=2\nwindow_pos=1,1\n", "p.cfg:1: [Window00] gives both position and window_pos"},
+      {head + "[Window Titles]\nWindow05=Lost\n", "p.cfg:5: a title is given for Window05, which has no section"},
+      {head + "just words\n", "p.cfg:4: expected KEY=VALUE or [SECTION], not \"just words\""},
+      {head + "[Window01\n", "p.cfg:4: a section head must end with ]"},
+      {"size_mm=1,1\n" + head, "p.cfg:1: size_mm stands outside any section"},
+      {"[Window00]\nsize_mm=400,300\nident=12\n", "p.cfg:1: no window has ident=MAIN_PANEL"},
+      {"// nothing\n", "p.cfg:1: no [WindowNN] section: a panel needs at least its main window"},
+  };
+  for (const Case& c : cases) {
+    PanelFile file;
+    PanelProblems problems;
+    if (panel::read_panel(c.text, "p.cfg", &file, &problems)) panel::resolve_panel(&file, kModule, &problems);
+    ASSERT_FALSE(problems.errors.empty()) << c.text;
+    EXPECT_EQ(problems.errors[0], c.error) << c.text;
+  }
+}
+
+std::string panel_file() { return VELDAN_PANEL_FILE; }
+
+// The aircraft's panel: every window's gauges where the gauge drawn alone at
+// the same size has them, pixel for pixel at sampled points.
+class AircraftPanelTest : public ModuleTest {};
+
+TEST_F(AircraftPanelTest, EachGaugeStandsInItsWindowAsItDrawsAlone) {
+  panel::Renderer renderer(host);
+  PanelFile file;
+  PanelProblems problems;
+  ASSERT_TRUE(panel::read_panel_file(panel_file(), &file, &problems)) << problems.errors[0];
+  ASSERT_TRUE(panel::resolve_with_host(&file, host, renderer, module_path(), &problems)) << problems.errors[0];
+  EXPECT_TRUE(problems.warnings.empty()) << problems.warnings[0];
+  ASSERT_EQ(file.windows.size(), 4u);
+  for (uint32_t ident : {1003u, 1005u, 1007u}) EXPECT_NE(file.by_ident(ident), nullptr) << ident;
+  std::string error;
+  ASSERT_TRUE(panel::install_panel(host, file, &error)) << error;
+  world.write(74, 12345);
+  host.clock().tick(0);
+  int sampled = 0;
+  for (const panel::PanelWindow& w : file.windows) {
+    const panel::Canvas window = panel::draw_window(renderer, host, w);
+    ASSERT_EQ(window.width(), w.width);
+    ASSERT_EQ(window.height(), w.height);
+    for (const panel::PanelGauge& g : w.gauges) {
+      const panel::Canvas alone = renderer.render(g.gauge, double(g.width) / g.design_width);
+      for (int sy = 1; sy < 8; ++sy) {
+        for (int sx = 1; sx < 8; ++sx) {
+          const int x = g.width * sx / 8, y = g.height * sy / 8;
+          if (alone.at(x, y).a != 255) continue;
+          ++sampled;
+          EXPECT_EQ(window.at(g.x + x, g.y + y), alone.at(x, y)) << w.title << " " << g.name << " at " << x << ", " << y;
+        }
+      }
+      const auto spot = panel::gauge_at(host, w, g.x + g.width / 2, g.y + g.height / 2);
+      ASSERT_TRUE(spot) << g.name;
+      EXPECT_EQ(spot->gauge, g.gauge);
+    }
+  }
+  EXPECT_GT(sampled, 400);
+}
+
+// A file that fails is told line by line and nothing is drawn from it.
+TEST(PanelCommandTest, ABrokenFileDrawsNothing) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "veldan_panel_file_test";
+  fs::create_directories(dir);
+  const std::string cfg = (dir / "broken.cfg").string(), out = (dir / "out.png").string();
+  fs::remove(out);
+  std::ofstream(cfg) << "[Window00]\nsize_mm=300,300\nident=MAIN_PANEL\n"
+                        "gauge00=VELDAN_GAUGE!Attitude, 100, 100, 302\n"
+                        "gauge01=VELDAN_GAUGE!Nothing, 0, 0, 10\n";
+  const std::string module = module_path();
+  const char* argv[] = {"panelhost", "render", "--panel", cfg.c_str(), "--module", module.c_str(), out.c_str()};
+  testing::internal::CaptureStderr();
+  const int status = panel::cli::run(7, argv);
+  std::fflush(stderr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.find("broken.cfg:4: VELDAN_GAUGE!Attitude at (100, 100), 302 x 311, lies outside its window"),
+            std::string::npos) << err;
+  EXPECT_NE(err.find("broken.cfg:5: the module VELDAN_GAUGE has no gauge \"Nothing\""), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace
