@@ -26,6 +26,20 @@ double axis_value(LoadedModule& module, MODULE_VAR& source, double(GAUGE_CALL* c
   return r.ok ? value : 0.0;
 }
 
+// The value of an element whose source reads 0 (its failure zeroes it):
+// the callback's result for that, else 0.
+template <typename Element>
+double zeroed_value(LoadedModule& module, MODULE_VAR& source, double(GAUGE_CALL* callback)(Element*), Element* element,
+                    const sim::Variables& vars, const char* role) {
+  if (source.token != 0) refresh_variable(vars, source);
+  source.value = VAR_VALUE{};
+  if (!callback) return 0.0;
+  double value = 0.0;
+  const GuardResult r = module.call(element_name(&element->header) + ": its " + role,
+                                  [&] { value = callback(element); });
+  return r.ok ? value : 0.0;
+}
+
 // The two axis values of a slider or a moving image.
 template <typename Element>
 void update_xy(LoadedModule& module, Element* e, bool zero, const sim::Variables& vars) {
@@ -108,9 +122,13 @@ void Gauges::compute_values(ELEMENT_HEADER* element, bool zero) {
       update_xy(module_, element_cast<ELEMENT_SLIDER>(element), zero, world_.vars());
       break;
     case ELEMENT_TYPE_ICON: {
+      // Zeroed, a window reads its source as 0 and shows the image its
+      // callback picks for that, as an instrument shows a reading of
+      // nothing: a failed receiver's window its flag.
       auto* e = element_cast<ELEMENT_ICON>(element);
-      const double v = axis_value(module_, e->source, e->callback, e, world_.vars(), "value callback");
-      e->host_index = zero ? 0 : image_index(v);
+      const double v = zero ? zeroed_value(module_, e->source, e->callback, e, world_.vars(), "value callback")
+                            : axis_value(module_, e->source, e->callback, e, world_.vars(), "value callback");
+      e->host_index = image_index(v);
       break;
     }
     case ELEMENT_TYPE_MOVING_IMAGE:

@@ -137,6 +137,7 @@ inline constexpr uint32_t kPitch = 78;              // degrees, nose up
 inline constexpr uint32_t kBank = 80;               // degrees, positive left
 inline constexpr uint32_t kHeading = 83;            // degrees magnetic
 inline constexpr uint32_t kAutopilot = 103;         // 1 engaged
+inline constexpr uint32_t kTurnFlag = 279;          // 1: the turn coordinator's OFF flag, written by the world
 inline constexpr uint32_t kTemperatureUnit = 335;    // 0 Fahrenheit, 1 Celsius: a setting of the world
 inline constexpr uint32_t kOutsideTemperature = 350;  // degrees C / 256
 inline constexpr uint32_t kFuel = 386;              // US gallons

@@ -16,14 +16,20 @@
 //   the glide slope (full scale 0.7 degrees off the path, received within
 //   8 degrees of the centre line and 18.5 km): positive when the aircraft is
 //   above the path, which puts the bar below the centre;
-// - out of range or untuned: the flag, the needles centred.
+// - out of range, untuned or failed: the flag, the needles centred.
+// NAV 1 also tells its signal (token 831: 1 receiving, 0 not), and writes
+// its window tokens beside the states (853 the TO-FROM state as token 43;
+// 852 at 1 while the glide slope flag shows).
 // ADF (token 39): the bearing of the NDB clockwise from the nose, 0 to 360;
 // with no signal the pointer parks at 90.
+// A receiver fails (sim/failures.h) with its own failure key, and with the
+// electrical or avionics bus that feeds it.
 //
 // No magnetic variation: courses and bearings are true, as the headings are.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string_view>
 
@@ -89,8 +95,9 @@ class Radios {
   const Station* nav2;
   const Station* adf;
 
-  // Reads the aircraft and the OBS settings, writes what the receivers show.
-  void update(const Gps& gps, Variables& vars) const;
+  // Reads the aircraft and the OBS settings, writes what the receivers
+  // show; a receiver that the active failures stop receives nothing.
+  void update(const Gps& gps, Variables& vars, const std::set<uint32_t>& failures) const;
 };
 
 }  // namespace panel::sim

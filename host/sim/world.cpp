@@ -14,7 +14,8 @@ void World::advance(double seconds) {
   // The models, in order: each sees what the ones before it made of the step.
   step_flight(dt);
   gps_.fly(dt);
-  radios_.update(gps_, vars_);
+  radios_.update(gps_, vars_, failures_);
+  vars_.set(token::kTurnFlag, working(failures_, kTurnCoordinator) ? 0.0 : 1.0);
 }
 
 void World::write(uint32_t token, double value) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "sim/events.h"
+#include "sim/failures.h"
 #include "sim/flight_model.h"
 #include "sim/gps.h"
 #include "sim/quantities.h"
@@ -52,7 +53,10 @@ class World {
   Radios& radios() { return radios_; }
   const Radios& radios() const { return radios_; }
   // Failure keys that are active; elements whose failure lists name one
-  // freeze, zero or hide.
+  // freeze, zero or hide. From the next step the world's models act on
+  // those they know (sim/failures.h): a failed receiver receives nothing,
+  // a failed bus powers nothing, the turn coordinator's flag (token 279)
+  // shows while its gyro has failed or has no power.
   std::set<uint32_t>& failures() { return failures_; }
   const std::set<uint32_t>& failures() const { return failures_; }
 
@@ -68,7 +72,7 @@ class World {
   void advance(double seconds);
 
   // The receivers show at once what they receive (a knob turned a course).
-  void update_receivers() { radios_.update(gps_, vars_); }
+  void update_receivers() { radios_.update(gps_, vars_, failures_); }
 
   // Sets a quantity of sim/quantities.h by name: false, and nothing
   // changed, for a name the world does not have or a value out of its

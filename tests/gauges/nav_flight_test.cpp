@@ -105,6 +105,53 @@ TEST_F(NavFlightTest, NeedlesDrawnWhereTheGeometrySays) {
   }
 }
 
+// A failed receiver receives nothing, so its instrument shows what no signal
+// shows: the flags, the bars centred, the bearing pointer parked at 90
+// degrees (three o'clock); the other instruments read on. Each receiver has
+// a key of its own; the avionics bus feeds NAV 1 and the ADF, the electrical
+// bus all three; a key the receivers do not know leaves them as they were.
+TEST_F(NavFlightTest, AFailedReceiverShowsItsFlag) {
+  for (GAUGEHDR* g : {vor1, vor2, adf}) ASSERT_TRUE(host.gauges().install(g));
+  // On the ILS 10 km out, right of the centre line and above the path; FROM
+  // the VOR, the NDB 45 degrees right of the nose.
+  const Aircraft a = nav::on_radial(*ils, ils->course - 180.0 - 1.25, 10000, 10000 * std::tan(3.35 * std::numbers::pi / 180.0));
+  world.write(854, 322);
+  world.write(54, 140);
+  const double heading = panel::sim::read_adf(ndb, {a.latitude, a.longitude, a.altitude, 0.0}) - 45.0;
+  show_at({a.latitude, a.longitude, a.altitude, heading});
+  ASSERT_EQ(vor1_to_from->host_index, kTo);
+  ASSERT_EQ(vor1_gs->host_index, kGsPlate);
+  ASSERT_EQ(vor2_to_from->host_index, kFrom);
+  const double bar1 = deviation1(), bar2 = deviation2(), gs_bar = vor1_glide_slope->host_value;
+  const double pointer = adf_pointer->host_value;
+  ASSERT_NE(bar1, 0.0);
+  ASSERT_NE(bar2, 0.0);
+  ASSERT_NEAR(pointer, -45.0, 1e-6);
+
+  struct Case { uint32_t key; bool nav1, nav2, adf; };
+  const Case cases[] = {{14, true, false, false}, {15, false, true, false}, {5, false, false, true},
+                        {21, true, false, true},  {20, true, true, true},   {7, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    world.failures() = {c.key};
+    show_at({a.latitude, a.longitude, a.altitude, heading});
+    EXPECT_EQ(vor1_to_from->host_index, c.nav1 ? kFlag : kTo);
+    EXPECT_EQ(vor1_gs->host_index, c.nav1 ? kGsFlag : kGsPlate);
+    EXPECT_EQ(deviation1(), c.nav1 ? 0.0 : bar1);
+    EXPECT_EQ(vor1_glide_slope->host_value, c.nav1 ? 0.0 : gs_bar);
+    EXPECT_EQ(world.vars().get(831), c.nav1 ? 0.0 : 1.0);  // NAV 1's signal
+    EXPECT_EQ(vor2_to_from->host_index, c.nav2 ? kFlag : kFrom);
+    EXPECT_EQ(deviation2(), c.nav2 ? 0.0 : bar2);
+    EXPECT_EQ(world.vars().get(39), c.adf ? 90.0 : 45.0);
+    EXPECT_NEAR(adf_pointer->host_value, c.adf ? 0.0 : pointer, 1e-9);
+  }
+  world.failures().clear();
+  show_at({a.latitude, a.longitude, a.altitude, heading});
+  EXPECT_EQ(vor1_to_from->host_index, kTo);
+  EXPECT_EQ(vor2_to_from->host_index, kFrom);
+  EXPECT_NEAR(adf_pointer->host_value, pointer, 1e-9);
+}
+
 // From the sample flight's start over the VOR and down the ILS.
 TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
   panel::sim::load_sample_flight(world.gps());

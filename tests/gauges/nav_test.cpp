@@ -353,8 +353,11 @@ TEST_F(NavTest, WindowStatesAndStripedFlags) {
   EXPECT_EQ(vor2_to_from->host_index, 0);
 }
 
-// Each failure key of a gauge's list sets its windows and bars to zero; the
-// face and the card are drawn as ever; another key changes nothing.
+// Each failure key of a gauge's list sets its bars and pointer to zero and
+// its windows to what they show for a zero source (the second indicator's
+// its flag; the first's read their own variables, which only the receivers
+// change: their failures are in nav_flight_test.cpp); the face and the card
+// are drawn as ever; another key changes nothing.
 TEST_F(NavTest, FailuresZeroWindowsBarsAndPointer) {
   for (GAUGEHDR* g : {vor1, vor2, adf}) ASSERT_TRUE(host.gauges().install(g));
   host.world().write(849, 0.5);
@@ -376,10 +379,10 @@ TEST_F(NavTest, FailuresZeroWindowsBarsAndPointer) {
     host.clock().tick();
     EXPECT_EQ(vor1_course->host_value, c.vor1_zero ? 0.0 : 0.5);
     EXPECT_EQ(vor1_glide_slope->host_value, c.vor1_zero ? 0.0 : -0.5);
-    EXPECT_EQ(vor1_to_from->host_index, c.vor1_zero ? 0 : 1);
-    EXPECT_EQ(vor1_gs->host_index, c.vor1_zero ? 0 : 1);
+    EXPECT_EQ(vor1_to_from->host_index, 1);
+    EXPECT_EQ(vor1_gs->host_index, 1);
     EXPECT_EQ(vor2_course->host_value, c.vor2_zero ? 0.0 : 64.0);
-    EXPECT_EQ(vor2_to_from->host_index, c.vor2_zero ? 0 : 1);
+    EXPECT_EQ(vor2_to_from->host_index, c.vor2_zero ? 2 : 1);
     EXPECT_EQ(adf_pointer->host_value, c.adf_zero ? 0.0 : -45.0);
     EXPECT_EQ(sprite(vor1_chain[1])->host_rotation, 30.0);
     EXPECT_EQ(sprite(vor2_chain[1])->host_rotation, 40.0);

@@ -213,6 +213,28 @@ TEST_F(TemperatureTest, UnitSign) {
   }
 }
 
+// The world's temperature unit setting drives token 335: Fahrenheit by
+// default, Celsius once set, and back; the text and the sign agree, and the
+// flight model's outside air (15 degrees C at sea level) is what they read.
+TEST_F(TemperatureTest, TheWorldsUnitSettingOnBothSettings) {
+  ASSERT_TRUE(host.gauges().install(temperature));
+  world.write(76, 29.92);
+  ASSERT_TRUE(world.set_quantity("sea_level_pressure", 29.92126));
+  ASSERT_TRUE(world.set_quantity("ground", 0));
+  ASSERT_TRUE(world.set_quantity("altitude", 0));
+  struct Case { double setting; const char* text; int32_t sign; };
+  for (const Case& c : {Case{-1, " 59", 0}, Case{1, " 15", 1}, Case{0, " 59", 0}}) {
+    SCOPED_TRACE(c.setting);
+    if (c.setting >= 0) {
+      ASSERT_TRUE(world.set_quantity("temperature_unit", c.setting));
+    }
+    host.clock().tick(panel::Clock::kFrameSeconds);
+    EXPECT_EQ(world.vars().get(kUnit), c.sign);
+    EXPECT_STREQ(text->text, c.text);
+    EXPECT_EQ(unit->host_index, c.sign);
+  }
+}
+
 // Failure key 20 hides the text and the sign; the face with its empty
 // window stays.
 TEST_F(TemperatureTest, FailureKey20HidesTextAndSign) {

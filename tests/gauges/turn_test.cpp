@@ -1,5 +1,5 @@
 // "turn" through the real DLL: its records, the symbol's limit, the ball's
-// path and the flag bit for bit, its failures, the click that toggles window
+// path and the flag bit for bit, its failures and the flag without power, the click that toggles window
 // 1005, and the symbol, ball and flag as drawn.
 #include <cmath>
 #include <limits>
@@ -170,6 +170,24 @@ TEST_F(TurnTest, Key18FreezesAndKey20ZeroesTheSymbol) {
     for (ELEMENT_HEADER* e : {&face->header, &flag->header, &ball->header, &symbol->header}) {
       EXPECT_FALSE(e->host_state & HOST_ELEMENT_HIDDEN);
     }
+  }
+}
+
+// The world raises the OFF flag (token 279) from its next step while the
+// turn coordinator has no power (the electrical bus, key 20) or its gyro has
+// failed (key 18); another key leaves it down, and it goes with the failure.
+TEST_F(TurnTest, TheFlagShowsWithoutPowerOrGyro) {
+  ASSERT_TRUE(host.gauges().install(turn));
+  struct Case { uint32_t key; int32_t flag; };
+  for (const Case& c : {Case{20, 1}, Case{18, 1}, Case{19, 0}, Case{5, 0}}) {
+    SCOPED_TRACE(c.key);
+    host.world().failures() = {c.key};
+    host.clock().tick(panel::Clock::kFrameSeconds);
+    EXPECT_EQ(host.world().vars().get(279), c.flag);
+    EXPECT_EQ(flag->host_index, c.flag);
+    host.world().failures().clear();
+    host.clock().tick(panel::Clock::kFrameSeconds);
+    EXPECT_EQ(flag->host_index, 0);
   }
 }
 
