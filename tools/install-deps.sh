@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build make pkg-config g++ git
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-  googletest libstb-dev libcli11-dev libtomlplusplus-dev
+  googletest libstb-dev libcli11-dev libtomlplusplus-dev libz-mingw-w64-dev
   libcairo2-dev libimagequant-dev fonts-dejavu-core fonts-liberation
   wine wine32:i386
 )

@@ -83,6 +83,7 @@ bool decode_dib(const void* data, size_t size, Picture* out) {
 }
 
 void BitmapStore::reset(HMODULE module) {
+  ++version_;
   module_ = module;
   cache_.clear();
   missing_.clear();
@@ -95,7 +96,36 @@ std::string BitmapStore::problem(int id) const {
   return it == why_.end() ? std::string() : it->second;
 }
 
+void BitmapStore::put(int id, Picture picture) {
+  ++version_;
+  Entry& e = cache_[id];
+  e.padded = pad_picture(picture);
+  e.picture = std::move(picture);
+  e.markings = {};
+  e.has_markings = false;
+}
+
 const Picture* BitmapStore::get(int id) {
+  const Entry* e = entry(id);
+  return e ? &e->picture : nullptr;
+}
+
+const PaddedPicture* BitmapStore::padded(int id) {
+  const Entry* e = entry(id);
+  return e ? &e->padded : nullptr;
+}
+
+const PaddedPicture* BitmapStore::markings(int id) {
+  Entry* e = entry(id);
+  if (!e) return nullptr;
+  if (!e->has_markings) {
+    e->markings = window_markings(e->picture);
+    e->has_markings = true;
+  }
+  return &e->markings;
+}
+
+BitmapStore::Entry* BitmapStore::entry(int id) {
   if (auto it = cache_.find(id); it != cache_.end()) return &it->second;
   if (missing_.count(id) || !module_ || id <= 0 || id > 0xFFFF) return nullptr;
   HRSRC found = FindResourceA(module_, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_BITMAP));
@@ -108,7 +138,8 @@ const Picture* BitmapStore::get(int id) {
     why_[id] = !data ? "not in the module" : problem.empty() ? "a pixel names a colour past its palette" : problem;
     return nullptr;
   }
-  return &(cache_[id] = std::move(picture));
+  put(id, std::move(picture));
+  return &cache_[id];
 }
 
 }  // namespace panel

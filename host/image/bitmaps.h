@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "image/canvas.h"
+#include "image/composite.h"
 
 namespace panel {
 
@@ -18,14 +19,31 @@ class BitmapStore {
 
   // The bitmap of that id, or null when the module has none.
   const Picture* get(int id);
+  // The same, made ready for compositing (decoded and padded once).
+  const PaddedPicture* padded(int id);
+  // The markings of the window picture of that id (its opening made clear),
+  // worked out once; null when there is no such bitmap.
+  const PaddedPicture* markings(int id);
   // Why get(id) gave nothing, in words; empty when it gave a picture or was not asked.
   std::string problem(int id) const;
   // Puts a picture under an id, in place of the module's.
-  void put(int id, Picture picture) { cache_[id] = std::move(picture); }
+  void put(int id, Picture picture);
+  // Counts the changes of the pictures (put, reset): what was drawn from
+  // them at one count still holds while the count stays.
+  uint64_t version() const { return version_; }
 
  private:
+  struct Entry {
+    Picture picture;
+    PaddedPicture padded;
+    PaddedPicture markings;
+    bool has_markings = false;
+  };
+  Entry* entry(int id);
+
   HMODULE module_;
-  std::map<int, Picture> cache_;
+  uint64_t version_ = 0;
+  std::map<int, Entry> cache_;
   std::map<int, bool> missing_;
   std::map<int, std::string> why_;
 };

@@ -1,7 +1,31 @@
 #include "image/canvas.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
+#include <zlib.h>
+
+namespace {
+
+// Deflate for the PNG writer: zlib at its fastest level. The host's pictures
+// are working pictures, written often and looked at once; the size they lose
+// (a few per cent) is worth less than the time.
+unsigned char* fast_deflate(unsigned char* data, int length, int* out_length, int) {
+  uLongf size = compressBound(static_cast<uLong>(length));
+  auto* out = static_cast<unsigned char*>(std::malloc(size));
+  if (!out || compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
+    std::free(out);
+    return nullptr;
+  }
+  *out_length = static_cast<int>(size);
+  return out;
+}
+
+}  // namespace
+
+#define STBIW_ZLIB_COMPRESS fast_deflate
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -33,11 +57,13 @@ Canvas::Canvas(int width, int height, Rgba fill)
 
 void Canvas::blend(int x, int y, const Sample& s) {
   if (s.a <= 0.0f || x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  Rgba& d = at(x, y);
+  Rgba& d = pixels_[static_cast<size_t>(y) * width_ + x];
   const float keep = 1.0f - (s.a > 1.0f ? 1.0f : s.a);
+  // Rounded half away from zero, as lround does for the positive values
+  // here, without its call: a float plus one half is exact in a double.
   auto mix = [&](uint8_t dst, float src) {
     const float v = src + dst * keep;
-    return static_cast<uint8_t>(v >= 255.0f ? 255 : v <= 0.0f ? 0 : std::lround(v));
+    return static_cast<uint8_t>(v >= 255.0f ? 255 : v <= 0.0f ? 0 : static_cast<int>(static_cast<double>(v) + 0.5));
   };
   d.r = mix(d.r, s.r);
   d.g = mix(d.g, s.g);
@@ -46,15 +72,17 @@ void Canvas::blend(int x, int y, const Sample& s) {
 }
 
 void Canvas::paste(const Canvas& other, int x, int y) {
-  for (int j = 0; j < other.height(); ++j) {
-    for (int i = 0; i < other.width(); ++i) {
-      const int tx = x + i, ty = y + j;
-      if (tx >= 0 && ty >= 0 && tx < width_ && ty < height_) at(tx, ty) = other.at(i, j);
-    }
+  const int from_x = std::max(0, -x), to_x = std::min(other.width(), width_ - x);
+  if (from_x >= to_x) return;
+  for (int j = std::max(0, -y); j < other.height() && y + j < height_; ++j) {
+    std::memcpy(&at(x + from_x, y + j), &other.at(from_x, j), sizeof(Rgba) * (to_x - from_x));
   }
 }
 
 bool Canvas::write_png(const std::string& path) const {
+  // Rows unfiltered: the pictures' flat areas and few colours deflate as
+  // well that way as after choosing a filter for each row, in less time.
+  stbi_write_force_png_filter = 0;
   return stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) != 0;
 }
 

@@ -12,29 +12,6 @@ namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
-// A map from design pixels of the gauge to pixels of a picture.
-struct Affine {
-  double a, b, c, d;  // u = a*x + b*y + e, v = c*x + d*y + f
-  double e, f;
-
-  static Affine translate(double dx, double dy) { return {1, 0, 0, 1, dx, dy}; }
-  void apply(double x, double y, double* u, double* v) const {
-    *u = a * x + b * y + e;
-    *v = c * x + d * y + f;
-  }
-  bool invert(Affine* out) const {
-    const double det = a * d - b * c;
-    if (det == 0.0 || !std::isfinite(det)) return false;
-    out->a = d / det;
-    out->b = -b / det;
-    out->c = -c / det;
-    out->d = a / det;
-    out->e = -(out->a * e + out->b * f);
-    out->f = -(out->c * e + out->d * f);
-    return true;
-  }
-};
-
 // Picture coordinates of a design point, for a picture turned clockwise by
 // degrees about the point pivot of the picture, which stands at (x, y).
 Affine turned(double degrees, double x, double y, double pivot_x, double pivot_y) {
@@ -46,54 +23,19 @@ Affine turned(double degrees, double x, double y, double pivot_x, double pivot_y
   return m;
 }
 
-// Composites picture through the map (design point -> picture pixel), at
-// the display scale, optionally seen only through the non-black area of a
-// window picture standing at (window_x, window_y) in design pixels.
-void draw_mapped(Canvas& canvas, const Picture& picture, const Affine& map, double scale,
-                 const Picture* window = nullptr, double window_x = 0, double window_y = 0) {
-  Affine back;
-  if (!map.invert(&back)) return;
-  double min_x = 1e300, min_y = 1e300, max_x = -1e300, max_y = -1e300;
-  for (double u : {0.0, double(picture.width)}) {
-    for (double v : {0.0, double(picture.height)}) {
-      double x, y;
-      back.apply(u, v, &x, &y);
-      min_x = std::min(min_x, x), max_x = std::max(max_x, x);
-      min_y = std::min(min_y, y), max_y = std::max(max_y, y);
-    }
-  }
-  if (window) {
-    min_x = std::max(min_x, window_x), max_x = std::min(max_x, window_x + window->width);
-    min_y = std::max(min_y, window_y), max_y = std::min(max_y, window_y + window->height);
-  }
-  const int x0 = std::max(0, static_cast<int>(std::floor(min_x * scale)) - 1);
-  const int y0 = std::max(0, static_cast<int>(std::floor(min_y * scale)) - 1);
-  const int x1 = std::min(canvas.width(), static_cast<int>(std::ceil(max_x * scale)) + 1);
-  const int y1 = std::min(canvas.height(), static_cast<int>(std::ceil(max_y * scale)) + 1);
-  for (int py = y0; py < y1; ++py) {
-    for (int px = x0; px < x1; ++px) {
-      const double x = (px + 0.5) / scale, y = (py + 0.5) / scale;
-      double u, v;
-      map.apply(x, y, &u, &v);
-      Sample s = sample_bilinear(picture, u, v);
-      if (s.a <= 0.0f) continue;
-      if (window) {
-        const float coverage = sample_bilinear(*window, x - window_x, y - window_y).a;
-        s = {s.r * coverage, s.g * coverage, s.b * coverage, s.a * coverage};
-      }
-      canvas.blend(px, py, s);
-    }
-  }
-}
-
 // A surface's pixels, every one of them covering.
-Picture opaque_picture(const DibSurface& surface) {
-  Picture out;
+PaddedPicture opaque_picture(const DibSurface& surface) {
+  PaddedPicture out;
   out.width = surface.width();
   out.height = surface.height();
-  out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+  out.stride = out.width + 2;
+  out.pixels.assign(static_cast<size_t>(out.stride) * (out.height + 2), Rgba{0, 0, 0, 0});
   const uint8_t* px = surface.bits();
-  for (size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] = Rgba{px[i * 4 + 2], px[i * 4 + 1], px[i * 4], 255};
+  for (int y = 0; y < out.height; ++y) {
+    Rgba* row = out.pixels.data() + static_cast<size_t>(y + 1) * out.stride + 1;
+    const uint8_t* from = px + static_cast<size_t>(y) * out.width * 4;
+    for (int x = 0; x < out.width; ++x) row[x] = Rgba{from[x * 4 + 2], from[x * 4 + 1], from[x * 4], 255};
+  }
   return out;
 }
 
@@ -101,8 +43,8 @@ Picture opaque_picture(const DibSurface& surface) {
 
 Renderer::Renderer(PanelHost& host) : host_(host) {}
 
-const Picture* Renderer::bitmap(int id) {
-  const Picture* p = host_.module().bitmaps().get(id);
+const PaddedPicture* Renderer::bitmap(int id) {
+  const PaddedPicture* p = host_.module().bitmaps().padded(id);
   if (!p && std::find(missing_.begin(), missing_.end(), id) == missing_.end()) missing_.push_back(id);
   return p;
 }
@@ -116,7 +58,7 @@ static const ELEMENT_HEADER* top_element(const GAUGEHDR* gauge) {
 bool Renderer::design_size(const GAUGEHDR* gauge, int* width, int* height) {
   const ELEMENT_HEADER* top = top_element(gauge);
   if (!top) return false;
-  const Picture* p = bitmap(top->bitmap_id);
+  const PaddedPicture* p = bitmap(top->bitmap_id);
   if (!p) return false;
   *width = p->width + std::max(0, top->position_x);
   *height = p->height + std::max(0, top->position_y);
@@ -125,7 +67,7 @@ bool Renderer::design_size(const GAUGEHDR* gauge, int* width, int* height) {
 
 double Renderer::default_scale(const GAUGEHDR* gauge) {
   const ELEMENT_HEADER* top = top_element(gauge);
-  const Picture* p = top ? bitmap(top->bitmap_id) : nullptr;
+  const PaddedPicture* p = top ? bitmap(top->bitmap_id) : nullptr;
   return p && p->width > 0 ? static_cast<double>(gauge->design_width) / p->width : 1.0;
 }
 
@@ -134,21 +76,13 @@ double Renderer::default_scale(const GAUGEHDR* gauge) {
 // through which the moving picture is seen; any other colour, the window's
 // own markings (a lubber line, a fixed symbol, the face's marks), seen
 // through the window too and drawn over the moving picture.
-void Renderer::draw_behind_window(Canvas& canvas, const Picture& picture, const void* map,
-                                  const ELEMENT_HEADER* element, const Picture& window, double scale) {
+void Renderer::draw_behind_window(Canvas& canvas, const PaddedPicture& picture, const Affine& map,
+                                  const ELEMENT_HEADER* element, const PaddedPicture& window, double scale) {
   const double x = element->position_x, y = element->position_y;
-  draw_mapped(canvas, picture, *static_cast<const Affine*>(map), scale, &window, x, y);
-  draw_mapped(canvas, markings(element->bitmap_id + 1, window), Affine::translate(-x, -y), scale);
-}
-
-const Picture& Renderer::markings(int window_id, const Picture& window) {
-  auto it = markings_.find(window_id);
-  if (it != markings_.end()) return it->second;
-  Picture out = window;
-  for (Rgba& c : out.pixels) {
-    if (c.r == 1 && c.g == 1 && c.b == 1) c.a = 0;
+  composite(canvas, picture, map, scale, Window{&window, x, y});
+  if (const PaddedPicture* marks = host_.module().bitmaps().markings(element->bitmap_id + 1)) {
+    composite(canvas, *marks, Affine::translate(-x, -y), scale);
   }
-  return markings_[window_id] = std::move(out);
 }
 
 bool Renderer::picture_size(const GAUGEHDR* gauge, double scale, int* width, int* height) {
@@ -167,111 +101,144 @@ Canvas Renderer::render(GAUGEHDR* gauge, double scale) {
   int w = 1, h = 1;
   // A picture larger than the host draws is not made: an empty one stands for it.
   if (!picture_size(gauge, scale, &w, &h)) return Canvas(1, 1, Rgba{0, 0, 0, 0});
-  Canvas canvas(w, h, Rgba{0, 0, 0, 0});
-  if (!readable_memory(gauge->element_list, sizeof(void*))) return canvas;
-  for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) { draw_element(canvas, e, scale); });
+  if (!readable_memory(gauge->element_list, sizeof(void*))) return Canvas(w, h, Rgba{0, 0, 0, 0});
+  ELEMENT_HEADER* top = gauge->element_list[0];
+  Canvas canvas;
+  const bool grounded = top_element(gauge) && draw_ground(gauge, top, scale, w, h, &canvas);
+  if (!grounded) canvas = Canvas(w, h, Rgba{0, 0, 0, 0});
+  for_each_element(top, [&](ELEMENT_HEADER* e) {
+    if (!(grounded && e == top)) draw_element(canvas, e, scale);
+  });
   return canvas;
+}
+
+bool Renderer::draw_ground(const GAUGEHDR* gauge, const ELEMENT_HEADER* top, double scale, int width, int height,
+                           Canvas* canvas) {
+  if (top->element_type != ELEMENT_TYPE_STATIC_IMAGE || (top->host_state & HOST_ELEMENT_HIDDEN) ||
+      host_.gauges().drawing_surface(top)) {
+    return false;
+  }
+  const PaddedPicture* p = bitmap(top->bitmap_id);
+  if (!p) return false;
+  if (grounds_.size() > 64) grounds_.clear();
+  Ground& g = grounds_[{gauge, scale}];
+  const uint64_t version = host_.module().bitmaps().version();
+  if (g.top != top || g.picture != p || g.version != version || g.x != top->position_x || g.y != top->position_y ||
+      g.canvas.width() != width || g.canvas.height() != height) {
+    g = Ground{top, p, version, top->position_x, top->position_y, Canvas(width, height, Rgba{0, 0, 0, 0})};
+    composite(g.canvas, *p, Affine::translate(-top->position_x, -top->position_y), scale);
+  }
+  *canvas = g.canvas;
+  return true;
 }
 
 void Renderer::draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scale) {
   if (element->host_state & HOST_ELEMENT_HIDDEN) return;
-  const double x = element->position_x, y = element->position_y;
   switch (element->element_type) {
-    case ELEMENT_TYPE_STATIC_IMAGE: {
-      // Drawn where it stands. A drawing surface that its gauge has drawn
-      // (flag 0x80000000 cleared) is an opaque screen: its pixels, black
-      // included, stand in place of the bitmap, stretched over the bitmap's
-      // design size.
-      const Picture* p = bitmap(element->bitmap_id);
-      const DibSurface* surface = host_.gauges().drawing_surface(element);
-      if (p && surface && !(element->image_flags & IMAGE_SURFACE_DIRTY)) {
-        const Picture screen = opaque_picture(*surface);
-        const double kx = double(screen.width) / p->width, ky = double(screen.height) / p->height;
-        draw_mapped(canvas, screen, Affine{kx, 0, 0, ky, -x * kx, -y * ky}, scale);
-      } else if (p) {
-        draw_mapped(canvas, *p, Affine::translate(-x, -y), scale);
-      }
-      break;
-    }
-    case ELEMENT_TYPE_ICON: {
-      // Image id + index; an index outside 0 .. count - 1 draws nothing.
-      auto* e = element_cast<ELEMENT_ICON>(element);
-      if (e->host_index < 0 || e->host_index >= e->picture_count || e->host_index >= kMaxIconImages) break;
-      const int64_t id = int64_t{element->bitmap_id} + e->host_index;
-      if (id < 1 || id > 0xFFFF) break;
-      if (const Picture* p = bitmap(static_cast<int>(id))) {
-        draw_mapped(canvas, *p, Affine::translate(-x, -y), scale);
-      }
-      break;
-    }
-    case ELEMENT_TYPE_SLIDER: {
-      // Offset from its position by value x scale on each axis, design pixels, y down.
-      auto* e = element_cast<ELEMENT_SLIDER>(element);
-      const double dx = e->host_x * e->x_scale, dy = e->host_y * e->y_scale;
-      if (const Picture* p = bitmap(element->bitmap_id)) {
-        draw_mapped(canvas, *p, Affine::translate(-(x + dx), -(y + dy)), scale);
-      }
-      break;
-    }
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-      // The value, clamped to [min, max], maps linearly onto the picture's
-      // travel behind its window (bitmap id + 1, at the element's position).
-      auto* e = element_cast<ELEMENT_MOVING_IMAGE>(element);
-      const Picture* p = bitmap(element->bitmap_id);
-      const Picture* window = bitmap(element->bitmap_id + 1);
-      if (!p || !window) break;
-      auto travel = [](double v, double lo, double hi, int span) {
-        if (!(hi > lo) || span <= 0 || std::isnan(v)) return 0.0;
-        return (std::clamp(v, lo, hi) - lo) / (hi - lo) * span;
-      };
-      const double ox = travel(e->host_x, e->x_min, e->x_max, p->width - window->width);
-      const double oy = travel(e->host_y, e->y_min, e->y_max, p->height - window->height);
-      const Affine m = Affine::translate(ox - x, oy - y);
-      draw_behind_window(canvas, *p, &m, element, *window, scale);
-      break;
-    }
-    case ELEMENT_TYPE_SPRITE: {
-      // The texture shown at 1 / texture scale design pixels per texture
-      // pixel, its centre on the texture centre point, shifted by the x and y
-      // values x scales (design pixels along the texture's own axes), turned
-      // by rotation value x scale degrees, positive counter-clockwise, and
-      // seen only through its window (bitmap id + 1 at the element's position).
-      auto* e = element_cast<ELEMENT_SPRITE>(element);
-      const Picture* p = bitmap(element->bitmap_id);
-      const Picture* window = bitmap(element->bitmap_id + 1);
-      if (!p || !window) break;
-      const double phi = e->host_rotation * e->rotation_scale * kRadiansPerDegree;
-      const double cs = std::cos(phi), sn = std::sin(phi);
-      const double sx = e->texture_scale_x, sy = e->texture_scale_y;
-      const double shift_x = e->host_x * e->x_scale, shift_y = e->host_y * e->y_scale;
-      const double cx = element->offset_x, cy = element->offset_y;
-      // t = centre + ts * (R_clockwise(phi) (P - C) - shift)
-      Affine m{sx * cs, -sx * sn, sy * sn, sy * cs, 0, 0};
-      m.e = p->width / 2.0 - m.a * cx - m.b * cy - sx * shift_x;
-      m.f = p->height / 2.0 - m.c * cx - m.d * cy - sy * shift_y;
-      draw_behind_window(canvas, *p, &m, element, *window, scale);
-      break;
-    }
-    case ELEMENT_TYPE_NEEDLE: {
-      // Turned about its pivot, which stays on the position.
-      auto* e = element_cast<ELEMENT_NEEDLE>(element);
-      if (const Picture* p = bitmap(element->bitmap_id)) {
-        draw_mapped(canvas, *p, turned(e->host_angle, x, y, element->offset_x, element->offset_y), scale);
-      }
-      break;
-    }
-    case ELEMENT_TYPE_STRING: {
-      // The callback's text in the record's font, colours and DrawText flags.
-      auto* e = element_cast<ELEMENT_STRING>(element);
-      const Picture text = render_text(e, scale);
-      if (!text.empty()) {
-        const Affine m{scale, 0, 0, scale, -x * scale, -y * scale};
-        draw_mapped(canvas, text, m, scale);
-      }
-      break;
-    }
-    default:
-      break;
+    case ELEMENT_TYPE_STATIC_IMAGE: return draw_static_image(canvas, element, scale);
+    case ELEMENT_TYPE_ICON: return draw_icon(canvas, element, scale);
+    case ELEMENT_TYPE_SLIDER: return draw_slider(canvas, element, scale);
+    case ELEMENT_TYPE_MOVING_IMAGE: return draw_moving_image(canvas, element, scale);
+    case ELEMENT_TYPE_SPRITE: return draw_sprite(canvas, element, scale);
+    case ELEMENT_TYPE_NEEDLE: return draw_needle(canvas, element, scale);
+    case ELEMENT_TYPE_STRING: return draw_string(canvas, element, scale);
+    default: return;
+  }
+}
+
+// Drawn where it stands. A drawing surface that its gauge has drawn (flag
+// 0x80000000 cleared) is an opaque screen: its pixels, black included,
+// stand in place of the bitmap, stretched over the bitmap's design size.
+void Renderer::draw_static_image(Canvas& canvas, ELEMENT_HEADER* element, double scale) {
+  const double x = element->position_x, y = element->position_y;
+  const PaddedPicture* p = bitmap(element->bitmap_id);
+  if (!p) return;
+  const DibSurface* surface = host_.gauges().drawing_surface(element);
+  if (surface && !(element->image_flags & IMAGE_SURFACE_DIRTY)) {
+    const PaddedPicture screen = opaque_picture(*surface);
+    const double kx = double(screen.width) / p->width, ky = double(screen.height) / p->height;
+    composite(canvas, screen, Affine{kx, 0, 0, ky, -x * kx, -y * ky}, scale);
+  } else {
+    composite(canvas, *p, Affine::translate(-x, -y), scale);
+  }
+}
+
+// Image id + index; an index outside 0 .. count - 1 draws nothing.
+void Renderer::draw_icon(Canvas& canvas, ELEMENT_HEADER* element, double scale) {
+  auto* e = element_cast<ELEMENT_ICON>(element);
+  if (e->host_index < 0 || e->host_index >= e->picture_count || e->host_index >= kMaxIconImages) return;
+  const int64_t id = int64_t{element->bitmap_id} + e->host_index;
+  if (id < 1 || id > 0xFFFF) return;
+  if (const PaddedPicture* p = bitmap(static_cast<int>(id))) {
+    composite(canvas, *p, Affine::translate(-element->position_x, -element->position_y), scale);
+  }
+}
+
+// Offset from its position by value x scale on each axis, design pixels, y down.
+void Renderer::draw_slider(Canvas& canvas, ELEMENT_HEADER* element, double scale) {
+  auto* e = element_cast<ELEMENT_SLIDER>(element);
+  const double dx = e->host_x * e->x_scale, dy = e->host_y * e->y_scale;
+  if (const PaddedPicture* p = bitmap(element->bitmap_id)) {
+    composite(canvas, *p, Affine::translate(-(element->position_x + dx), -(element->position_y + dy)), scale);
+  }
+}
+
+// The value, clamped to [min, max], maps linearly onto the picture's travel
+// behind its window (bitmap id + 1, at the element's position).
+void Renderer::draw_moving_image(Canvas& canvas, ELEMENT_HEADER* element, double scale) {
+  auto* e = element_cast<ELEMENT_MOVING_IMAGE>(element);
+  const PaddedPicture* p = bitmap(element->bitmap_id);
+  const PaddedPicture* window = bitmap(element->bitmap_id + 1);
+  if (!p || !window) return;
+  auto travel = [](double v, double lo, double hi, int span) {
+    if (!(hi > lo) || span <= 0 || std::isnan(v)) return 0.0;
+    return (std::clamp(v, lo, hi) - lo) / (hi - lo) * span;
+  };
+  const double ox = travel(e->host_x, e->x_min, e->x_max, p->width - window->width);
+  const double oy = travel(e->host_y, e->y_min, e->y_max, p->height - window->height);
+  draw_behind_window(canvas, *p, Affine::translate(ox - element->position_x, oy - element->position_y), element,
+                     *window, scale);
+}
+
+// The texture shown at 1 / texture scale design pixels per texture pixel,
+// its centre on the texture centre point, shifted by the x and y values x
+// scales (design pixels along the texture's own axes), turned by rotation
+// value x scale degrees, positive counter-clockwise, and seen only through
+// its window (bitmap id + 1 at the element's position).
+void Renderer::draw_sprite(Canvas& canvas, ELEMENT_HEADER* element, double scale) {
+  auto* e = element_cast<ELEMENT_SPRITE>(element);
+  const PaddedPicture* p = bitmap(element->bitmap_id);
+  const PaddedPicture* window = bitmap(element->bitmap_id + 1);
+  if (!p || !window) return;
+  const double phi = e->host_rotation * e->rotation_scale * kRadiansPerDegree;
+  const double cs = std::cos(phi), sn = std::sin(phi);
+  const double sx = e->texture_scale_x, sy = e->texture_scale_y;
+  const double shift_x = e->host_x * e->x_scale, shift_y = e->host_y * e->y_scale;
+  const double cx = element->offset_x, cy = element->offset_y;
+  // t = centre + ts * (R_clockwise(phi) (P - C) - shift)
+  Affine m{sx * cs, -sx * sn, sy * sn, sy * cs, 0, 0};
+  m.e = p->width / 2.0 - m.a * cx - m.b * cy - sx * shift_x;
+  m.f = p->height / 2.0 - m.c * cx - m.d * cy - sy * shift_y;
+  draw_behind_window(canvas, *p, m, element, *window, scale);
+}
+
+// Turned about its pivot, which stays on the position.
+void Renderer::draw_needle(Canvas& canvas, ELEMENT_HEADER* element, double scale) {
+  auto* e = element_cast<ELEMENT_NEEDLE>(element);
+  if (const PaddedPicture* p = bitmap(element->bitmap_id)) {
+    composite(canvas, *p,
+              turned(e->host_angle, element->position_x, element->position_y, element->offset_x, element->offset_y),
+              scale);
+  }
+}
+
+// The callback's text in the record's font, colours and DrawText flags.
+void Renderer::draw_string(Canvas& canvas, ELEMENT_HEADER* element, double scale) {
+  auto* e = element_cast<ELEMENT_STRING>(element);
+  const Picture text = render_text(e, scale);
+  if (!text.empty()) {
+    const Affine m{scale, 0, 0, scale, -element->position_x * scale, -element->position_y * scale};
+    composite(canvas, pad_picture(text), m, scale);
   }
 }
 

@@ -4,10 +4,12 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/bitmaps.h"
 #include "image/canvas.h"
+#include "image/composite.h"
 #include "core/panel_host.h"
 
 namespace panel {
@@ -38,17 +40,38 @@ class Renderer {
   BitmapStore& bitmaps() { return host_.module().bitmaps(); }
 
  private:
+  // One element of each kind, as the last frame left it.
   void draw_element(Canvas& canvas, ELEMENT_HEADER* element, double scale);
-  const Picture* bitmap(int id);
+  void draw_static_image(Canvas& canvas, ELEMENT_HEADER* element, double scale);
+  void draw_icon(Canvas& canvas, ELEMENT_HEADER* element, double scale);
+  void draw_slider(Canvas& canvas, ELEMENT_HEADER* element, double scale);
+  void draw_moving_image(Canvas& canvas, ELEMENT_HEADER* element, double scale);
+  void draw_sprite(Canvas& canvas, ELEMENT_HEADER* element, double scale);
+  void draw_needle(Canvas& canvas, ELEMENT_HEADER* element, double scale);
+  void draw_string(Canvas& canvas, ELEMENT_HEADER* element, double scale);
+  const PaddedPicture* bitmap(int id);
+  // Makes canvas (width x height) the gauge's top element drawn alone on a
+  // clear ground, where it is a plain static image: drawn once for each scale
+  // and kept, since nothing of it moves. False, with canvas left as it is,
+  // where it cannot be kept.
+  bool draw_ground(const GAUGEHDR* gauge, const ELEMENT_HEADER* top, double scale, int width, int height,
+                   Canvas* canvas);
   // The moving picture of a sprite or moving image seen through its window,
   // then the window's own markings over it.
-  void draw_behind_window(Canvas& canvas, const Picture& picture, const void* map, const ELEMENT_HEADER* element,
-                          const Picture& window, double scale);
-  const Picture& markings(int window_id, const Picture& window);
+  void draw_behind_window(Canvas& canvas, const PaddedPicture& picture, const Affine& map,
+                          const ELEMENT_HEADER* element, const PaddedPicture& window, double scale);
 
   PanelHost& host_;
   std::vector<int> missing_;
-  std::map<int, Picture> markings_;
+  // A top element as draw_ground drew it, with what it was drawn from.
+  struct Ground {
+    const ELEMENT_HEADER* top = nullptr;
+    const PaddedPicture* picture = nullptr;
+    uint64_t version = 0;
+    int x = 0, y = 0;
+    Canvas canvas;
+  };
+  std::map<std::pair<const GAUGEHDR*, double>, Ground> grounds_;
 };
 
 // The render with every mouse rectangle outlined and labelled with its
