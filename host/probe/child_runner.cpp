@@ -68,9 +68,27 @@ std::string take_file(const std::string& path, size_t max) {
   return out;
 }
 
+// A job object that holds a child and every process it starts: ending the
+// job ends them all, and so does closing its last handle, so that nothing a
+// child left running (a child of its own stuck in a module's entry point)
+// outlives it. Null where the system will not put the child in a job.
+HANDLE contain_process_tree(HANDLE process) {
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (!job) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+      !AssignProcessToJobObject(job, process)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
 struct Running {
   size_t index;
   HANDLE process;
+  HANDLE job;
   uint64_t started;
   uint64_t deadline;
   std::string result_file, output_file;
@@ -99,7 +117,7 @@ void run_children(const std::vector<ChildJob>& jobs, unsigned parallel,
 
   auto start = [&](size_t index) {
     const ChildJob& job = jobs[index];
-    Running r{index, nullptr, GetTickCount64(), 0, temp_file("result"), temp_file("out")};
+    Running r{index, nullptr, nullptr, GetTickCount64(), 0, temp_file("result"), temp_file("out")};
     r.deadline = r.started + static_cast<uint64_t>((job.time_limit + kGraceSeconds) * 1000.0);
     const std::string& exe = job.program.empty() ? program : job.program;
     std::string command = quote(exe);
@@ -117,7 +135,7 @@ void run_children(const std::vector<ChildJob>& jobs, unsigned parallel,
     PROCESS_INFORMATION pi{};
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
-    const BOOL ok = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+    const BOOL ok = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
                                    job.folder.empty() ? nullptr : job.folder.c_str(), &si, &pi);
     const DWORD error = GetLastError();
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
@@ -129,6 +147,9 @@ void run_children(const std::vector<ChildJob>& jobs, unsigned parallel,
       finished[index] = o;
       return;
     }
+    // In its job before it runs, so that all it starts is in there too.
+    r.job = contain_process_tree(pi.hProcess);
+    ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
     r.process = pi.hProcess;
     running.push_back(r);
@@ -139,7 +160,7 @@ void run_children(const std::vector<ChildJob>& jobs, unsigned parallel,
     running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
     ChildOutcome o;
     if (timed_out) {
-      TerminateProcess(r.process, 1);
+      if (!r.job || !TerminateJobObject(r.job, 1)) TerminateProcess(r.process, 1);
       WaitForSingleObject(r.process, 5000);
       o.end = ChildOutcome::End::TimedOut;
     } else {
@@ -148,6 +169,7 @@ void run_children(const std::vector<ChildJob>& jobs, unsigned parallel,
     DWORD code = 0;
     GetExitCodeProcess(r.process, &code);
     CloseHandle(r.process);
+    if (r.job) CloseHandle(r.job);
     o.exit_code = code;
     o.seconds = static_cast<double>(GetTickCount64() - r.started) / 1000.0;
     o.result = take_file(r.result_file, kMaxOutput);

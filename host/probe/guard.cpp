@@ -124,7 +124,8 @@ void patch_exit_process() {
   FlushInstructionCache(GetCurrentProcess(), target, 5);
 }
 
-DWORD WINAPI watchdog(void*) {
+DWORD WINAPI watchdog(void* started) {
+  SetEvent(static_cast<HANDLE>(started));
   for (;;) {
     const uint64_t deadline = g_deadline.load();
     const uint64_t now = GetTickCount64();
@@ -328,8 +329,17 @@ void set_call_time_limit(double seconds) {
   g_time_limit = seconds > 0 ? seconds : 0.0;
   if (g_time_limit > 0 && !g_watchdog_wake) {
     g_watchdog_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    HANDLE thread = CreateThread(nullptr, 64 * 1024, watchdog, nullptr, 0, nullptr);
-    if (thread) CloseHandle(thread);
+    // A new thread starts only once it has had the loader lock (for the
+    // libraries' thread notifications): one still starting when the module's
+    // entry point takes that lock and loops would never start at all. So
+    // the watchdog is running before this returns.
+    HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 64 * 1024, watchdog, started, 0, nullptr);
+    if (thread) {
+      WaitForSingleObject(started, INFINITE);
+      CloseHandle(thread);
+    }
+    CloseHandle(started);
   }
 }
 

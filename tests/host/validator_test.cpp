@@ -37,6 +37,7 @@ TEST(ValidatorTest, BrokenModuleFailsTheChecksItBreaks) {
   const Want failures[] = {
       {"elements", "Attitude", "child list is not null-terminated"},
       {"mouse", "Attitude", "names both an event and a function"},
+      {"mouse", "Temperature", "record 2: a child names neither an event nor a function"},
       {"mouse", "Attitude", "insert %1 shows"},
       {"mouse", "Attitude", "insert %3 names no argument"},
       {"gauge-names", "", "entry 1 is \"Fuel\", expected \"Control_Surfaces\""},

@@ -3,6 +3,7 @@
 // a user runs it: a process of its own, its exit status and what it prints.
 // No broken module may make it crash, hang, lose its report or exit 0.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <fstream>
 #include <string>
@@ -214,6 +215,40 @@ TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
 }
 
 void copy_file(const std::string& from, const std::string& to) { CopyFileA(from.c_str(), to.c_str(), FALSE); }
+
+// Processes running the program of that file name.
+int running(const std::string& exe) {
+  int n = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 p{};
+  p.dwSize = sizeof p;
+  for (BOOL more = Process32First(snapshot, &p); more; more = Process32Next(snapshot, &p)) {
+    if (_stricmp(p.szExeFile, exe.c_str()) == 0) ++n;
+  }
+  CloseHandle(snapshot);
+  return n;
+}
+
+// A child stopped at its time limit is ended with every process it started:
+// a validation stopped from outside while its own child loops in the
+// module's entry point leaves nothing running. The program runs under a
+// name of its own, which its children share.
+TEST(ChildProcesses, OneStoppedAtItsTimeLimitEndsWithAllItStarted) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string name = "panelhost_tree_" + std::to_string(GetCurrentProcessId()) + ".exe";
+  const std::string program = std::string(temp) + name;
+  copy_file(panelhost(), program);
+  panel::ChildOutcome outcome;
+  panel::run_children({{{"validate", fixture("fixture_entry_loop.dll"), "--timeout", "60"}, 1.0, program}}, 1,
+                      [&](size_t, const panel::ChildOutcome& o) { outcome = o; });
+  EXPECT_EQ(outcome.end, panel::ChildOutcome::End::TimedOut) << outcome.output;
+  EXPECT_LT(outcome.seconds, 30.0);
+  int left = running(name);
+  for (int i = 0; i < 50 && left; ++i, left = running(name)) Sleep(100);
+  EXPECT_EQ(left, 0);
+  DeleteFileA(program.c_str());
+}
 
 // The module named on the command line is the file in the current folder,
 // not a DLL of that name that the system would find first.
