@@ -8,13 +8,17 @@
 //       └── ball (338, slides on a shallow V from (138, 190))
 //           └── aircraft symbol (341, turns about (151, 147) along
 //                                turn_symbol_table; turn_symbol_failures)
+#include "../table_records.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"
 #include "mouse_records.h"
 #include "standard_routines.h"
+#include "turn_coordinator_geometry.h"
 
 namespace {
+
+namespace geo = veldan::geometry::turn;
 
 // Called by the host each update with the aircraft symbol: limits the rate
 // of turn to the table's ends.
@@ -28,7 +32,7 @@ double GAUGE_CALL turn_symbol_cb(ELEMENT_NEEDLE* symbol) {
 // Called by the host each update with the ball's y axis: the ball rises one
 // unit for every sixteen of slip either way.
 double GAUGE_CALL turn_ball_y_cb(ELEMENT_SLIDER* ball) {
-  double r = ball->y_source.value.d * 0.0625;
+  double r = ball->y_source.value.d * geo::kBallRise;
   if (r > 0.0) r = -r;
   return r;
 }
@@ -44,11 +48,9 @@ int32_t GAUGE_CALL turn_click(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) 
 // Seen from the pivot (151, 147): ±546 put a wing tip on the turn marks by L
 // and R, ±900 are the ends.
 constinit NONLINEARITY turn_symbol_table[] = {
-    {.x = 205, .y = 76, .value = -900.0, .host_angle = 0.0},
-    {.x = 237, .y = 110, .value = -546.0, .host_angle = 0.0},
-    {.x = 250, .y = 147, .value = 0.0, .host_angle = 0.0},
-    {.x = 240, .y = 178, .value = 546.0, .host_angle = 0.0},
-    {.x = 213, .y = 220, .value = 900.0, .host_angle = 0.0},
+    calibration_record(geo::kSymbolTable[0]), calibration_record(geo::kSymbolTable[1]),
+    calibration_record(geo::kSymbolTable[2]), calibration_record(geo::kSymbolTable[3]),
+    calibration_record(geo::kSymbolTable[4]),
 };
 
 constinit const FAILURE_RECORD turn_face_failures[] = {
@@ -65,10 +67,10 @@ constinit const FAILURE_RECORD turn_symbol_failures[] = {
 constinit ELEMENT_NEEDLE turn_symbol = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .bitmap_id = 341,
-               .position_x = 151,
-               .position_y = 147,
-               .offset_x = 97,
-               .offset_y = 37,
+               .position_x = geo::kSymbolPosition.x,
+               .position_y = geo::kSymbolPosition.y,
+               .offset_x = geo::kSymbolPivot.x,
+               .offset_y = geo::kSymbolPivot.y,
                .gauge = &turn_gauge,
                .children = nullptr,
                .failures = turn_symbol_failures,
@@ -85,8 +87,8 @@ constinit ELEMENT_HEADER* const turn_ball_children[] = {&turn_symbol.header, nul
 constinit ELEMENT_SLIDER turn_ball = {
     .header = {.element_type = ELEMENT_TYPE_SLIDER,
                .bitmap_id = 338,
-               .position_x = 138,
-               .position_y = 190,
+               .position_x = geo::kBallRest.x,
+               .position_y = geo::kBallRest.y,
                .offset_x = 0,
                .offset_y = 0,
                .gauge = &turn_gauge,
@@ -94,7 +96,7 @@ constinit ELEMENT_SLIDER turn_ball = {
                .failures = nullptr,
                .image_flags = IMAGE_SMOOTH | IMAGE_KEYED | IMAGE_OVERLAY},
     .x_source = {.token = 69},
-    .x_scale = 0.5625,
+    .x_scale = geo::kBallAcross,
     .y_source = {.token = 69},
     .y_scale = 1.0,
     .x_callback = nullptr,
@@ -106,8 +108,8 @@ constinit ELEMENT_HEADER* const turn_flag_children[] = {&turn_ball.header, nullp
 constinit ELEMENT_ICON turn_flag = {
     .header = {.element_type = ELEMENT_TYPE_ICON,
                .bitmap_id = 339,
-               .position_x = 218,
-               .position_y = 119,
+               .position_x = geo::kFlagWindow.x,
+               .position_y = geo::kFlagWindow.y,
                .offset_x = 0,
                .offset_y = 0,
                .gauge = &turn_gauge,

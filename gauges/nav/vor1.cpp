@@ -11,13 +11,17 @@
 // The knob lettered OBS at the lower left sends 65662 (left half) and 65663
 // (right half), repeated while held. While token 848 is non-zero both windows
 // show their striped flags.
+#include "../table_records.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"
 #include "nav_instrument.h"
 #include "standard_routines.h"
+#include "vor1_geometry.h"
 
 namespace {
+
+namespace geo = veldan::geometry::vor1;
 
 // Refreshed by the window callbacks; bound to no element.
 constinit MODULE_VAR vor1_to_from_var = {.token = 43};
@@ -70,16 +74,16 @@ double GAUGE_CALL vor1_gs_flag_cb(ELEMENT_ICON* /*window*/) {
 
 // A rising value swings the bar's lower end to the right.
 constinit NONLINEARITY vor1_course_table[] = {
-    {.x = 232, .y = 190, .value = 1.0, .host_angle = 0.0},
-    {.x = 147, .y = 200, .value = 0.0, .host_angle = 0.0},
-    {.x = 57, .y = 190, .value = -1.0, .host_angle = 0.0},
+    calibration_record(geo::kCourseTable[0]),
+    calibration_record(geo::kCourseTable[1]),
+    calibration_record(geo::kCourseTable[2]),
 };
 
 // A rising value swings the bar's right end down.
 constinit NONLINEARITY vor1_glide_slope_table[] = {
-    {.x = 215, .y = 93, .value = -1.0, .host_angle = 0.0},
-    {.x = 220, .y = 151, .value = 0.0, .host_angle = 0.0},
-    {.x = 213, .y = 205, .value = 1.0, .host_angle = 0.0},
+    calibration_record(geo::kGlideSlopeTable[0]),
+    calibration_record(geo::kGlideSlopeTable[1]),
+    calibration_record(geo::kGlideSlopeTable[2]),
 };
 
 // Shared by the two windows and the two bars.
@@ -93,10 +97,10 @@ constinit const FAILURE_RECORD vor1_failures[] = {
 constinit ELEMENT_NEEDLE vor1_glide_slope_bar = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .bitmap_id = 9985,
-               .position_x = 55,
-               .position_y = 151,
-               .offset_x = -10,
-               .offset_y = 6,
+               .position_x = geo::kGlideSlopePosition.x,
+               .position_y = geo::kGlideSlopePosition.y,
+               .offset_x = geo::kGlideSlopePivot.x,
+               .offset_y = geo::kGlideSlopePivot.y,
                .gauge = &vor1_gauge,
                .children = nullptr,
                .failures = vor1_failures,
@@ -113,10 +117,10 @@ constinit ELEMENT_HEADER* const vor1_course_bar_children[] = {&vor1_glide_slope_
 constinit ELEMENT_NEEDLE vor1_course_bar = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .bitmap_id = 9985,
-               .position_x = 147,
-               .position_y = 50,
-               .offset_x = -25,
-               .offset_y = 5,
+               .position_x = geo::kCoursePosition.x,
+               .position_y = geo::kCoursePosition.y,
+               .offset_x = geo::kCoursePivot.x,
+               .offset_y = geo::kCoursePivot.y,
                .gauge = &vor1_gauge,
                .children = vor1_course_bar_children,
                .failures = vor1_failures,
@@ -133,8 +137,8 @@ constinit ELEMENT_HEADER* const vor1_gs_window_children[] = {&vor1_course_bar.he
 constinit ELEMENT_ICON vor1_gs_window = {
     .header = {.element_type = ELEMENT_TYPE_ICON,
                .bitmap_id = 9991,
-               .position_x = 190,
-               .position_y = 124,
+               .position_x = geo::kGlideSlopeWindow.x,
+               .position_y = geo::kGlideSlopeWindow.y,
                .offset_x = 0,
                .offset_y = 0,
                .gauge = &vor1_gauge,
@@ -155,8 +159,8 @@ constinit ELEMENT_HEADER* const vor1_to_from_window_children[] = {&vor1_gs_windo
 constinit ELEMENT_ICON vor1_to_from_window = {
     .header = {.element_type = ELEMENT_TYPE_ICON,
                .bitmap_id = 9987,
-               .position_x = 136,
-               .position_y = 197,
+               .position_x = geo::kToFromWindow.x,
+               .position_y = geo::kToFromWindow.y,
                .offset_x = 0,
                .offset_y = 0,
                .gauge = &vor1_gauge,

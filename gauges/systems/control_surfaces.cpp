@@ -8,6 +8,7 @@
 //   ├── control_surfaces_top     slider 5376 at (95, 6), x: 784 x 100
 //   ├── control_surfaces_middle  slider 5632 at (98, 46), y: 782 x -70
 //   └── control_surfaces_bottom  slider 5888 at (94, 83), x: 786 x 80
+#include "control_surfaces_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "mouse_records.h"
@@ -15,33 +16,34 @@
 
 namespace {
 
-// A pointer that slides along one axis: x_token or y_token is 0 for the other.
-constexpr ELEMENT_SLIDER control_surfaces_pointer(int32_t bitmap_id, int32_t x, int32_t y, uint32_t x_token,
-                                                  double x_scale, uint32_t y_token, double y_scale) {
+namespace geo = veldan::geometry::control_surfaces;
+
+// A pointer that slides along one axis of its geometry, moved by the token.
+constexpr ELEMENT_SLIDER control_surfaces_pointer(int32_t bitmap_id, const geo::Slider& s, uint32_t token) {
   return ELEMENT_SLIDER{
       .header = {.element_type = ELEMENT_TYPE_SLIDER,
                  .bitmap_id = bitmap_id,
-                 .position_x = x,
-                 .position_y = y,
+                 .position_x = s.rest.x,
+                 .position_y = s.rest.y,
                  .offset_x = 0,
                  .offset_y = 0,
                  .gauge = &control_surfaces_gauge,
                  .children = nullptr,
                  .failures = nullptr,
                  .image_flags = IMAGE_OVERLAY | IMAGE_KEYED},
-      .x_source = {.token = x_token},
-      .x_scale = x_scale,
-      .y_source = {.token = y_token},
-      .y_scale = y_scale,
+      .x_source = {.token = s.along_x ? token : 0},
+      .x_scale = s.along_x ? s.scale : 0.0,
+      .y_source = {.token = s.along_x ? 0 : token},
+      .y_scale = s.along_x ? 0.0 : s.scale,
       .x_callback = nullptr,
       .y_callback = nullptr,
   };
 }
 
-constinit ELEMENT_SLIDER control_surfaces_trim = control_surfaces_pointer(5120, 20, 44, 0, 0.0, 783, -100.0);
-constinit ELEMENT_SLIDER control_surfaces_top = control_surfaces_pointer(5376, 95, 6, 784, 100.0, 0, 0.0);
-constinit ELEMENT_SLIDER control_surfaces_middle = control_surfaces_pointer(5632, 98, 46, 0, 0.0, 782, -70.0);
-constinit ELEMENT_SLIDER control_surfaces_bottom = control_surfaces_pointer(5888, 94, 83, 786, 80.0, 0, 0.0);
+constinit ELEMENT_SLIDER control_surfaces_trim = control_surfaces_pointer(5120, geo::kTrim, 783);
+constinit ELEMENT_SLIDER control_surfaces_top = control_surfaces_pointer(5376, geo::kAileron, 784);
+constinit ELEMENT_SLIDER control_surfaces_middle = control_surfaces_pointer(5632, geo::kElevator, 782);
+constinit ELEMENT_SLIDER control_surfaces_bottom = control_surfaces_pointer(5888, geo::kRudder, 786);
 
 constinit ELEMENT_HEADER* const control_surfaces_face_children[] = {
     &control_surfaces_trim.header, &control_surfaces_top.header, &control_surfaces_middle.header,

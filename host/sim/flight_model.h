@@ -93,9 +93,9 @@ class FlightModel {
   static constexpr double kLapseRate = 1.98;      // degrees C per 1000 ft
   static constexpr double kBallPerRollRate = 2.0; // ball units per degree per second (adverse yaw)
   static constexpr double kBallPerRudder = -60.0; // ball units at full rudder
-  static constexpr double kAileronTravel = 0.35;  // radians at full deflection
-  static constexpr double kElevatorTravel = 0.44; // radians
-  static constexpr double kRudderTravel = 0.47;   // radians
+  static constexpr double kAileronTravel = 0.27;  // radians at full deflection: the instrument's stops
+  static constexpr double kElevatorTravel = 0.30; // radians either way: the instrument's stops
+  static constexpr double kRudderTravel = 0.35;   // radians: the instrument's stops
 
   FlightState state;
   FlightControls controls;

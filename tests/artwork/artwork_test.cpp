@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "module_resources.h"
+#include "systems/fuel_selector_geometry.h"
 
 namespace {
 
@@ -148,8 +149,9 @@ TEST(Artwork, RoundWindowsOpenOnTheirAreaWithTheFacesMarksOverIt) {
       {4353, 4096, {55, 53}, {137, 134}, 80, {{82, 81}, {122, 81}, {82, 121}}, {{82, 51}, {122, 111}, {42, 51}}},
       // Bank ring: the same symbol, the index triangle; the ring's marks.
       {4609, 4096, {16, 13}, {137, 134}, 120, {{121, 121}, {161, 121}, {121, 5}}, {{121, 24}, {221, 121}, {50, 50}}},
-      // Nav 1: yellow triangles top and bottom, a glide slope mark; dial area.
-      {9994, 9984, {16, 16}, {150, 150}, 127.5, {{131, 16}, {131, 251}, {199, 77}}, {{74, 74}, {200, 220}}},
+      // Nav 1: yellow triangles top and bottom, the glide slope's full-scale
+      // dot above the centre; dial area.
+      {9994, 9984, {16, 16}, {150, 150}, 127.5, {{131, 16}, {131, 251}, {131, 100}}, {{74, 74}, {200, 220}}},
       // Nav 2: yellow triangles, the centre circle.
       {361, 352, {18, 16}, {150, 150}, 127.5, {{131, 16}, {131, 251}, {137, 134}}, {{72, 74}, {192, 74}}},
       // ADF: orange marks at 45 and 90 degrees, none at the bottom.
@@ -192,25 +194,35 @@ TEST(Artwork, PureBlackOnlyAroundShapes) {
     EXPECT_TRUE(p.at(0, 0).clear()) << id;
   }
   // Pictures that fill their whole rectangle.
-  for (int id : {384, 9728, 4352, 9985}) {
+  for (int id : {384, 9728, 4352}) {
     const Picture p = load_picture(id);
     for (std::uint8_t i : p.index) ASSERT_FALSE(p.palette[i].clear()) << id;
   }
+  // The course bar: clear above its near-black outline row, bright on the
+  // two rows either side of its pivot row's edge (rows 4 and 5).
   const Picture bar = load_picture(9985);
   for (int x = 0; x < bar.width; ++x) {
-    EXPECT_EQ(bar.at(x, 0), (Rgb8{1, 1, 1}));
-    EXPECT_EQ(bar.at(x, 6), (Rgb8{1, 1, 1}));
-    EXPECT_GT(bar.at(x, 3).brightest(), 180);
+    EXPECT_TRUE(bar.at(x, 0).clear() && bar.at(x, 1).clear());
+    EXPECT_EQ(bar.at(x, 2), (Rgb8{1, 1, 1}));
+    EXPECT_GT(bar.at(x, 4).brightest(), 180);
+    EXPECT_GT(bar.at(x, 5).brightest(), 180);
+    EXPECT_EQ(bar.at(x, 3), bar.at(x, 6));
   }
 }
 
 TEST(Artwork, SwitchedImagesPointWhereTheirStateSays) {
-  // Fuel selector: OFF down, L upper left, B up, R upper right.
-  for (auto [id, clock] : {std::pair{8448, 180}, {8449, 315}, {8450, 0}, {8451, 45}}) {
-    const Picture p = load_picture(id);
-    const Point tip = polar(19.5, 27, 7, clock);  // the dial's centre
-    const Rgb8 c = p.at(tip.x, tip.y);
-    EXPECT_TRUE(c.r > 150 && c.g < 100) << id << " " << c;
+  // Fuel selector: the handle (red, with a white line along it) reaches
+  // toward OFF (down), L (upper left), B (up) and R (upper right), and not
+  // the other way.
+  namespace fs = veldan::geometry::fuel_selector;
+  for (int image = 0; image < 4; ++image) {
+    const Picture p = load_picture(8448 + image);
+    const double clock = std::atan2(fs::kLegends[image].x - fs::kCentreX, fs::kCentreY - fs::kLegends[image].y) * 180 /
+                         3.14159265358979;
+    const Point tip = polar(fs::kCentreX, fs::kCentreY, 6, clock), back = polar(fs::kCentreX, fs::kCentreY, 6, clock + 180);
+    const Rgb8 c = p.at(tip.x, tip.y), b = p.at(back.x, back.y);
+    EXPECT_GT(c.r, 150) << 8448 + image << " " << c;
+    EXPECT_LT(b.r, 150) << 8448 + image << " " << b;
   }
   // Roll knob: turned to L, upright, turned to R.
   for (auto [id, clock] : {std::pair{401, -40}, {402, 0}, {403, 40}}) {
@@ -241,7 +253,8 @@ TEST(Artwork, ControlSurfaceScalesAreCentredOnThePointersRestPlaces) {
 namespace {
 
 // The fuel selector's legends stand whole inside its 39 x 44 picture at the
-// small gauges' cap height of 7 pixels: FUEL over the dial, OFF under it.
+// small gauges' cap height of 7 pixels, lit or not: FUEL over the dial, OFF
+// under it.
 TEST(Artwork, FuelSelectorLegendsStandWholeAtSevenPixels) {
   struct Box {
     const char* legend;
@@ -251,7 +264,7 @@ TEST(Artwork, FuelSelectorLegendsStandWholeAtSevenPixels) {
     const Picture p = load_picture(id);
     auto ink = [&](int x, int y) {
       const Rgb8 c = p.at(x, y);
-      return std::min({c.r, c.g, c.b}) >= 150;
+      return std::min({c.r, c.g, c.b}) >= 110;
     };
     for (Box b : {Box{"FUEL", 0, 9}, Box{"OFF", 35, 43}}) {
       int first = -1, last = -1;

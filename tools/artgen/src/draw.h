@@ -8,10 +8,13 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "geometry.h"
 
 namespace artgen {
 
@@ -147,6 +150,17 @@ class Calibration {
   std::vector<TablePoint> table_;
   std::vector<double> screen_;  // unwrapped angles, clockwise from three o'clock
 };
+
+// A dial's calibration from its geometry header, in the pixels of a picture
+// placed at `origin` on the gauge.
+template <std::size_t N>
+Calibration calibration(veldan::geometry::Point position, const veldan::geometry::TablePoint (&table)[N],
+                        Pt origin = {0, 0}) {
+  std::vector<TablePoint> points;
+  for (const auto& p : table) points.push_back({p.x - origin.x, p.y - origin.y, p.value});
+  return Calibration({position.x - origin.x, position.y - origin.y}, std::move(points));
+}
+inline Pt pt(veldan::geometry::Point p) { return {double(p.x), double(p.y)}; }
 
 // A graduation mark in the direction of a value, from radius r0 to r1.
 void tick(cairo_t* cr, const Calibration& cal, double value, double r0, double r1, double width,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "draw.h"
+#include "flight/turn_coordinator_geometry.h"
 #include "pictures.h"
 
 namespace artgen {
@@ -279,55 +280,84 @@ void vsi_pointer(cairo_t* cr) {
 }
 
 // ---------------------------------------------------------------- turn coordinator
-// The symbol is read by its wing tips, 98.5 (right) and 96.5 (left) from the
-// pivot: the right tip lies in a table point's direction, the left tip
-// opposite it. Marks stand where a wing tip comes down: level either side,
-// the standard-rate turn either side (right wing down at +546, left wing
-// down at -546), and the ends of the calibration (+900 right, -900 left).
-const Calibration kTurn{{151, 147},
-                        {{205, 76, -900}, {237, 110, -546}, {250, 147, 0}, {240, 178, 546}, {213, 220, 900}}};
+// The symbol is read by its wing tips (kRightTip and kLeftTip from the
+// pivot): the right tip lies in a table point's direction, the left tip
+// opposite it. Marks stand where a wing tip comes down, from just beyond the
+// tip outward, so that no wing ever lies over one: level either side, the
+// standard-rate turn either side (right wing down at +546, left wing down at
+// -546), and the ends of the calibration (+900 right, -900 left).
+namespace turn = veldan::geometry::turn;
+const Calibration kTurn = calibration(turn::kSymbolPosition, turn::kSymbolTable);
 constexpr double kTurnFace = 128;
+constexpr double kMarkOuter = 124;
 
-// The tube bends up towards its ends, about as steeply as the ball's path.
+// The ball's centre at rest, and the tube's centre line: the ball's V path
+// (rising kBallRise per kBallAcross across) with its point rounded off.
+constexpr double kBallX = turn::kBallRest.x + turn::kBallHalfWidth + 1;
+constexpr double kBallY = turn::kBallRest.y + turn::kBallHalfHeight + 3;
+constexpr double kTubeHalf = 17;
+// The tube's rounded ends are centred where the ball's centre stands at full
+// slip, a pixel and a half wider than the ball.
+constexpr double kTubeReach = turn::kSlipRange * turn::kBallAcross;
+constexpr double kTubeEnd = turn::kBallHalfWidth + 1.5;
 double tube_centre_y(double x) {
-  const double d = x - 151.5;
-  return 208.5 - d * d / 540.0;
+  const double d = x - kBallX, round = 3;
+  return kBallY - (std::sqrt(d * d + round * round) - round) * turn::kBallRise / turn::kBallAcross;
 }
 
-// A mark in the direction of a wing tip: the right tip's for `value`, or the
-// left tip's (opposite) when `left`.
-void wing_mark(cairo_t* cr, double value, bool left, double r0, double r1, double width, Rgb c) {
+// A mark in the direction of a wing tip, from just beyond the tip out to r1:
+// the right tip's for `value`, or the left tip's (opposite) when `left`.
+void wing_mark(cairo_t* cr, double value, bool left, double r1, double width, Rgb c) {
   const double clock = kTurn.clock_at(value) + (left ? 180 : 0);
-  radial_mark(cr, kTurn.position.x, kTurn.position.y, clock, r0, r1, width, c);
+  const double tip = left ? turn::kLeftTip : turn::kRightTip;
+  cairo_save(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  radial_mark(cr, kTurn.position.x, kTurn.position.y, clock, tip + 1.0, r1, width, c);
+  cairo_restore(cr);
 }
+
+// The recess of the flag window, in the pixels of the window's icon: above
+// the level wing, clear of it by some pixels.
+constexpr double kFlagX0 = 1, kFlagY0 = 2, kFlagX1 = 24, kFlagY1 = 23;
 
 void turn_face(cairo_t* cr) {
   const auto [cx, cy] = kTurn.position;
   instrument_case(cr, 0, 0, 302, 302, corner_screws(302, 302));
   round_instrument(cr, kTurn.position, kTurnFace);
 
-  for (bool left : {false, true}) wing_mark(cr, 0, left, 95, 124, kStrokeIndex, kWhite);
-  wing_mark(cr, 546, false, 95, 124, kStrokeIndex, kWhite);
-  wing_mark(cr, -546, true, 95, 124, kStrokeIndex, kWhite);
-  wing_mark(cr, 900, false, 94, 104, kStrokeMedium, kLightGrey);
-  wing_mark(cr, -900, true, 94, 104, kStrokeMedium, kLightGrey);
-  legend(cr, "L", 50, 224, 13);
-  legend(cr, "R", 252, 224, 13);
+  for (bool left : {false, true}) wing_mark(cr, 0, left, kMarkOuter, kStrokeIndex, kWhite);
+  wing_mark(cr, turn::kStandardRate, false, kMarkOuter, kStrokeIndex, kWhite);
+  wing_mark(cr, -turn::kStandardRate, true, kMarkOuter, kStrokeIndex, kWhite);
+  wing_mark(cr, 900, false, 108, kStrokeMedium, kLightGrey);
+  wing_mark(cr, -900, true, 108, kStrokeMedium, kLightGrey);
+  // The letters stand below the turn marks, outside the tube's ends.
+  legend(cr, "L", 53, 212, 13);
+  legend(cr, "R", 249, 212, 13);
 
   legend(cr, "D.C. ELEC.", cx, 36, kCapSmall, kLightGrey);
   legend(cr, "TURN COORDINATOR", cx, 60, kCapLegend);
-  legend(cr, "2 MIN.", cx, 244, kCapLegend);
-  legend(cr, "NO PITCH", cx, 257, kCapSmall, kLightGrey);
-  legend(cr, "INFORMATION", cx, 267, kCapSmall, kLightGrey);
+  legend(cr, "2 MIN.", cx, 246, kCapLegend);
+  legend(cr, "NO PITCH", cx, 259, kCapSmall, kLightGrey);
+  legend(cr, "INFORMATION", cx, 269, kCapSmall, kLightGrey);
 
-  // The inclinometer tube, curved along the ball's path.
-  constexpr double kTubeX0 = 102, kTubeX1 = 201;
+  // The inclinometer tube along the ball's path, as long as its travel,
+  // with rounded ends.
+  const double x0 = kBallX - kTubeReach, x1 = kBallX + kTubeReach;
   cairo_save(cr);
-  cairo_move_to(cr, kTubeX0, tube_centre_y(kTubeX0) - 16);
-  for (double x = kTubeX0; x <= kTubeX1; x += 1) cairo_line_to(cr, x, tube_centre_y(x) - 16);
-  for (double x = kTubeX1; x >= kTubeX0; x -= 1) cairo_line_to(cr, x, tube_centre_y(x) + 16);
+  cairo_new_path(cr);
+  for (double x = x0; x <= x1 + 1e-9; x += 0.5) cairo_line_to(cr, x, tube_centre_y(x) - kTubeHalf);
+  auto end = [&](double x, double from, double to) {
+    cairo_save(cr);
+    cairo_translate(cr, x, tube_centre_y(x));
+    cairo_scale(cr, kTubeEnd, kTubeHalf);
+    cairo_arc(cr, 0, 0, 1, from, to);
+    cairo_restore(cr);
+  };
+  end(x1, -kPi / 2, kPi / 2);
+  for (double x = x1; x >= x0 - 1e-9; x -= 0.5) cairo_line_to(cr, x, tube_centre_y(x) + kTubeHalf);
+  end(x0, kPi / 2, 3 * kPi / 2);
   cairo_close_path(cr);
-  cairo_pattern_t* glass = cairo_pattern_create_linear(0, 192, 0, 225);
+  cairo_pattern_t* glass = cairo_pattern_create_linear(0, kBallY - 24, 0, kBallY + 17);
   cairo_pattern_add_color_stop_rgb(glass, 0.0, 0.62, 0.64, 0.66);
   cairo_pattern_add_color_stop_rgb(glass, 0.5, 0.46, 0.48, 0.51);
   cairo_pattern_add_color_stop_rgb(glass, 1.0, 0.32, 0.34, 0.37);
@@ -338,21 +368,22 @@ void turn_face(cairo_t* cr) {
   cairo_set_line_width(cr, 1.5);
   cairo_stroke(cr);
   cairo_restore(cr);
-  for (double x : {136.5, 166.5})
-    line(cr, {x, tube_centre_y(x) - 16}, {x, tube_centre_y(x) + 16}, 2, kWhite);
+  for (double x : {kBallX - 15, kBallX + 15})
+    line(cr, {x, tube_centre_y(x) - kTubeHalf}, {x, tube_centre_y(x) + kTubeHalf}, 2, kWhite);
 
   // Recess of the flag window.
-  fill_rect(cr, 217, 118, 27, 33, {80, 82, 86});
-  fill_rect(cr, 219, 120, 23, 29, {10, 10, 11});
+  const Pt w = pt(turn::kFlagWindow);
+  fill_rect(cr, w.x + kFlagX0 - 1, w.y + kFlagY0 - 1, kFlagX1 - kFlagX0 + 2, kFlagY1 - kFlagY0 + 2, {80, 82, 86});
 }
 
 void turn_ball(cairo_t* cr) {
+  const double bx = turn::kBallHalfWidth + 1, by = turn::kBallHalfHeight + 3;
   cairo_save(cr);
-  cairo_translate(cr, 13.5, 18.5);
-  cairo_scale(cr, 12.5, 15.5);
+  cairo_translate(cr, bx, by);
+  cairo_scale(cr, turn::kBallHalfWidth, turn::kBallHalfHeight);
   cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
   cairo_restore(cr);
-  cairo_pattern_t* p = cairo_pattern_create_radial(9, 13, 1, 13.5, 18.5, 15);
+  cairo_pattern_t* p = cairo_pattern_create_radial(bx - 4.5, by - 5.5, 1, bx, by, 15);
   cairo_pattern_add_color_stop_rgb(p, 0.0, 0.45, 0.45, 0.47);
   cairo_pattern_add_color_stop_rgb(p, 1.0, 0.08, 0.08, 0.09);
   cairo_set_source(cr, p);
@@ -361,21 +392,22 @@ void turn_ball(cairo_t* cr) {
 }
 
 void turn_flag_window(cairo_t* cr) {
-  fill_rect(cr, 0, 0, 25, 31, {80, 82, 86});
-  fill_rect(cr, 2, 2, 21, 27, {10, 10, 11});
+  fill_rect(cr, kFlagX0 - 1, kFlagY0 - 1, kFlagX1 - kFlagX0 + 2, kFlagY1 - kFlagY0 + 2, {80, 82, 86});
+  fill_rect(cr, kFlagX0 + 1, kFlagY0 + 1, kFlagX1 - kFlagX0 - 2, kFlagY1 - kFlagY0 - 2, {10, 10, 11});
 }
 
 void turn_flag_off(cairo_t* cr) {
   turn_flag_window(cr);
-  fill_rect(cr, 3, 4, 19, 23, kRed);
-  legend(cr, "OFF", 12.5, 15.5, kCapSmall, kWhite);
+  fill_rect(cr, kFlagX0 + 2, kFlagY0 + 2, kFlagX1 - kFlagX0 - 4, kFlagY1 - kFlagY0 - 4, kRed);
+  legend(cr, "OFF", (kFlagX0 + kFlagX1) / 2, (kFlagY0 + kFlagY1) / 2, kCapSmall, kWhite);
 }
 
 void turn_symbol(cairo_t* cr) {
-  const double px = 97, py = 37;
-  // Wings along +x (right) and -x from the root.
-  fill_polygon(cr, {{px, py - 4}, {194.5, py - 1.5}, {195.5, py + 1}, {px, py + 4},
-                    {0.5, py + 1}, {1.5, py - 1.5}},
+  const double px = turn::kSymbolPivot.x, py = turn::kSymbolPivot.y;
+  const double right = px + turn::kRightTip, left = px - turn::kLeftTip;
+  // Wings along +x (right) and -x from the root, ending square at the tips.
+  fill_polygon(cr, {{px, py - 4}, {right, py - 1.5}, {right, py + 1.5}, {px, py + 4},
+                    {left, py + 1.5}, {left, py - 1.5}},
                kWhite);
   // Fin and tailplane.
   fill_polygon(cr, {{px - 3, py}, {px - 1.5, 5}, {px + 1.5, 5}, {px + 3, py}}, kWhite);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "draw.h"
+#include "nav/vor1_geometry.h"
 #include "pictures.h"
 
 namespace artgen {
@@ -35,21 +36,29 @@ void yellow_triangles(cairo_t* cr, double x) {
 }
 
 // ---------------------------------------------------------------- nav 1
-// The course bar hangs from (147, 50) and is read where it crosses the
-// horizontal row of dots through the centre (147, 151); the glide slope bar
-// turns about (55, 151) and is read where it crosses the vertical row. Each
-// dot stands where its bar crosses the row at a fifth (course) or a half
-// (glide slope) of full scale, so the outermost dots are full scale.
-const Calibration kCourse1{{147, 50}, {{232, 190, 1.0}, {147, 200, 0.0}, {57, 190, -1.0}}};
-const Calibration kGlideSlope{{55, 151}, {{215, 93, -1.0}, {220, 151, 0.0}, {213, 205, 1.0}}};
-constexpr Pt kNav1Centre{147, 151};
+// The course bar hangs from the top and is read where it crosses the
+// horizontal row of dots, on which the glide slope bar lies at zero; the
+// glide slope bar turns about a point at the left and is read where it
+// crosses the vertical row, on which the course bar lies at zero. Each dot
+// stands where its bar's middle crosses the row at a fifth (course) or a
+// half (glide slope) of full scale, so the outermost dots are full scale.
+namespace v1 = veldan::geometry::vor1;
+const Calibration kCourse1 = calibration(v1::kCoursePosition, v1::kCourseTable);
+const Calibration kGlideSlope = calibration(v1::kGlideSlopePosition, v1::kGlideSlopeTable);
+constexpr Pt kNav1Centre{v1::kCentreX, v1::kCentreY};
 
-// Where a bar at value v crosses the line through the centre at right angles
-// to its zero direction.
-Pt crossing(const Calibration& bar, double v) {
-  const double zero = bar.clock_at(0), off = (bar.clock_at(v) - zero) * kPi / 180;
-  const double to_centre = distance(bar.position.x, bar.position.y, kNav1Centre.x, kNav1Centre.y);
-  return bar.at(v, to_centre / std::cos(off));
+// Where the middle of a bar held by `pivot_row` at value v crosses the row of
+// dots through the centre at right angles to the bar's zero direction.
+Pt crossing(const Calibration& bar, double pivot_row, double v) {
+  const double a = (bar.clock_at(v) - 90) * kPi / 180;
+  const Pt u{std::cos(a), std::sin(a)};
+  // The bitmap's rows above the pivot lie to the bar's left: along (sin, -cos).
+  const double shift = pivot_row - v1::kBarMiddle;
+  const Pt p0{bar.position.x + shift * u.y, bar.position.y - shift * u.x};
+  const double zero = (bar.clock_at(0) - 90) * kPi / 180;
+  const bool vertical = std::abs(std::cos(zero)) < 0.5;  // hanging: read on the horizontal row
+  const double t = vertical ? (kNav1Centre.y - p0.y) / u.y : (kNav1Centre.x - p0.x) / u.x;
+  return {p0.x + t * u.x, p0.y + t * u.y};
 }
 
 // The marks printed on the glass over the card: they are on the face and
@@ -57,15 +66,10 @@ Pt crossing(const Calibration& bar, double v) {
 void nav1_markings(cairo_t* cr) {
   centre_circle(cr, kNav1Centre);
   for (int k = 1; k <= 5; ++k)
-    for (int side : {-1, 1}) dot(cr, crossing(kCourse1, side * k / 5.0));
-  // The glide slope's one reading: dots on the vertical row, and the same
-  // half and full deflections at the bar's right-hand end.
-  for (double v : {-1.0, -0.5, 0.5, 1.0}) {
-    dot(cr, crossing(kGlideSlope, v));
-    tick(cr, kGlideSlope, v, 157, 172, kStrokeMajor, kWhite);
-  }
+    for (int side : {-1, 1}) dot(cr, crossing(kCourse1, v1::kCoursePivot.y, side * k / 5.0));
+  // The glide slope's one scale: dots on the vertical row.
+  for (double v : {-1.0, -0.5, 0.5, 1.0}) dot(cr, crossing(kGlideSlope, v1::kGlideSlopePivot.y, v));
   yellow_triangles(cr, kNav1Centre.x);
-  legend(cr, "GS", 207, 168, kCapLegend);
   legend(cr, "NAV", 100, 192, kCapLegend);
 }
 
@@ -184,18 +188,24 @@ void nav1_inner_face(cairo_t* cr) { inner_face<nav1_markings>(cr, {16, 16}); }
 void nav2_inner_face(cairo_t* cr) { inner_face<nav2_markings>(cr, {18, 16}); }
 void adf_inner_face(cairo_t* cr) { inner_face<adf_window_marks>(cr, {15, 14}); }
 
+// Four rows round row 5, the pivot row of both course bars, under a
+// near-black outline row; the rows above are clear.
 void course_bar(cairo_t* cr) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  const Rgb rows[7] = {kNearBlack, {112, 114, 118}, {200, 202, 206}, {214, 216, 220},
-                       {200, 202, 206}, {112, 114, 118}, kNearBlack};
-  for (int y = 0; y < 7; ++y) fill_rect(cr, 0, y, 154, 1, rows[y]);
+  const Rgb rows[5] = {kNearBlack, {112, 114, 118}, {214, 216, 220}, {214, 216, 220}, {112, 114, 118}};
+  const double top = v1::kBarMiddle - v1::kBarHalfWidth - 1;
+  for (int k = 0; k < 5; ++k) fill_rect(cr, 0, top + k, 154, 1, rows[k]);
 }
 
+// The TO-FROM diamond fills the window's right part: the course bar at zero
+// runs down its left part, over columns 9 to 13 of vor1's window.
+constexpr double kDiamondX0 = 15, kDiamondX1 = 30.5, kDiamondMid = (kDiamondX0 + kDiamondX1) / 2;
+
 void diamond_path(cairo_t* cr) {
-  cairo_move_to(cr, 15.5, 1);
-  cairo_line_to(cr, 30, 14);
-  cairo_line_to(cr, 15.5, 27);
-  cairo_line_to(cr, 1, 14);
+  cairo_move_to(cr, kDiamondMid, 1);
+  cairo_line_to(cr, kDiamondX1, 14);
+  cairo_line_to(cr, kDiamondMid, 27);
+  cairo_line_to(cr, kDiamondX0, 14);
   cairo_close_path(cr);
 }
 
@@ -213,7 +223,7 @@ void half_diamond(cairo_t* cr, bool upper) {
   cairo_save(cr);
   diamond_path(cr);
   cairo_clip(cr);
-  fill_rect(cr, 0, upper ? 0 : 14, 31, 14, kWhite);
+  fill_rect(cr, kDiamondX0, upper ? 0 : 14, kDiamondX1 - kDiamondX0, 14, kWhite);
   cairo_restore(cr);
   diamond_path(cr);
   set_colour(cr, {120, 122, 126});
@@ -235,7 +245,7 @@ void nav_to(cairo_t* cr) { half_diamond(cr, true); }
 void nav_from(cairo_t* cr) { half_diamond(cr, false); }
 void nav_flag(cairo_t* cr) {
   diamond_window(cr);
-  stripes(cr, 0, 10, 31, 8);
+  stripes(cr, kDiamondX0 - 1, 10, kDiamondX1 - kDiamondX0 + 1.5, 8);
 }
 
 void glide_slope_flag(cairo_t* cr) { stripes(cr, 1, 3, 28, 16); }

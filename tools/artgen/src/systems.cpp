@@ -5,6 +5,8 @@
 
 #include "draw.h"
 #include "pictures.h"
+#include "systems/control_surfaces_geometry.h"
+#include "systems/fuel_selector_geometry.h"
 
 namespace artgen {
 namespace {
@@ -55,37 +57,41 @@ void fuel_needle(cairo_t* cr) {
 }
 
 // ---------------------------------------------------------------- fuel selector
-// Legends of the small gauges' cap height in a 39 x 44 plate: FUEL on top,
-// B over the dial, L and R at its upper corners, OFF under it; the pointer
-// is a handle with one pointed end.
-constexpr Pt kSelectorCentre{19.5, 27};
+// FUEL across the top, B over the dial, L and R at its upper corners, OFF
+// under it; the handle is a pointer with one pointed end, at the legend of
+// the position selected, which alone is lit.
+namespace fs = veldan::geometry::fuel_selector;
 
-void fuel_selector(cairo_t* cr, double pointer_clock) {
-  const auto [cx, cy] = kSelectorCentre;
+void fuel_selector(cairo_t* cr, int selected) {
+  const double cx = fs::kCentreX, cy = fs::kCentreY;
   rounded_rect_path(cr, 0, 0, 39, 44, 4);
   fill_gradient(cr, {0, 0}, {39, 44}, {68, 71, 76}, {30, 31, 33});
-  legend(cr, "FUEL", cx, 4.5, kCapSmall, kLightGrey);
-  legend(cr, "B", cx, 13.5, kCapSmall);
-  legend(cr, "L", 5, 16.5, kCapSmall);
-  legend(cr, "R", 34, 16.5, kCapSmall);
-  legend(cr, "OFF", cx, 39, kCapSmall);
-  fill_circle(cr, cx, cy, 7.5, {20, 21, 23});
-  stroke_circle(cr, cx, cy, 7.2, 1, {110, 112, 116});
+  legend(cr, "FUEL", cx, fs::kFuelLegendY, kCapSmall, kLightGrey);
+  for (int i = 0; i < 4; ++i) {
+    const fs::Legend& l = fs::kLegends[i];
+    legend(cr, l.text, l.x, l.y, kCapSmall, i == selected ? kWhite : Rgb{128, 130, 134});
+  }
+  fill_circle(cr, cx, cy, 7, {20, 21, 23});
+  stroke_circle(cr, cx, cy, 6.8, 1, {110, 112, 116});
+  // From the hub's round back to the pointed end at the legend.
+  const fs::Legend& l = fs::kLegends[selected];
+  const double clock = clock_of(cx, cy, l.x, l.y);
   auto at = [&](double r, double side) {
-    const Pt p = polar(cx, cy, r, pointer_clock);
-    const Pt n = polar(0, 0, side, pointer_clock + 90);
+    const Pt p = polar(cx, cy, r, clock);
+    const Pt n = polar(0, 0, side, clock + 90);
     return Pt{p.x + n.x, p.y + n.y};
   };
-  fill_polygon(cr, {at(8.5, 0), at(6.5, 2.2), at(-3, 2.6), at(-4.5, 1.6), at(-4.5, -1.6), at(-3, -2.6),
-                    at(6.5, -2.2)},
+  fill_polygon(cr, {at(l.reach, 0), at(l.reach - 2.5, 1.8), at(0, 3.5), at(-2.5, 3.0), at(-3.5, 1.5),
+                    at(-3.5, -1.5), at(-2.5, -3.0), at(0, -3.5), at(l.reach - 2.5, -1.8)},
                kRed);
+  line(cr, at(1.5, 0), at(l.reach - 2, 0), 1.2, kWhite);
   fill_circle(cr, cx, cy, 1.3, {200, 200, 200});
 }
 
-void fuel_selector_off(cairo_t* cr) { fuel_selector(cr, 180); }
-void fuel_selector_left(cairo_t* cr) { fuel_selector(cr, 315); }
-void fuel_selector_both(cairo_t* cr) { fuel_selector(cr, 0); }
-void fuel_selector_right(cairo_t* cr) { fuel_selector(cr, 45); }
+void fuel_selector_off(cairo_t* cr) { fuel_selector(cr, 0); }
+void fuel_selector_left(cairo_t* cr) { fuel_selector(cr, 1); }
+void fuel_selector_both(cairo_t* cr) { fuel_selector(cr, 2); }
+void fuel_selector_right(cairo_t* cr) { fuel_selector(cr, 3); }
 
 // ---------------------------------------------------------------- temperature
 void temperature_face(cairo_t* cr) {
@@ -106,40 +112,71 @@ void unit_fahrenheit(cairo_t* cr) { unit_sign(cr, "\u00B0F"); }
 void unit_celsius(cairo_t* cr) { unit_sign(cr, "\u00B0C"); }
 
 // ---------------------------------------------------------------- control surfaces
+// One case over the whole picture, its right edge the picture's: the trim
+// column at the left, and in the shape of a capital I the aileron, elevator
+// and rudder tracks. Each track's slot ends at the stops where its pointer
+// stops, at the travel its geometry gives either way of rest.
+namespace cs = veldan::geometry::control_surfaces;
 constexpr Rgb kSlot{14, 14, 16};
 constexpr Rgb kFrame{110, 112, 116};
+constexpr Rgb kCaseFace{30, 31, 34};
 
-void framed(cairo_t* cr, double x, double y, double w, double h) {
-  fill_rect(cr, x, y, w, h, kFrame);
-  fill_rect(cr, x + 1, y + 1, w - 2, h - 2, kSlot);
+// A slot's inside, framed one pixel round.
+void slot(cairo_t* cr, veldan::geometry::Box b) {
+  fill_rect(cr, b.x - 1, b.y - 1, b.width + 2, b.height + 2, kFrame);
+  fill_rect(cr, b.x, b.y, b.width, b.height, kSlot);
 }
 
+// The middle of a pointer at rest, along its track.
+double rest_middle(const cs::Slider& s) { return s.along_x ? s.rest.x + s.width / 2.0 : s.rest.y + s.height / 2.0; }
+
 void control_surfaces_face(cairo_t* cr) {
+  const double w = cs::kFaceWidth, h = cs::kFaceHeight;
+  fill_rounded_rect(cr, 0, 0, w, h, 4, kFrame);
+  fill_rounded_rect(cr, 1.5, 1.5, w - 3, h - 3, 3, kCaseFace);
+  line(cr, {45, 3}, {45, h - 3}, 1.5, {60, 62, 66});
+  for (Pt p : {Pt{7, 7}, Pt{7, h - 7}, Pt{55, 7}, Pt{55, h - 7}}) screw(cr, p.x, p.y, 3, 45);
+
   // Trim column: letters, slot and nine ticks, one per 10 pixels of travel.
-  fill_rounded_rect(cr, 0, 0, 44, 94, 3, kFrame);
-  fill_rounded_rect(cr, 1.5, 1.5, 41, 91, 2, {30, 31, 34});
   const char* trim = "TRIM";
   for (int i = 0; i < 4; ++i) legend(cr, std::string(1, trim[i]), 8.5, 25 + 15 * i, kCapSmall);
-  framed(cr, 17, 5, 11, 86);
+  slot(cr, cs::kTrim.slot);
+  const double trim_rest = rest_middle(cs::kTrim);
   for (int k = -4; k <= 4; ++k) {
-    const double y = 49 + 10 * k;
+    const double y = trim_rest + 10 * k;
     line(cr, {27, y}, {k == 0 ? 40.0 : 36.0, y}, 2, kWhite);
   }
-  // The three surfaces on the right, each bar lettered: ailerons on top,
-  // elevator in the middle, rudder at the bottom.
-  fill_rounded_rect(cr, 46, 0, 90, 94, 3, {30, 31, 34});
-  // Top bar: 10 pixels per division, centred under the pointer's rest place.
-  framed(cr, 61, 4, 75, 12);
-  for (int k = -3; k <= 3; ++k) line(cr, {100 + 10.0 * k, k == 0 ? 9.0 : 11.5}, {100 + 10.0 * k, 15}, 2, kWhite);
-  // Middle bar: 7 pixels per division.
-  framed(cr, 92, 16, 13, 63);
-  for (int k = -4; k <= 4; ++k) line(cr, {93, 51 + 7.0 * k}, {k == 0 ? 98.0 : 97.0, 51 + 7.0 * k}, 2, kWhite);
-  // Bottom bar: 8 pixels per division.
-  framed(cr, 61, 79, 75, 11);
-  for (int k = -4; k <= 4; ++k) line(cr, {99 + 8.0 * k, 80}, {99 + 8.0 * k, k == 0 ? 85.0 : 82.5}, 2, kWhite);
-  legend(cr, "AIL", 76, 24, kCapSmall);
-  legend(cr, "ELEV", 121, 48, kCapSmall);
-  legend(cr, "RUD", 76, 71, kCapSmall);
+
+  // The I: the elevator's column joins the aileron's bar above and the
+  // rudder's below; past its stops the column is closed.
+  const auto& ail = cs::kAileron;
+  const auto& elev = cs::kElevator;
+  const auto& rud = cs::kRudder;
+  fill_rect(cr, elev.slot.x - 1, ail.slot.y + ail.slot.height, elev.slot.width + 2,
+            rud.slot.y - ail.slot.y - ail.slot.height, kFrame);
+  fill_rect(cr, elev.slot.x, ail.slot.y + ail.slot.height + 1, elev.slot.width,
+            rud.slot.y - ail.slot.y - ail.slot.height - 2, {48, 50, 54});
+  slot(cr, ail.slot);
+  slot(cr, elev.slot);
+  slot(cr, rud.slot);
+
+  // Top bar: 10 pixels per division, under the pointer's point.
+  const double ail_rest = rest_middle(ail), ail_bottom = ail.slot.y + ail.slot.height;
+  for (int k = -2; k <= 2; ++k)
+    line(cr, {ail_rest + 10.0 * k, k == 0 ? ail_bottom - 6 : ail_bottom - 3.5}, {ail_rest + 10.0 * k, ail_bottom}, 2,
+         kWhite);
+  // Middle column: 7 pixels per division, left of the pointer's point.
+  const double elev_rest = rest_middle(elev), elev_left = elev.slot.x;
+  for (int k = -3; k <= 3; ++k)
+    line(cr, {elev_left, elev_rest + 7.0 * k}, {k == 0 ? elev_left + 5 : elev_left + 4, elev_rest + 7.0 * k}, 2,
+         kWhite);
+  // Bottom bar: 8 pixels per division, over the pointer's point.
+  const double rud_rest = rest_middle(rud), rud_top = rud.slot.y;
+  for (int k = -3; k <= 3; ++k)
+    line(cr, {rud_rest + 8.0 * k, rud_top}, {rud_rest + 8.0 * k, k == 0 ? rud_top + 5 : rud_top + 2.5}, 2, kWhite);
+  legend(cr, "AIL", 78, 26, kCapSmall);
+  legend(cr, "ELEV", 121, 51, kCapSmall);
+  legend(cr, "RUD", 78, 70, kCapSmall);
 }
 
 void trim_pointer(cairo_t* cr) { fill_polygon(cr, {{0, 0}, {6, 5}, {0, 10}}, kWhite); }
