@@ -151,6 +151,11 @@ class Flight {
         return true;
       case Action::Png:
         return write_png(step);
+      case Action::Fail:
+      case Action::Repair:
+        set_since_frame_ = true;
+        host_.world().set_failure(step.token, step.action == Action::Fail);
+        return true;
       case Action::Expect: {
         auto check = [&] {
           const double v = host_.world().vars().get(step.token);
@@ -173,8 +178,8 @@ class Flight {
     return true;
   }
 
-  // The whole panel, or one gauge, as the last frame left it; after a set
-  // step at this time, as a frame of no time shows what was set.
+  // The whole panel, or one gauge, as the last frame left it; after a set,
+  // fail or repair step at this time, as a frame of no time shows it.
   bool write_png(const Step& step) {
     if (set_since_frame_) {
       host_.clock().tick(0.0);
@@ -242,7 +247,7 @@ class Flight {
   Mouse mouse_;
   FlightResult result_;
   int frame_ = 0;
-  bool set_since_frame_ = false;  // a set step since the last frame ran
+  bool set_since_frame_ = false;  // a set, fail or repair step since the last frame ran
   std::vector<double> times_;
   std::map<uint32_t, std::vector<double>> rows_;
   std::map<uint32_t, std::vector<double>> signals_;  // each gated token's signal, by the token

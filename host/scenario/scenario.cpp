@@ -190,6 +190,17 @@ std::optional<Fault> read_expect(const StepInput& in, Step* step) {
   return std::nullopt;
 }
 
+// fail = KEY or repair = KEY.
+std::optional<Fault> read_failure(const StepInput& in, Step* step) {
+  step->action = in.action == "fail" ? Action::Fail : Action::Repair;
+  auto key = in.node.value_exact<int64_t>();
+  if (!key || *key <= 0 || *key > 0xFFFFFFFFll) {
+    return Fault{line_of(in.node), in.action + " names a failure key by its number: " + in.action + " = 20"};
+  }
+  step->token = static_cast<uint32_t>(*key);
+  return std::nullopt;
+}
+
 // The kinds of step: the key that names each, the keys it takes beside
 // that and "at", and its reader.
 struct StepKind {
@@ -206,6 +217,8 @@ constexpr StepKind kStepKinds[] = {
     {.action = "frames", .article = "a", .keys = {}, .read = read_frames},
     {.action = "png", .article = "a", .keys = {"gauge"}, .read = read_png},
     {.action = "expect", .article = "an", .keys = {"min", "max", "equals", "for"}, .read = read_expect},
+    {.action = "fail", .article = "a", .keys = {}, .read = read_failure},
+    {.action = "repair", .article = "a", .keys = {}, .read = read_failure},
 };
 
 bool takes_key(const StepKind& kind, std::string_view key) {
@@ -242,7 +255,7 @@ std::optional<Fault> read_step(const toml::table& table, const Names& names, int
     if (kind) return Fault{line, std::string("a step has one action; this one has both ") + kind->action + " and " + k.action};
     kind = &k;
   }
-  if (!kind) return Fault{line, "a step needs one action: set, click, advance, frames, png or expect"};
+  if (!kind) return Fault{line, "a step needs one action: set, click, advance, frames, png, expect, fail or repair"};
   for (const auto& [key, value] : table) {
     if (!takes_key(*kind, key.str())) {
       return Fault{line_of(value), std::string(kind->article) + " " + kind->action + " step has no key \"" +

@@ -27,6 +27,7 @@
 //   expect = 80, min = 20, max = 23, for = 600
 //   expect = 103, equals = 1           a condition on a token, now or (with
 //                                      for) at every frame of the next seconds
+//   fail = 20  |  repair = 20          a failure key made active, or not
 #pragma once
 
 #include <cstdint>
@@ -40,13 +41,14 @@
 
 namespace panel::scenario {
 
-enum class Action { Set, Click, Advance, Png, Expect };
+enum class Action { Set, Click, Advance, Png, Expect, Fail, Repair };
 
 struct Step {
   int line = 0;  // where the step starts in the file
   Action action = Action::Advance;
   int frame = 0;  // the frame of the flight at which the step begins
-  // Set: a token, or a named quantity when name is not empty.
+  // Set: a token, or a named quantity when name is not empty. Expect: the
+  // token. Fail, Repair: the failure key.
   uint32_t token = 0;
   std::string name;
   double value = 0.0;

@@ -15,7 +15,19 @@ void World::advance(double seconds) {
   step_flight(dt);
   gps_.fly(dt);
   radios_.update(gps_, vars_, failures_);
-  vars_.set(token::kTurnFlag, working(failures_, kTurnCoordinator) ? 0.0 : 1.0);
+  update_power();
+}
+
+void World::update_power() { vars_.set(token::kTurnFlag, working(failures_, kTurnCoordinator) ? 0.0 : 1.0); }
+
+void World::set_failure(uint32_t key, bool active) {
+  if (active) {
+    failures_.insert(key);
+  } else {
+    failures_.erase(key);
+  }
+  update_receivers();
+  update_power();
 }
 
 void World::write(uint32_t token, double value) {

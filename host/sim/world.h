@@ -59,6 +59,9 @@ class World {
   // shows while its gyro has failed or has no power.
   std::set<uint32_t>& failures() { return failures_; }
   const std::set<uint32_t>& failures() const { return failures_; }
+  // Makes a failure active or not, and the world's models act on it at
+  // once, before any time passes (a scenario's fail and repair steps).
+  void set_failure(uint32_t key, bool active);
 
   // Simulated time since the world began, in whole microseconds (so that
   // repeats and steps fall due exactly), and in seconds.
@@ -89,6 +92,8 @@ class World {
   // becomes its state; then the tokens it drives show its state.
   void take_outside_writes();
   void publish_flight();
+  // The instruments that need power or a gyro: the turn coordinator's flag.
+  void update_power();
 
   Variables vars_;
   Gps gps_;

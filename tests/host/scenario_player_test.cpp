@@ -134,6 +134,35 @@ gauge = "Temperature"
   EXPECT_EQ(reinterpret_cast<const ELEMENT_ICON*>(unit)->host_index, 1);
 }
 
+// A fail step stops what the key fails at once, a repair step starts it
+// again: NAV 2 on the VOR from the sample flight's start.
+TEST_F(ScenarioPlayerTest, FailAndRepairStepsActAtOnce) {
+  const auto result = fly(R"(gauges = ["vor2", "FlightMap"]
+[[step]]
+frames = 1
+[[step]]
+expect = 52
+min = 1
+max = 2
+[[step]]
+fail = 15
+[[step]]
+expect = 52
+equals = 0
+[[step]]
+expect = 50
+equals = 0
+[[step]]
+repair = 15
+[[step]]
+expect = 52
+min = 1
+max = 2
+)");
+  ASSERT_TRUE(result.passed) << result.message;
+  EXPECT_TRUE(world.failures().empty());
+}
+
 // One line per series in its own colour, inside the axes.
 TEST(PlotTest, DrawsOneLinePerSeries) {
   std::vector<double> times;

@@ -144,6 +144,9 @@ TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
       {"[[plot]]\ntokens = [80]\n[[step]]\nadvance = 1\n", "flight.toml:1: a plot needs its file"},
       {"[[plot]]\nfile = \"a.png\"\n[[step]]\nadvance = 1\n", "flight.toml:1: a plot needs tokens"},
       {"step = 3\n", "flight.toml:1: step must be a list of tables"},
+      {"[[step]]\nfail = \"bus\"\n", "flight.toml:2: fail names a failure key by its number: fail = 20"},
+      {"[[step]]\nrepair = 0\n", "flight.toml:2: repair names a failure key by its number"},
+      {"[[step]]\nfail = 20\nfor = 3\n", "flight.toml:3: a fail step has no key \"for\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
