@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine with the project's own prefix.
+# Runs a Windows program under Wine with the project's own prefix, passing
+# its output through as it is written.
 #
 # wineserver, and the helper processes Wine starts on demand (services,
 # device and desktop processes), keep the stdio of whoever started them open
 # until the server shuts down; if a test started them, ctest would wait on
 # its pipes for seconds after the test. So the server is started here once,
 # detached from our stdio, under a lock that the server itself must not
-# inherit (flock -o), and the program writes into files of its own that are
-# copied to our stdout and stderr when it exits.
+# inherit (flock -o), and the program writes into files of its own that no
+# pipe of ours is behind. Each file is followed while the program runs
+# (tail --pid), so that every line reaches our stdout or stderr moments after
+# it is written, and the followers end with the program, whoever else still
+# holds the files.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,9 +34,22 @@ flock -o "$WINEPREFIX.lock" bash -c '
   wineserver -p10 </dev/null >/dev/null 2>&1 || true
 '
 out=$(mktemp) err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
+program=''
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null || true
+  rm -f "$out" "$err"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+wine "$@" <&0 >"$out" 2>"$err" &
+program=$!
+tail -q -n +1 -s 0.05 --pid="$program" -f "$out" &
+follow_out=$!
+tail -q -n +1 -s 0.05 --pid="$program" -f "$err" >&2 &
+follow_err=$!
 status=0
-wine "$@" <&0 >"$out" 2>"$err" || status=$?
-cat "$out"
-cat "$err" >&2
+wait "$program" || status=$?
+program=''
+wait "$follow_out" "$follow_err" || true
 exit "$status"
