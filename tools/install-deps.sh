@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build make pkg-config g++ git
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-  googletest libstb-dev libcli11-dev libtomlplusplus-dev libz-mingw-w64-dev
+  googletest libstb-dev libcli11-dev libtomlplusplus-dev libz-mingw-w64-dev nlohmann-json3-dev
   libcairo2-dev libimagequant-dev fonts-dejavu-core fonts-liberation
   wine wine32:i386
+  python3 python3-jsonschema libxml2-utils chromium
 )
 
 missing=()

@@ -6,6 +6,8 @@
 #include "cli/command.h"
 #include "cli/tables.h"
 #include "cli/values.h"
+#include "core/format.h"
+#include "gauge_abi.h"
 #include "probe/guard.h"
 
 namespace panel::cli {
@@ -36,6 +38,11 @@ int run(int argc, const char* const* argv) {
                  "for validate, each check's limit)")
       ->type_name("SECONDS")
       ->check(number_in(0.0, false, 3600.0));
+  app.set_version_flag("--version",
+                       format("panelhost %s: loads, runs and validates gauge modules of linkage version 0x%X "
+                              "(gauge headers of version %u, %u gauge slots)",
+                              PANELHOST_VERSION, LINKAGE_VERSION, GAUGE_HEADER_VERSION, GAUGE_COUNT),
+                       "print panelhost's version and the gauge interface it speaks");
   app.get_formatter()->column_width(32);
   std::vector<std::pair<CLI::App*, std::function<int()>>> commands;
   for (const Command* c : kCommands) {

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/names.h"
 #include "cli/session.h"
+#include "core/format.h"
 #include "cli/values.h"
 #include "input/mouse.h"
 
@@ -27,19 +29,27 @@ int run_click(const ClickOptions& o) {
   PanelHost& host = session.host;
   host.log().clear();
   Mouse mouse(host);
+  int width = 0, height = 0;
+  const bool sized = gauge_extent(host, gauge, &width, &height);
   // Held: the clock runs frames of 1/18 s and rings the repeats as they fall due.
   const MouseHit hit = mouse.press(gauge, o.x, o.y);
   host.clock().run(o.hold);
   mouse.release();
   host.clock().tick(o.gauge.step);
-  std::printf("\"%s\" at scale %g, point (%d, %d): cursor %d, help id 0x%x\n", gauge->name, scale, o.x, o.y,
-              hit.cursor, hit.help_id);
-  if (!hit.child) std::printf("  no rectangle answers here\n");
-  for (const MouseCall& c : mouse.calls()) {
-    std::printf("  mouse function called at (%d, %d), flags 0x%x, result %d\n", c.click.x, c.click.y, c.mouse_flags,
-                c.result);
+  std::printf("\"%s\" at scale %s, point (%d, %d): cursor %s, help id 0x%x\n", gauge->name,
+              number_text(scale, 4).c_str(), o.x, o.y, cursor_name(hit.cursor).c_str(), hit.help_id);
+  if (sized && !outside_note(width, height, scale, o.x, o.y).empty()) {
+    std::printf("  %s\n", outside_note(width, height, scale, o.x, o.y).c_str());
+  } else if (!hit.child) {
+    std::printf("  no rectangle answers here\n");
   }
-  for (const KeyEvent& e : host.log().events()) std::printf("  event %u value %d\n", e.event, e.value);
+  std::vector<std::string> lines;
+  for (const MouseCall& c : mouse.calls()) {
+    lines.push_back(format("  mouse function called at (%d, %d), flags 0x%x, result %d", c.click.x, c.click.y,
+                           c.mouse_flags, c.result));
+  }
+  print_folded(lines);
+  print_folded(event_lines(host.log().events()));
   for (uint32_t w : host.log().window_toggles()) {
     std::printf("  panel window %u toggled, now %s\n", w, host.module().window_open(w) ? "open" : "closed");
   }

@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/panel_open.h"
+#include "cli/session.h"
 #include "core/panel_host.h"
 #include "panel/panel_drawing.h"
 #include "scenario/player.h"
@@ -48,12 +49,7 @@ int run_fly(FlyOptions options) {
     return 2;
   }
   if (options.module.empty()) options.module = program_dir() + "VELDAN_GAUGE.dll";
-  std::error_code made;
-  std::filesystem::create_directories(options.out, made);
-  if (made || !std::filesystem::is_directory(options.out)) {
-    std::fprintf(stderr, "panelhost fly: cannot make the folder %s\n", options.out.c_str());
-    return 2;
-  }
+  if (!make_folder("fly", options.out)) return kExitFailed;
 
   sim::World world;
   PanelHost host(world);

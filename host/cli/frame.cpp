@@ -3,29 +3,31 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/names.h"
 #include "cli/session.h"
+#include "core/format.h"
 
 namespace panel::cli {
 
 namespace {
 
-
 void print_element(ELEMENT_HEADER* e) {
+  auto n = [](double v) { return number_text(v); };
   if (auto* s = element_cast<ELEMENT_STATIC_IMAGE>(e)) {
     std::printf("  static image %5d\n", s->header.bitmap_id);
-  } else if (auto* n = element_cast<ELEMENT_NEEDLE>(e)) {
-    std::printf("  needle       %5d  value %.17g\n", e->bitmap_id, n->host_value);
+  } else if (auto* ne = element_cast<ELEMENT_NEEDLE>(e)) {
+    std::printf("  needle       %5d  value %s\n", e->bitmap_id, n(ne->host_value).c_str());
   } else if (auto* s = element_cast<ELEMENT_STRING>(e)) {
-    std::printf("  string          -1  text \"%s\" value %.17g\n", s->text ? s->text : "", s->host_value);
+    std::printf("  string          -1  text \"%s\" value %s\n", s->text ? s->text : "", n(s->host_value).c_str());
   } else if (auto* s = element_cast<ELEMENT_SLIDER>(e)) {
-    std::printf("  slider       %5d  x %.17g y %.17g\n", e->bitmap_id, s->host_x, s->host_y);
+    std::printf("  slider       %5d  x %s y %s\n", e->bitmap_id, n(s->host_x).c_str(), n(s->host_y).c_str());
   } else if (auto* i = element_cast<ELEMENT_ICON>(e)) {
     std::printf("  icon         %5d  image %d\n", e->bitmap_id, i->host_index);
   } else if (auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e)) {
-    std::printf("  moving image %5d  x %.17g y %.17g\n", e->bitmap_id, m->host_x, m->host_y);
+    std::printf("  moving image %5d  x %s y %s\n", e->bitmap_id, n(m->host_x).c_str(), n(m->host_y).c_str());
   } else if (auto* s = element_cast<ELEMENT_SPRITE>(e)) {
-    std::printf("  sprite       %5d  x %.17g y %.17g rotation %.17g\n", e->bitmap_id, s->host_x, s->host_y,
-                s->host_rotation);
+    std::printf("  sprite       %5d  x %s y %s rotation %s\n", e->bitmap_id, n(s->host_x).c_str(), n(s->host_y).c_str(),
+                n(s->host_rotation).c_str());
   }
   if (e->host_state & HOST_ELEMENT_HIDDEN) std::printf("               (not drawn: failure)\n");
 }
@@ -41,7 +43,7 @@ int run_frame(const GaugeOptions& o) {
   if (!gauge) return status;
   std::printf("\"%s\" after %d frame(s):\n", gauge->name, o.frames);
   for_each_element(gauge->element_list[0], print_element);
-  for (const KeyEvent& e : session.host.log().events()) std::printf("  event %u value %d\n", e.event, e.value);
+  print_folded(event_lines(session.host.log().events()));
   return session.report_violations();
 }
 

@@ -5,12 +5,22 @@
 #include "cli/command.h"
 #include "cli/panel_open.h"
 #include "cli/session.h"
+#include "core/format.h"
 #include "panel/panel_drawing.h"
 #include "render/render.h"
 
 namespace panel::cli {
 
 namespace {
+
+// Whether OUT names a PNG; else says so, the one line of a bad command line.
+bool png_name(const std::string& out) {
+  std::string name = out;
+  const std::string problem = png_file_name()(name);
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "panelhost render: OUT: %s (see panelhost render --help)\n", problem.c_str());
+  return false;
+}
 
 struct RenderOptions {
   GaugeOptions gauge;
@@ -51,10 +61,7 @@ int run_render_panel(const RenderOptions& o) {
     std::fprintf(stderr, "panelhost: bitmap %d cannot be drawn: %s\n", id, session.host.module().bitmaps().problem(id).c_str());
     status = kExitFailed;
   }
-  if (!canvas.write_png(o.out)) {
-    std::fprintf(stderr, "panelhost: cannot write %s\n", o.out.c_str());
-    return session.finish(kExitFailed);
-  }
+  if (!write_png_file("render", canvas, o.out)) return session.finish(kExitFailed);
   std::printf("%s: window \"%s\" of %s, %d x %d pixels, %u gauges\n", o.out.c_str(), window->title.c_str(),
               o.panel.c_str(), canvas.width(), canvas.height(), static_cast<unsigned>(window->gauges.size()));
   return session.finish(status);
@@ -76,6 +83,7 @@ int run_render(RenderOptions o) {
       return kExitBadInput;
     }
     o.out = o.gauge.module;
+    if (!png_name(o.out)) return kExitBadInput;
     return run_render_panel(o);
   }
   if (o.gauge.gauge.empty() || o.out.empty()) {
@@ -86,6 +94,7 @@ int run_render(RenderOptions o) {
     std::fprintf(stderr, "panelhost render: --window and --module go with --panel\n");
     return kExitBadInput;
   }
+  if (!png_name(o.out)) return kExitBadInput;
   Session session;
   double scale = 0;
   int status = kExitOk;
@@ -94,8 +103,8 @@ int run_render(RenderOptions o) {
   Renderer renderer(session.host);
   int width = 0, height = 0;
   if (!renderer.picture_size(gauge, scale, &width, &height)) {
-    std::fprintf(stderr, "panelhost render: at scale %g the picture would be %d x %d pixels; the host draws at most %d a side\n",
-                 scale, width, height, Renderer::kMaxPictureSide);
+    std::fprintf(stderr, "panelhost render: at scale %s the picture would be %d x %d pixels; the host draws at most %d a side\n",
+                 number_text(scale, 4).c_str(), width, height, Renderer::kMaxPictureSide);
     return kExitBadInput;
   }
   Canvas canvas = renderer.render(gauge, scale);
@@ -108,12 +117,9 @@ int run_render(RenderOptions o) {
     std::fprintf(stderr, "panelhost: bitmap %d cannot be drawn: %s\n", id, session.host.module().bitmaps().problem(id).c_str());
     status = kExitFailed;
   }
-  if (!canvas.write_png(o.out)) {
-    std::fprintf(stderr, "panelhost: cannot write %s\n", o.out.c_str());
-    return session.finish(kExitFailed);
-  }
-  std::printf("%s: \"%s\" at scale %g, %d x %d pixels\n", o.out.c_str(), gauge->name, scale, canvas.width(),
-              canvas.height());
+  if (!write_png_file("render", canvas, o.out)) return session.finish(kExitFailed);
+  std::printf("%s: \"%s\" at scale %s, %d x %d pixels\n", o.out.c_str(), gauge->name, number_text(scale, 4).c_str(),
+              canvas.width(), canvas.height());
   return session.finish(status);
 }
 
@@ -121,7 +127,7 @@ std::function<int()> define(CLI::App& command) {
   auto o = std::make_shared<RenderOptions>();
   command.add_option("MODULE", o->gauge.module, "the gauge module (a 32-bit DLL); with --panel, OUT");
   command.add_option("GAUGE", o->gauge.gauge, "the gauge's name, as its header has it");
-  command.add_option("OUT", o->out, "the PNG file to write");
+  command.add_option("OUT", o->out, "the PNG file to write (its folder is made if missing)");
   add_scale_option(command, o->gauge.scale);
   add_world_options(command, o->gauge.world);
   add_frames_option(command, o->gauge.frames, o->gauge.step);

@@ -1,12 +1,11 @@
 // panelhost render-all: every gauge, its mouse outline and the whole panel into a folder.
-#include <windows.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "cli/command.h"
 #include "cli/panel_open.h"
 #include "cli/session.h"
+#include "core/format.h"
 #include "panel/panel_drawing.h"
 #include "render/render.h"
 
@@ -21,6 +20,7 @@ struct RenderAllOptions {
   int frames = 1;
   double step = 0.0;
   std::string panel;  // a panel file whose windows are drawn too
+  double scale = 0.0;  // 0: each gauge at its header's design width
 };
 
 // The file a panel window is drawn into: panel.png for the main panel,
@@ -29,8 +29,10 @@ std::string window_file(const std::string& dir, const PanelWindow& w) {
   return dir + "/panel" + (w.main ? std::string() : "_" + std::to_string(w.ident)) + ".png";
 }
 
-// Writes every gauge the module has, at design scale and with its mouse
-// rectangles outlined, and each window of the panel file if one is given.
+// Writes every gauge the module has, alone and with its mouse rectangles
+// outlined, at the scale (by default its header's design width), and each
+// window of the panel file if one is given, saying which file it writes as
+// it goes.
 int run_render_all(const RenderAllOptions& o) {
   Session session;
   Renderer renderer(session.host);
@@ -41,7 +43,7 @@ int run_render_all(const RenderAllOptions& o) {
   } else if (!session.open(o.module, &open_status)) {
     return open_status;
   }
-  CreateDirectoryA(o.dir.c_str(), nullptr);
+  if (!make_folder("render-all", o.dir)) return kExitFailed;
   session.apply(o.world);
   std::vector<GAUGEHDR*> gauges;
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
@@ -56,20 +58,28 @@ int run_render_all(const RenderAllOptions& o) {
   for (GAUGEHDR* g : gauges) {
     int w = 0, h = 0;
     renderer.design_size(g, &w, &h);
-    const Canvas design = renderer.render(g, 1.0);
+    const double scale = o.scale > 0 ? o.scale : renderer.default_scale(g);
+    const Canvas picture = renderer.render(g, scale);
     const std::string base = o.dir + "/" + g->name;
-    if (!design.write_png(base + ".png") || !outline_mouse_rects(design, g, 1.0, w, h).write_png(base + "_mouse.png")) {
-      status = kExitFailed;
+    if (!write_png_file("render-all", picture, base + ".png") ||
+        !write_png_file("render-all", outline_mouse_rects(picture, g, scale, w, h), base + "_mouse.png")) {
+      return session.finish(kExitFailed);
     }
-    std::printf("%s.png, %s_mouse.png\n", base.c_str(), base.c_str());
+    std::printf("%s.png, %s_mouse.png: \"%s\" at scale %s, %d x %d pixels\n", base.c_str(), base.c_str(), g->name,
+                number_text(scale, 4).c_str(), picture.width(), picture.height());
+    std::fflush(stdout);
   }
   for (const PanelWindow& w : panel_file.windows) {
     const std::string path = window_file(o.dir, w);
-    if (!draw_window(renderer, session.host, w).write_png(path)) status = kExitFailed;
+    if (!write_png_file("render-all", draw_window(renderer, session.host, w), path)) return session.finish(kExitFailed);
     std::printf("%s: window \"%s\", %d x %d pixels, %u gauges\n", path.c_str(), w.title.c_str(), w.width, w.height,
                 static_cast<unsigned>(w.gauges.size()));
   }
-  for (int id : renderer.missing_bitmaps()) std::fprintf(stderr, "panelhost: bitmap %d is missing\n", id);
+  for (int id : renderer.missing_bitmaps()) {
+    std::fprintf(stderr, "panelhost render-all: bitmap %d cannot be drawn: %s\n", id,
+                 session.host.module().bitmaps().problem(id).c_str());
+    status = kExitFailed;
+  }
   return session.finish(status);
 }
 
@@ -77,6 +87,7 @@ std::function<int()> define(CLI::App& command) {
   auto o = std::make_shared<RenderAllOptions>();
   command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
   command.add_option("OUTDIR", o->dir, "the folder to write into (made if missing)")->required();
+  add_scale_option(command, o->scale);
   add_world_options(command, o->world);
   add_frames_option(command, o->frames, o->step);
   command.add_option("--panel", o->panel,

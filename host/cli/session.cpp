@@ -1,5 +1,10 @@
 #include "cli/session.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <cstdio>
 #include <set>
 
@@ -49,6 +54,52 @@ void add_point_arguments(CLI::App& command, int& x, int& y) {
   command.add_option("Y", y, "displayed pixels from the gauge's top edge")->required()->check(integer_in(-100000, 100000));
 }
 
+std::string outside_note(int design_width, int design_height, double scale, int x, int y) {
+  const double px = x / scale, py = y / scale;
+  if (px >= 0 && px < design_width && py >= 0 && py < design_height) return "";
+  const int w = static_cast<int>(std::ceil(design_width * scale)), h = static_cast<int>(std::ceil(design_height * scale));
+  return "the point lies outside the gauge (" + std::to_string(w) + " x " + std::to_string(h) + " displayed pixels)";
+}
+
+bool make_folder(const std::string& command, const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path path = fs::path(dir);
+  if (!fs::is_directory(path, error)) {
+    error.clear();
+    fs::create_directories(path, error);
+    if (!error && !fs::is_directory(path)) error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (!error) return true;
+  const bool taken = fs::exists(path) && !fs::is_directory(path);
+  std::fprintf(stderr, "panelhost %s: cannot make the folder %s: %s\n", command.c_str(), dir.c_str(),
+               taken ? "a file of that name is in the way" : error.message().c_str());
+  return false;
+}
+
+bool write_png_file(const std::string& command, const Canvas& canvas, const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty() && !make_folder(command, parent.string())) return false;
+  errno = 0;
+  if (canvas.write_png(path)) return true;
+  const int why = errno;
+  std::fprintf(stderr, "panelhost %s: cannot write %s: %s\n", command.c_str(), path.c_str(),
+               why ? std::strerror(why) : "the picture could not be encoded");
+  return false;
+}
+
+CLI::Validator png_file_name() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::string ext = std::filesystem::path(text).extension().string();
+        std::string lower;
+        for (char c : ext) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == ".png") return "";
+        return "\"" + text + "\" does not end in .png (the host writes PNG pictures only)";
+      },
+      "");
+}
+
 GAUGEHDR* Session::begin(const GaugeOptions& options, double* scale, int* status) {
   *status = kExitBadInput;
   if (!open(options.module, status)) return nullptr;
@@ -91,8 +142,8 @@ GAUGEHDR* Session::gauge(const std::string& name) {
 void Session::apply(const WorldOptions& options) {
   if (host.module().find_gauge("FlightMap")) sim::load_sample_flight(world.gps());
   for (const std::string& v : options.vars) {
-    const TokenValue tv = read_token_assignment(v);
-    world.write(tv.token, tv.value);
+    TokenValue tv{};
+    if (read_token_assignment(v, &tv)) world.write_raw(tv.token, tv.raw);
   }
   for (uint32_t key : options.failures) world.failures().insert(key);
   if (options.no_gps) host.module().publish_gps(false);
@@ -113,18 +164,18 @@ void Session::run_frames(int frames, double step) {
   for (int f = 0; f < frames; ++f) host.clock().tick(step);
 }
 
-int Session::report_violations() const {
+int Session::report_violations(std::FILE* out) const {
   const ModuleLog& log = host.log();
   // Each forbidden call once, however often it came.
   std::set<std::string> told;
   for (size_t k = 0; k < log.violations().size(); ++k) {
     std::string line = "slot " + std::to_string(log.violations()[k]) + " called";
     if (k < log.violation_calls().size() && !log.violation_calls()[k].empty()) line += " (in " + log.violation_calls()[k] + ")";
-    if (told.insert(line).second) std::printf("  contract violation: %s\n", line.c_str());
+    if (told.insert(line).second) std::fprintf(out, "  contract violation: %s\n", line.c_str());
   }
-  for (const std::string& what : log.element_violations()) std::printf("  contract violation: %s\n", what.c_str());
-  for (const std::string& what : log.module_faults()) std::printf("  fault: %s\n", what.c_str());
-  std::fflush(stdout);
+  for (const std::string& what : log.element_violations()) std::fprintf(out, "  contract violation: %s\n", what.c_str());
+  for (const std::string& what : log.module_faults()) std::fprintf(out, "  fault: %s\n", what.c_str());
+  std::fflush(out);
   return log.violations().empty() && log.element_violations().empty() && log.module_faults().empty() ? kExitOk
                                                                                                       : kExitFailed;
 }

@@ -6,11 +6,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/panel_host.h"
+#include "image/canvas.h"
 #include "sim/world.h"
 
 namespace panel::cli {
@@ -46,6 +48,20 @@ void add_gauge_options(CLI::App& command, GaugeOptions& options, bool with_scale
 // X Y: a displayed point of the gauge.
 void add_point_arguments(CLI::App& command, int& x, int& y);
 
+// Empty for a displayed point inside a gauge of that design size at that
+// scale; else "the point lies outside the gauge (W x H displayed pixels)".
+std::string outside_note(int design_width, int design_height, double scale, int x, int y);
+
+// Makes the folder (and those above it) unless it is there; false, after
+// "panelhost COMMAND: cannot make the folder DIR: REASON" on stderr, when it
+// cannot be made or is no folder.
+bool make_folder(const std::string& command, const std::string& dir);
+// Writes the canvas as a PNG at path, making its folder first; false, after
+// "panelhost COMMAND: cannot write PATH: REASON" on stderr, when it cannot.
+bool write_png_file(const std::string& command, const Canvas& canvas, const std::string& path);
+// A file name that ends in .png (the host writes PNG only), for OUT arguments.
+CLI::Validator png_file_name();
+
 // A world and a host over it with the module loaded.
 struct Session {
   sim::World world;
@@ -74,7 +90,7 @@ struct Session {
   // The service slots the module called against its contract, what its
   // callbacks did against it and the faults of calls into it, printed; the
   // exit status of a running command.
-  int report_violations() const;
+  int report_violations(std::FILE* out = stdout) const;
   // The exit status of a command that ends with status, after what the module
   // did against its contract is reported.
   int finish(int status) const;

@@ -28,10 +28,7 @@ int run_sheet(const SheetOptions& o) {
   Renderer renderer(session.host);
   const Canvas sheet = gauge_sheet(session.host, renderer, [&] { session.run_frames(o.frames, o.step); });
   for (int id : renderer.missing_bitmaps()) std::fprintf(stderr, "panelhost: bitmap %d is missing\n", id);
-  if (!sheet.write_png(o.out)) {
-    std::fprintf(stderr, "panelhost: cannot write %s\n", o.out.c_str());
-    return session.finish(kExitFailed);
-  }
+  if (!write_png_file("sheet", sheet, o.out)) return session.finish(kExitFailed);
   std::printf("%s: %d x %d pixels\n", o.out.c_str(), sheet.width(), sheet.height());
   return session.finish(kExitOk);
 }
@@ -39,7 +36,7 @@ int run_sheet(const SheetOptions& o) {
 std::function<int()> define(CLI::App& command) {
   auto o = std::make_shared<SheetOptions>();
   command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
-  command.add_option("OUT", o->out, "the PNG to write")->required();
+  command.add_option("OUT", o->out, "the PNG to write (its folder is made if missing)")->required()->check(png_file_name());
   add_world_options(command, o->world);
   add_frames_option(command, o->frames, o->step);
   return [o] { return run_sheet(*o); };

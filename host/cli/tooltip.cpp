@@ -25,7 +25,12 @@ int run_tooltip(const TooltipOptions& o) {
   if (!gauge) return status;
   Mouse mouse(session.host);
   const std::string text = mouse.hover(gauge, o.x, o.y);
-  if (text.empty()) {
+  int width = 0, height = 0;
+  const std::string outside =
+      gauge_extent(session.host, gauge, &width, &height) ? outside_note(width, height, scale, o.x, o.y) : "";
+  if (!outside.empty()) {
+    std::printf("\"%s\" at (%d, %d): no tooltip: %s\n", gauge->name, o.x, o.y, outside.c_str());
+  } else if (text.empty()) {
     std::printf("\"%s\" at (%d, %d): no tooltip\n", gauge->name, o.x, o.y);
   } else {
     std::printf("\"%s\" at (%d, %d): %s\n", gauge->name, o.x, o.y, cp1252_to_utf8(text).c_str());

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 #include "sim/tokens.h"
 
@@ -98,28 +100,74 @@ CLI::Validator uint32_value() {
 CLI::Validator token_assignment() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        const size_t eq = text.find('=');
-        if (eq == std::string::npos) return "\"" + text + "\" is not TOKEN=VALUE";
-        uint32_t token = 0;
-        double value = 0;
-        if (!parse_token(text.substr(0, eq), &token)) {
-          return "\"" + text.substr(0, eq) + "\" in \"" + text +
-                 "\" is not a token number or a token name (panelhost tables lists them)";
-        }
-        if (!parse_number(text.substr(eq + 1), &value)) {
-          return "the value \"" + text.substr(eq + 1) + "\" in \"" + text + "\" is not a number";
-        }
-        return "";
+        std::string error;
+        TokenValue tv{};
+        return read_token_assignment(text, &tv, &error) ? "" : error;
       },
       "");
 }
 
-TokenValue read_token_assignment(const std::string& text) {
-  TokenValue out{0, 0.0};
+bool read_token_assignment(const std::string& text, TokenValue* out, std::string* error) {
+  auto refuse = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
   const size_t eq = text.find('=');
-  parse_token(text.substr(0, eq), &out.token);
-  parse_number(text.substr(eq + 1), &out.value);
-  return out;
+  if (eq == std::string::npos) return refuse("\"" + text + "\" is not TOKEN=VALUE");
+  const std::string name = text.substr(0, eq), value = text.substr(eq + 1);
+  uint32_t token = 0;
+  if (!parse_token(name, &token)) {
+    return refuse("\"" + name + "\" in \"" + text + "\" is not a token number or a token name (panelhost tables lists them)");
+  }
+  out->token = token;
+  out->raw = VAR_VALUE{};
+  const sim::Token* row = sim::find_token(token);
+  const sim::Storage storage = row ? row->storage : sim::Storage::Double;
+  // 0x and hex digits: the bits of the value field, as many as it has.
+  const size_t hex_digits = storage == sim::Storage::Double ? 16 : storage == sim::Storage::Int32 ? 8 : 4;
+  if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
+    const std::string digits = value.substr(2);
+    if (digits.size() > hex_digits || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+      return refuse("the value \"" + value + "\" in \"" + text + "\" is not 0x and at most " +
+                    std::to_string(hex_digits) + " hex digits (the bits of token " + std::to_string(token) + ")");
+    }
+    const unsigned long long bits = std::strtoull(digits.c_str(), nullptr, 16);
+    if (storage == sim::Storage::Double) {
+      std::memcpy(&out->raw.d, &bits, sizeof bits);
+    } else if (storage == sim::Storage::Int32) {
+      out->raw.u32 = static_cast<uint32_t>(bits);
+    } else {
+      out->raw.u16 = static_cast<uint16_t>(bits);
+    }
+    return true;
+  }
+  double v = 0;
+  if (value == "nan" || value == "NaN") {
+    v = std::numeric_limits<double>::quiet_NaN();
+  } else if (value == "inf" || value == "+inf") {
+    v = std::numeric_limits<double>::infinity();
+  } else if (value == "-inf") {
+    v = -std::numeric_limits<double>::infinity();
+  } else if (!parse_number(value, &v)) {
+    return refuse("the value \"" + value + "\" in \"" + text + "\" is not a number");
+  }
+  if (storage == sim::Storage::Double) {
+    out->raw.d = v;
+    return true;
+  }
+  const long long low = storage == sim::Storage::Int32 ? INT32_MIN : INT16_MIN;
+  const long long high = storage == sim::Storage::Int32 ? INT32_MAX : INT16_MAX;
+  if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high) && v == std::trunc(v))) {
+    return refuse("the value \"" + value + "\" in \"" + text + "\": token " + std::to_string(token) + " holds " + std::string(storage == sim::Storage::Int32 ? "an " : "an ") +
+                  sim::storage_name(storage) + ", a whole number from " + std::to_string(low) + " to " +
+                  std::to_string(high) + " (or 0x and its bits)");
+  }
+  if (storage == sim::Storage::Int32) {
+    out->raw.i32 = static_cast<int32_t>(v);
+  } else {
+    out->raw.u16 = static_cast<uint16_t>(static_cast<int16_t>(v));
+  }
+  return true;
 }
 
 }  // namespace panel::cli

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "gauge_abi.h"
+
 namespace panel::cli {
 
 // Whole text as a finite number / an unsigned 32-bit integer (decimal or
@@ -22,14 +24,20 @@ CLI::Validator number_in(double low, bool low_included, double high);
 CLI::Validator integer_in(long long low, long long high);
 // An unsigned 32-bit integer.
 CLI::Validator uint32_value();
-// TOKEN=VALUE: a token by number or by its name in the token table, and a number.
+// TOKEN=VALUE: a token by number or by its name in the token table, and a
+// value the token's storage can hold: for a double any number, nan, inf,
+// -inf, or 0x and up to 16 hex digits for the bits of the double; for an
+// integer token a whole number in its range, or 0x and hex digits for its
+// bits (up to 8 for int32, 4 for int16).
 CLI::Validator token_assignment();
 
-// A TOKEN=VALUE that token_assignment accepted, read.
+// A TOKEN=VALUE that token_assignment accepted, read: the token and the
+// value field as the host stores it.
 struct TokenValue {
   uint32_t token;
-  double value;
+  VAR_VALUE raw;
 };
-TokenValue read_token_assignment(const std::string& text);
+// False, with the reason in *error, for a TOKEN=VALUE token_assignment refuses.
+bool read_token_assignment(const std::string& text, TokenValue* out, std::string* error = nullptr);
 
 }  // namespace panel::cli

@@ -1,5 +1,7 @@
 #include "core/format.h"
 
+#include <cmath>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -24,6 +26,12 @@ std::string format(const char* fmt, ...) {
   }
   va_end(again);
   return out;
+}
+
+std::string number_text(double value, int digits) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  return format("%.*g", digits, value + 0.0);
 }
 
 }  // namespace panel

@@ -1,5 +1,6 @@
 #include "input/mouse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -72,11 +73,25 @@ std::vector<MouseRegion> mouse_regions(const GAUGEHDR* gauge, int gauge_width, i
   return regions;
 }
 
-MouseHit hit_test(const GAUGEHDR* gauge, int x, int y) {
+bool gauge_extent(PanelHost& host, const GAUGEHDR* gauge, int* width, int* height) {
+  if (!gauge || !readable_memory(gauge->element_list, sizeof(void*)) || !usable_element(gauge->element_list[0])) {
+    return false;
+  }
+  const ELEMENT_HEADER* top = gauge->element_list[0];
+  const Picture* p = host.module().bitmaps().get(top->bitmap_id);
+  if (!p) return false;
+  *width = p->width + std::max(0, top->position_x);
+  *height = p->height + std::max(0, top->position_y);
+  return true;
+}
+
+MouseHit hit_test(const GAUGEHDR* gauge, int x, int y, int design_width, int design_height) {
   MouseHit hit;
   if (!gauge) return hit;
   const double px = x / scale(gauge->display_scale_x);
   const double py = y / scale(gauge->display_scale_y);
+  const bool bounded = design_width > 0 && design_height > 0;
+  if (bounded && !(px >= 0 && px < design_width && py >= 0 && py < design_height)) return hit;
   // For each open parent by depth: whether it and all around it contain the
   // point, and the help id that holds inside it.
   struct Open {
@@ -86,7 +101,8 @@ MouseHit hit_test(const GAUGEHDR* gauge, int x, int y) {
   std::vector<Open> open;
   int fallback_depth = -1;
   int tooltip_depth = -1;
-  for (const MouseRegion& r : mouse_regions(gauge, kUnbounded, kUnbounded)) {
+  for (const MouseRegion& r : mouse_regions(gauge, bounded ? design_width : kUnbounded,
+                                            bounded ? design_height : kUnbounded)) {
     const size_t depth = static_cast<size_t>(r.depth);
     const Open around = depth > 0 && depth <= open.size() ? open[depth - 1] : Open{true, 0};
     const bool inside = around.inside && contains(r, px, py);
@@ -127,7 +143,9 @@ MouseHit hit_test(const GAUGEHDR* gauge, int x, int y) {
 
 MouseHit Mouse::press(GAUGEHDR* gauge, int x, int y) {
   release();
-  const MouseHit hit = hit_test(gauge, x, y);
+  int w = 0, h = 0;
+  gauge_extent(host_, gauge, &w, &h);
+  const MouseHit hit = hit_test(gauge, x, y, w, h);
   if (!hit.child || !(hit.child->mouse_flags & MOUSE_LEFT_SINGLE)) return hit;
   target_ = hit.child;
   point_ = {static_cast<int32_t>(std::floor(x - hit.x * scale(gauge->display_scale_x))),
@@ -138,7 +156,9 @@ MouseHit Mouse::press(GAUGEHDR* gauge, int x, int y) {
 }
 
 std::string Mouse::hover(GAUGEHDR* gauge, int x, int y) {
-  const MouseHit hit = hit_test(gauge, x, y);
+  int w = 0, h = 0;
+  gauge_extent(host_, gauge, &w, &h);
+  const MouseHit hit = hit_test(gauge, x, y, w, h);
   return hit.tooltip ? tooltip_text(*hit.tooltip, gauge) : std::string();
 }
 

@@ -52,8 +52,12 @@ struct MouseHit {
 };
 
 // Hit-tests a point of a gauge given in displayed pixels from the gauge's
-// top-left corner.
-MouseHit hit_test(const GAUGEHDR* gauge, int x, int y);
+// top-left corner. Given the gauge's extent in design pixels, nothing
+// answers at a point outside it; without (0), every point is the gauge's.
+MouseHit hit_test(const GAUGEHDR* gauge, int x, int y, int design_width = 0, int design_height = 0);
+// The gauge's extent in design pixels, from its top element's bitmap; false
+// where that cannot be read.
+bool gauge_extent(PanelHost& host, const GAUGEHDR* gauge, int* width, int* height);
 
 // One call of a module mouse function, as the host made it.
 struct MouseCall {

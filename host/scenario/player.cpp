@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "scenario/plot.h"
 #include "sim/flight_model.h"
 #include "sim/tokens.h"
+#include "core/format.h"
 
 namespace panel::scenario {
 
@@ -24,16 +26,23 @@ std::string token_label(uint32_t token) {
              : "token " + std::to_string(token);
 }
 
+// "80 ATTITUDE_BANK", or the number of a token the host does not know.
+std::string label(uint32_t token) {
+  const sim::Token* row = sim::find_token(token);
+  return std::to_string(token) + (row ? std::string(" ") + row->name : "");
+}
+
 std::string describe(const Step& step) {
   char text[160];
   if (step.min == step.max) {
-    std::snprintf(text, sizeof text, "token %u equal to %.17g", step.token, step.min);
+    std::snprintf(text, sizeof text, "token %s equal to %s", label(step.token).c_str(), number_text(step.min).c_str());
   } else if (std::isinf(step.max)) {
-    std::snprintf(text, sizeof text, "token %u at least %.17g", step.token, step.min);
+    std::snprintf(text, sizeof text, "token %s at least %s", label(step.token).c_str(), number_text(step.min).c_str());
   } else if (std::isinf(step.min)) {
-    std::snprintf(text, sizeof text, "token %u at most %.17g", step.token, step.max);
+    std::snprintf(text, sizeof text, "token %s at most %s", label(step.token).c_str(), number_text(step.max).c_str());
   } else {
-    std::snprintf(text, sizeof text, "token %u within %.17g to %.17g", step.token, step.min, step.max);
+    std::snprintf(text, sizeof text, "token %s within %s to %s", label(step.token).c_str(), number_text(step.min).c_str(),
+                  number_text(step.max).c_str());
   }
   return text;
 }
@@ -161,7 +170,7 @@ class Flight {
           const double v = host_.world().vars().get(step.token);
           if (v >= step.min && v <= step.max) return true;
           char text[96];
-          std::snprintf(text, sizeof text, "; at %.2f s it was %.17g", seconds_for(frame_), v);
+          std::snprintf(text, sizeof text, "; at %.2f s it was %s", seconds_for(frame_), number_text(v).c_str());
           result_.expectation_failed = true;
           return fail(line, "expected " + describe(step) +
                                 (step.frames ? " for " + std::to_string(seconds_for(step.frames)) + " s" : "") + text);
@@ -208,15 +217,20 @@ class Flight {
       const std::string path = out_ + "/" + scenario_.csv;
       std::ofstream csv(path, std::ios::binary);
       csv << "time_s";
-      for (uint32_t t : scenario_.record) csv << ",token_" << t;
+      // Each column named by the token's name and number: ALTITUDE_74.
+      for (uint32_t t : scenario_.record) {
+        const sim::Token* row = sim::find_token(t);
+        csv << "," << (row ? row->name : "token") << "_" << t;
+      }
       csv << "\n";
       char cell[40];
       for (size_t i = 0; i < times_.size(); ++i) {
         std::snprintf(cell, sizeof cell, "%.4f", times_[i]);
         csv << cell;
         for (uint32_t t : scenario_.record) {
-          std::snprintf(cell, sizeof cell, ",%.17g", rows_[t][i]);
-          csv << cell;
+          // The shortest text that reads back as the same double.
+          const auto [end, error] = std::to_chars(cell, cell + sizeof cell, rows_[t][i]);
+          csv << ',' << (error == std::errc() ? std::string(cell, end) : std::string("nan"));
         }
         csv << "\n";
       }
@@ -259,6 +273,12 @@ Names host_names() {
   return {
       [](uint32_t t) { return sim::find_token(t) != nullptr; },
       [](std::string_view name) { return sim::find_quantity(name); },
+      [](std::string_view name) -> uint32_t {
+        for (const sim::Token& t : sim::tokens()) {
+          if (name == t.name) return t.id;
+        }
+        return 0;
+      },
   };
 }
 

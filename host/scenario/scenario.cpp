@@ -37,11 +37,15 @@ std::optional<double> number(const toml::node* node) {
 std::optional<Fault> read_tokens(const toml::node& node, const char* key, const Names& names,
                                  std::vector<uint32_t>* out) {
   const toml::array* list = node.as_array();
-  if (!list) return Fault{line_of(node), std::string(key) + " must be a list of token numbers"};
+  if (!list) return Fault{line_of(node), std::string(key) + " must be a list of token numbers or names"};
   for (const toml::node& item : *list) {
     auto t = item.value_exact<int64_t>();
+    if (auto name = item.value_exact<std::string>(); name && names.token_named) {
+      if (const uint32_t id = names.token_named(*name)) t = id;
+      else return Fault{line_of(item), "unknown token \"" + *name + "\""};
+    }
     if (!t || *t <= 0 || *t > 0xFFFFFFFFll) {
-      return Fault{line_of(item), std::string(key) + " must be a list of token numbers"};
+      return Fault{line_of(item), std::string(key) + " must be a list of token numbers or names"};
     }
     if (names.token && !names.token(static_cast<uint32_t>(*t))) {
       return Fault{line_of(item), "unknown token " + std::to_string(*t)};
@@ -65,7 +69,13 @@ struct StepInput {
 
 std::optional<Fault> token_of(const StepInput& in, uint32_t* out) {
   auto t = in.node.value_exact<int64_t>();
-  if (!t || *t <= 0 || *t > 0xFFFFFFFFll) return Fault{line_of(in.node), in.action + " names a token by its number"};
+  if (auto name = in.node.value_exact<std::string>(); name && in.names.token_named) {
+    if (const uint32_t id = in.names.token_named(*name)) t = id;
+    else return Fault{line_of(in.node), "unknown token \"" + *name + "\""};
+  }
+  if (!t || *t <= 0 || *t > 0xFFFFFFFFll) {
+    return Fault{line_of(in.node), in.action + " names a token by its number or its name"};
+  }
   if (in.names.token && !in.names.token(static_cast<uint32_t>(*t))) {
     return Fault{line_of(in.node), "unknown token " + std::to_string(*t)};
   }
@@ -90,9 +100,14 @@ std::string quoted_number(double v) {
 std::optional<Fault> read_set(const StepInput& in, Step* step) {
   step->action = Action::Set;
   const sim::Quantity* quantity = nullptr;
-  if (auto name = in.node.value_exact<std::string>()) {
+  auto name = in.node.value_exact<std::string>();
+  if (name && in.names.token_named && in.names.token_named(*name)) {
+    step->token = in.names.token_named(*name);
+  } else if (name) {
     quantity = in.names.quantity ? in.names.quantity(*name) : nullptr;
-    if (in.names.quantity && !quantity) return Fault{line_of(in.node), "unknown quantity \"" + *name + "\""};
+    if (in.names.quantity && !quantity) {
+      return Fault{line_of(in.node), "unknown quantity or token \"" + *name + "\""};
+    }
     step->name = *name;
   } else if (auto f = token_of(in, &step->token)) {
     return Fault{f->line, "set names a token by its number or a quantity by its name"};

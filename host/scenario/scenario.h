@@ -93,6 +93,8 @@ struct Scenario {
 struct Names {
   std::function<bool(uint32_t)> token;
   std::function<const sim::Quantity*(std::string_view)> quantity;
+  // The number of the token of that name, or 0; tokens may be named where a number goes.
+  std::function<uint32_t(std::string_view)> token_named;
 };
 
 // Reads a scenario. On a fault, false and a one-line message starting with

@@ -46,6 +46,16 @@ TEST(CliTest, BadCommandLinesGiveOneLineNamingTheOptionAndStatus2) {
       {{"frame", m, "Attitude", "--var", "74=abc"}, "--var: the value \"abc\" in \"74=abc\" is not a number"},
       {{"frame", m, "Attitude", "--var", "altitude=1"}, "--var: \"altitude\" in \"altitude=1\" is not a token"},
       {{"frame", m, "Attitude", "--var", "74"}, "--var: \"74\" is not TOKEN=VALUE"},
+      {{"frame", m, "Fuel_Selector", "--var", "307=1e12"},
+       "--var: the value \"1e12\" in \"307=1e12\": token 307 holds an int32, a whole number from -2147483648 to 2147483647"},
+      {{"frame", m, "Fuel_Selector", "--var", "FUEL_SELECTOR=3.7"}, "token 307 holds an int32, a whole number"},
+      {{"frame", m, "Fuel_Selector", "--var", "307=nan"}, "token 307 holds an int32"},
+      {{"frame", m, "vor2", "--var", "52=40000"}, "token 52 holds an int16, a whole number from -32768 to 32767"},
+      {{"frame", m, "Fuel_Selector", "--var", "307=0x100000000"}, "is not 0x and at most 8 hex digits"},
+      {{"frame", m, "Attitude", "--var", "80=0x1234567890ABCDEF0"}, "is not 0x and at most 16 hex digits"},
+      {{"render", m, "Altimetro", "r.bmp"}, "OUT: \"r.bmp\" does not end in .png (the host writes PNG pictures only)"},
+      {{"info"}, "panelhost info: MODULE is required"},
+      {{"info", m, "--format", "xml"}, "panelhost info: --format"},
       {{"frame", m, "Attitude", "--failure", "-3"}, "--failure: \"-3\" is not an unsigned 32-bit number"},
       {{"frame", m, "Attitude", "--scale", "2"}, "panelhost frame: The following arguments were not expected"},
       {{"frame", m}, "panelhost frame: GAUGE is required"},
@@ -100,6 +110,104 @@ TEST(CliTest, FrameTakesTokensByNumberOrName) {
   const Ran r = panelhost({"frame", module_path(), "Attitude", "--var", "ATTITUDE_PITCH=10", "--var", "80=30"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("sprite        4352  x 0 y 10 rotation 30"), std::string::npos) << r.out;
+}
+
+// What a double token takes beyond plain numbers, and an integer token's bits.
+TEST(CliTest, VarTakesNotANumberInfinitiesAndBitPatterns) {
+  struct Case {
+    const char* var;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {"80=nan", "rotation nan"},
+      {"80=-inf", "rotation -inf"},
+      {"80=inf", "rotation inf"},
+      {"80=0x7FF8000000000001", "rotation nan"},
+      {"80=0x4040000000000000", "rotation 32"},
+      {"ATTITUDE_BANK=0x0", "rotation 0"},
+  };
+  for (const Case& c : cases) {
+    const Ran r = panelhost({"frame", module_path(), "Attitude", "--var", c.var});
+    EXPECT_EQ(r.status, 0) << c.var << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.shows), std::string::npos) << c.var << "\n" << r.out;
+  }
+  const Ran r = panelhost({"frame", module_path(), "Fuel_Selector", "--var", "307=0xFFFFFFFF"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// Values print with the digits a reader needs, not a double's seventeen.
+TEST(CliTest, NumbersPrintWithTheDigitsTheyNeed) {
+  const Ran r = panelhost({"frame", module_path(), "Altimetro", "--var", "74=12345.6", "--var", "76=29.95"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (size_t at = r.out.find('.'); at != std::string::npos; at = r.out.find('.', at + 1)) {
+    const size_t digits = r.out.find_first_not_of("0123456789", at + 1) - at - 1;
+    EXPECT_LE(digits, 11u) << r.out;
+  }
+}
+
+// A point past the gauge's right or bottom edge hits nothing and says so;
+// a held knob's thousands of identical events print as one line with its count.
+TEST(CliTest, ClicksStopAtTheGaugesEdgesAndRepeatsFold) {
+  Ran r = panelhost({"click", module_path(), "Altimetro", "5000", "5000"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("cursor none, help id 0x0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the point lies outside the gauge (302 x 306 displayed pixels)"), std::string::npos) << r.out;
+  r = panelhost({"tooltip", module_path(), "FlightMap", "100000", "100000"});
+  EXPECT_NE(r.out.find("no tooltip: the point lies outside the gauge"), std::string::npos) << r.out;
+
+  r = panelhost({"click", module_path(), "Altimetro", "40", "280", "--scale", "1", "--hold", "3600"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("cursor up arrow, help id 0xab08\n  event 65883 KOHLSMAN_INC value 0 x 35997\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_LT(r.out.size(), 400u);
+}
+
+// A folder that cannot be made is named with the reason, and nothing is
+// listed as written; a missing one is made.
+TEST(CliTest, OutputFoldersAreMadeOrRefusedInWords) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string blocker = std::string(temp) + "cli_test_blocker";
+  std::FILE* f = std::fopen(blocker.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  Ran r = panelhost({"render-all", module_path(), blocker + "\\out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("panelhost render-all: cannot make the folder " + blocker + "\\out: "), std::string::npos) << r.err;
+  r = panelhost({"render-all", module_path(), blocker});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("a file of that name is in the way"), std::string::npos) << r.err;
+  r = panelhost({"render", module_path(), "Altimetro", blocker + "\\alt.png"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("panelhost render: cannot make the folder " + blocker), std::string::npos) << r.err;
+  std::remove(blocker.c_str());
+
+  const std::string fresh = std::string(temp) + "cli_test_fresh\\a\\b";
+  r = panelhost({"render", module_path(), "Altimetro", fresh + "\\alt.png"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(GetFileAttributesA((fresh + "\\alt.png").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(CliTest, VersionAndInfoSayWhatTheModuleHolds) {
+  Ran r = panelhost({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("panelhost 1.", 0), 0u) << r.out;
+
+  r = panelhost({"info", module_path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* says : {"ProductName: Veldan Gauge", "export directory name: VELDAN_GAUGE.dll",
+                           "imports: GDI32.dll, msvcrt.dll, USER32.dll", "gauges: 14", "[7] \"Altimetro\": 307 x 311",
+                           "tokens read: 74 ALTITUDE, 76 KOHLSMAN_SETTING", "failure keys: 3 (freeze), 7 (freeze)",
+                           "events sent: 65883 KOHLSMAN_INC, 65884 KOHLSMAN_DEC", "panel windows toggled: 1003",
+                           "named records: ", "Ground Speed: 120 knots"}) {
+    EXPECT_NE(r.out.find(says), std::string::npos) << says << "\n" << r.out;
+  }
+  r = panelhost({"info", module_path(), "--format", "json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.front(), '{');
+  EXPECT_NE(r.out.find("\"name\": \"RadioAP2\""), std::string::npos);
 }
 
 }  // namespace

@@ -98,6 +98,20 @@ TEST(MouseHitTest, FirstChildInListOrderInsideEveryParentWins) {
   }
 }
 
+// Given the gauge's extent, a point outside it hits nothing, however far the
+// whole-parent boxes would reach; just inside its last pixel still hits.
+TEST(MouseHitTest, NothingAnswersPastTheGaugesEdges) {
+  const GAUGEHDR g = nested_gauge(2.0f);
+  struct Case { int x, y; int child; };
+  const Case cases[] = {{2 * 150, 2 * 35, 7}, {399, 299, -1}, {2 * 10, 2 * 10, 1}, {-1, 20, -1}, {20, -1, -1},
+                        {400, 20, -1},        {20, 300, -1},  {100000, 100000, -1}};
+  for (const Case& c : cases) {
+    const panel::MouseHit hit = panel::hit_test(&g, c.x, c.y, 200, 150);
+    EXPECT_EQ(hit.child, c.child < 0 ? nullptr : &nested_rects[c.child]) << c.x << ", " << c.y;
+    if (c.child < 0) EXPECT_EQ(hit.help_id, c.x == 399 ? 100u : 0u) << c.x << ", " << c.y;
+  }
+}
+
 class MousePress : public ::testing::Test {
  protected:
   GAUGEHDR gauge = nested_gauge(2.0f);
@@ -163,14 +177,15 @@ TEST_F(MousePress, RepeatsPassTheRepeatFlagAndStopOnRelease) {
   EXPECT_EQ(mouse.calls().size(), 3u);
 }
 
-// "Attitude" answers no click anywhere: its list is one parent with nothing in it.
+// "Attitude" answers no click anywhere on its 300 x 309 pixels: its list is
+// one parent with nothing in it.
 TEST_F(ModuleTest, AttitudeAnswersNoClick) {
   GAUGEHDR* attitude = gauge("Attitude");
   ASSERT_NE(attitude, nullptr);
   ASSERT_TRUE(host.gauges().install(attitude));
   panel::Mouse mouse(host);
-  for (int y = 0; y < 320; y += 7) {
-    for (int x = 0; x < 320; x += 7) {
+  for (int y = 0; y < 309; y += 7) {
+    for (int x = 0; x < 300; x += 7) {
       const panel::MouseHit hit = mouse.press(attitude, x, y);
       host.clock().tick(1.0);
       mouse.release();

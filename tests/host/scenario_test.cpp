@@ -15,6 +15,12 @@ using panel::scenario::Scenario;
 const panel::scenario::Names kNames{
     [](uint32_t t) { return panel::sim::find_token(t) != nullptr; },
     [](std::string_view q) { return q == "throttle" || q == "airspeed" ? panel::sim::find_quantity(q) : nullptr; },
+    [](std::string_view name) -> uint32_t {
+      for (const panel::sim::Token& t : panel::sim::tokens()) {
+        if (name == t.name) return t.id;
+      }
+      return 0;
+    },
 };
 
 bool read(const std::string& text, Scenario* s, std::string* error) {
@@ -128,7 +134,7 @@ TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
       {"[[step]]\nset = 80\nvalu = 3\n", "flight.toml:3: a set step has no key \"valu\""},
       {"[[step]]\nset = 80\n", "flight.toml:1: a set step needs a number: value = ..."},
       {"[[step]]\nset = 9999\nvalue = 1\n", "flight.toml:2: set names a token by its number or a quantity by its name"},
-      {"[[step]]\nset = \"flaps\"\nvalue = 1\n", "flight.toml:2: unknown quantity \"flaps\""},
+      {"[[step]]\nset = \"flaps\"\nvalue = 1\n", "flight.toml:2: unknown quantity or token \"flaps\""},
       {"[[step]]\nadvance = 1\nclick = \"RadioAP2\"\n", "flight.toml:1: a step has one action; this one has both click and advance"},
       {"[[step]]\nclick = \"RadioAP2\"\npoint = [1]\n", "flight.toml:3: a click needs a point"},
       {"[[step]]\nclick = \"RadioAP2\"\n", "flight.toml:1: a click needs a point"},
@@ -139,7 +145,8 @@ TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
       {"[[step]]\nexpect = 80\nmin = 3\nmax = 1\n", "flight.toml:1: min lies above max"},
       {"[[step]]\nexpect = 80\nequals = 1\nmin = 0\n", "flight.toml:1: an expect step takes equals, or min and max"},
       {"[[step]]\nexpect = 4242\nmin = 1\n", "flight.toml:2: unknown token 4242"},
-      {"[record]\ntokens = [80, \"bank\"]\n[[step]]\nadvance = 1\n", "flight.toml:2: tokens must be a list of token numbers"},
+      {"[record]\ntokens = [80, \"bank\"]\n[[step]]\nadvance = 1\n", "flight.toml:2: unknown token \"bank\""},
+      {"[record]\ntokens = [80, 1.5]\n[[step]]\nadvance = 1\n", "flight.toml:2: tokens must be a list of token numbers or names"},
       {"[record]\nevery = 1\n[[step]]\nadvance = 1\n", "flight.toml:1: [record] needs the tokens"},
       {"[[plot]]\ntokens = [80]\n[[step]]\nadvance = 1\n", "flight.toml:1: a plot needs its file"},
       {"[[plot]]\nfile = \"a.png\"\n[[step]]\nadvance = 1\n", "flight.toml:1: a plot needs tokens"},
@@ -194,6 +201,25 @@ TEST(ScenarioTest, SetStepsOutOfRangeNameTheRange) {
     std::string error;
     EXPECT_TRUE(panel::scenario::read(text, "flight.toml", all, &s, &error)) << error;
   }
+}
+
+// Tokens go by their names as on the command line, wherever a number goes.
+TEST(ScenarioTest, TokensByName) {
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(read("[record]\ntokens = [\"ATTITUDE_BANK\", 74]\ncsv = \"a.csv\"\n"
+                   "[[step]]\nset = \"KOHLSMAN_SETTING\"\nvalue = 29.95\n"
+                   "[[step]]\nset = \"throttle\"\nvalue = 1\n"
+                   "[[step]]\nexpect = \"ALTITUDE\"\nmin = 0\n",
+                   &s, &error))
+      << error;
+  EXPECT_EQ(s.record, (std::vector<uint32_t>{80, 74}));
+  ASSERT_EQ(s.steps.size(), 3u);
+  EXPECT_EQ(s.steps[0].token, 76u);
+  EXPECT_EQ(s.steps[1].name, "throttle");
+  EXPECT_EQ(s.steps[2].token, 74u);
+  EXPECT_FALSE(read("[[step]]\nexpect = \"ALTITUDE_X\"\nmin = 0\n", &s, &error));
+  EXPECT_EQ(error, "flight.toml:2: unknown token \"ALTITUDE_X\"");
 }
 
 TEST(ScenarioTest, MissingFile) {

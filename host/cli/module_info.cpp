@@ -1,0 +1,391 @@
+#include "cli/module_info.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "cli/names.h"
+#include "core/elements.h"
+#include "core/format.h"
+#include "input/mouse.h"
+#include "input/tooltip.h"
+#include "render/render.h"
+#include "sim/tokens.h"
+
+namespace panel::cli {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// The module's version resource: its fixed file version and its strings
+// (in the first language it lists).
+Json version_resource(const std::string& path) {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  if (size == 0) return nullptr;
+  std::vector<char> data(size);
+  if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data())) return nullptr;
+  Json out = Json::object();
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed &&
+      length >= sizeof(VS_FIXEDFILEINFO)) {
+    out["file_version"] = format("%lu.%lu.%lu.%lu", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                                 HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+    out["product_version"] =
+        format("%lu.%lu.%lu.%lu", HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+               HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS));
+  }
+  struct Translation {
+    WORD language, code_page;
+  }* translation = nullptr;
+  if (VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
+      translation && length >= sizeof(Translation)) {
+    Json strings = Json::object();
+    for (const char* key : {"CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright",
+                            "OriginalFilename", "ProductName", "ProductVersion", "Comments"}) {
+      const std::string query = format("\\StringFileInfo\\%04x%04x\\%s", translation->language,
+                                       translation->code_page, key);
+      char* value = nullptr;
+      if (VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) && value && length) {
+        strings[key] = cp1252_to_utf8(std::string(value, strnlen(value, length)));
+      }
+    }
+    out["strings"] = strings;
+  }
+  return out;
+}
+
+// The tokens and named records the gauge asks the host for while it runs,
+// heard on their service slots.
+struct Listener {
+  std::set<uint32_t> tokens;
+  std::set<std::string> names;
+};
+Listener* listening = nullptr;
+HOST_ENTRY lookup_entry = nullptr, initialize_entry = nullptr;
+
+void HOST_CALL heard_lookup(MODULE_VAR* var) {
+  if (listening && readable_memory(var, sizeof(uint32_t)) && var->token) listening->tokens.insert(var->token);
+  reinterpret_cast<LOOKUP_VAR>(lookup_entry)(var);
+}
+
+void HOST_CALL heard_initialize(MODULE_VAR* var, const char* name) {
+  if (listening && readable_string(name, 255)) listening->names.insert(cp1252_to_utf8(name));
+  reinterpret_cast<INITIALIZE_VAR_BY_NAME>(initialize_entry)(var, name);
+}
+
+class Listening {
+ public:
+  explicit Listening(Listener& l) {
+    listening = &l;
+    lookup_entry = LoadedModule::set_service(SLOT_LOOKUP_VAR, reinterpret_cast<HOST_ENTRY>(heard_lookup));
+    initialize_entry = LoadedModule::set_service(SLOT_INITIALIZE_VAR_BY_NAME, reinterpret_cast<HOST_ENTRY>(heard_initialize));
+  }
+  ~Listening() {
+    LoadedModule::set_service(SLOT_LOOKUP_VAR, lookup_entry);
+    LoadedModule::set_service(SLOT_INITIALIZE_VAR_BY_NAME, initialize_entry);
+    listening = nullptr;
+  }
+};
+
+Json token_entry(uint32_t token) {
+  const sim::Token* row = sim::find_token(token);
+  Json t = {{"id", token}, {"name", row ? Json(row->name) : Json(nullptr)}};
+  return t;
+}
+
+const char* failure_action_name(uint32_t action) {
+  switch (action) {
+    case FAILURE_ACTION_NONE: return "none";
+    case FAILURE_ACTION_FREEZE: return "freeze";
+    case FAILURE_ACTION_ZERO: return "zero";
+    case FAILURE_ACTION_NOT_DRAWN: return "not drawn";
+  }
+  return "unknown";
+}
+
+// The sources an element reads.
+void element_sources(ELEMENT_HEADER* e, std::set<uint32_t>& tokens) {
+  auto add = [&](const MODULE_VAR& v) {
+    if (v.token) tokens.insert(v.token);
+  };
+  if (auto* n = element_cast<ELEMENT_NEEDLE>(e)) add(n->source);
+  if (auto* s = element_cast<ELEMENT_STRING>(e)) {
+    for (const MODULE_VAR& v : s->sources) add(v);
+  }
+  if (auto* s = element_cast<ELEMENT_SLIDER>(e)) add(s->x_source), add(s->y_source);
+  if (auto* i = element_cast<ELEMENT_ICON>(e)) add(i->source);
+  if (auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e)) add(m->x_source), add(m->y_source);
+  if (auto* s = element_cast<ELEMENT_SPRITE>(e)) add(s->x_source), add(s->y_source), add(s->rotation_source);
+}
+
+const char* record_kind(uint32_t type) {
+  switch (type) {
+    case MOUSE_RECT_PARENT: return "parent";
+    case MOUSE_RECT_CHILD: return "child";
+    case MOUSE_RECT_TOOLTIP: return "tooltip";
+  }
+  return "end";
+}
+
+Json describe_gauge(Session& session, Renderer& renderer, size_t index, GAUGEHDR* g) {
+  PanelHost& host = session.host;
+  const std::string quoted = gauge_name(g);
+  Json out = {{"index", index}, {"name", cp1252_to_utf8(quoted.substr(1, quoted.size() - 2))}};
+  int width = 0, height = 0;
+  const bool sized = renderer.design_size(g, &width, &height);
+  out["design_width"] = g->design_width;
+  out["size"] = sized ? Json{{"width", width}, {"height", height}} : Json(nullptr);
+  out["default_scale"] = renderer.default_scale(g);
+  Json routines = Json::array();
+  const std::pair<const char*, const void*> named[] = {
+      {"query", reinterpret_cast<const void*>(g->query)},       {"install", reinterpret_cast<const void*>(g->install)},
+      {"initialize", reinterpret_cast<const void*>(g->initialize)}, {"update", reinterpret_cast<const void*>(g->update)},
+      {"generate", reinterpret_cast<const void*>(g->generate)}, {"draw", reinterpret_cast<const void*>(g->draw)},
+      {"kill", reinterpret_cast<const void*>(g->kill)}};
+  for (const auto& [name, p] : named) {
+    if (p) routines.push_back(name);
+  }
+  out["routines"] = routines;
+  out["gauge_callback"] = g->callback != nullptr;
+
+  // The element tree: kinds, callbacks, bitmaps, sources, failure keys.
+  std::map<std::string, int> kinds;
+  std::set<int> bitmaps;
+  std::set<uint32_t> element_tokens;
+  std::map<uint32_t, std::set<std::string>> failures;
+  int callbacks = 0;
+  ELEMENT_HEADER* top = readable_memory(g->element_list, sizeof(void*)) ? g->element_list[0] : nullptr;
+  for_each_element(top, [&](ELEMENT_HEADER* e) {
+    ++kinds[element_kind_name(e->element_type)];
+    if (e->bitmap_id >= 0) bitmaps.insert(e->bitmap_id);
+    element_sources(e, element_tokens);
+    if (auto* n = element_cast<ELEMENT_NEEDLE>(e)) callbacks += n->callback != nullptr;
+    if (auto* s = element_cast<ELEMENT_STRING>(e)) callbacks += s->callback != nullptr;
+    if (auto* s = element_cast<ELEMENT_SLIDER>(e)) callbacks += (s->x_callback != nullptr) + (s->y_callback != nullptr);
+    if (auto* i = element_cast<ELEMENT_ICON>(e)) callbacks += i->callback != nullptr;
+    if (auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e)) {
+      callbacks += (m->x_callback != nullptr) + (m->y_callback != nullptr);
+    }
+    if (auto* s = element_cast<ELEMENT_SPRITE>(e)) {
+      callbacks += (s->x_callback != nullptr) + (s->y_callback != nullptr) + (s->rotation_callback != nullptr);
+    }
+    for (size_t k = 0; k < kMaxChildren && readable_memory(e->failures + k, sizeof(FAILURE_RECORD)) && e->failures;
+         ++k) {
+      const FAILURE_RECORD& f = e->failures[k];
+      if (!f.key && !f.action) break;
+      failures[f.key].insert(failure_action_name(f.action));
+    }
+  });
+  Json element_kinds = Json::object();
+  for (const auto& [kind, n] : kinds) element_kinds[kind] = n;
+  out["elements"] = element_kinds;
+  out["value_callbacks"] = callbacks;
+  out["bitmaps"] = bitmaps;
+
+  // Run once, listening for the tokens and records it asks for, then click
+  // each rectangle that answers a click.
+  Listener heard;
+  Json rects = Json::array();
+  {
+    Listening listen(heard);
+    host.log().clear();
+    if (host.gauges().install(g, 1.0f)) {
+      host.clock().tick(0.0);
+      host.clock().tick(0.0);
+      Mouse mouse(host);
+      for (const MouseRegion& r : mouse_regions(g, sized ? width : 0, sized ? height : 0)) {
+        const uint32_t type = r.record->type;
+        if (type == MOUSE_RECT_PARENT_END || type == MOUSE_RECT_END) continue;
+        Json rect = {{"kind", record_kind(type)}, {"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height},
+                     {"depth", r.depth}};
+        const int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+        if (type == MOUSE_RECT_TOOLTIP) {
+          rect["text"] = cp1252_to_utf8(mouse.hover(g, cx, cy));
+        } else {
+          rect["cursor"] = cursor_name(r.record->cursor);
+          rect["help_id"] = r.record->help_id;
+        }
+        if (type == MOUSE_RECT_CHILD) {
+          rect["repeats"] = (r.record->mouse_flags & MOUSE_REPEAT) != 0;
+          rect["event"] = r.record->event_id ? Json(event_label(r.record->event_id)) : Json(nullptr);
+          rect["function"] = r.record->action.function != nullptr;
+          if (r.record->mouse_flags & MOUSE_LEFT_SINGLE) {
+            const size_t events_before = host.log().events().size();
+            const size_t windows_before = host.log().window_toggles().size();
+            mouse.press(g, cx, cy);
+            mouse.release();
+            std::set<std::string> sent;
+            const std::vector<KeyEvent>& events = host.log().events();
+            for (size_t k = std::min(events_before, events.size()); k < events.size(); ++k) {
+              sent.insert(event_label(events[k].event));
+            }
+            rect["events_sent"] = sent;
+            const std::vector<uint32_t>& toggles = host.log().window_toggles();
+            rect["windows_toggled"] =
+                std::set<uint32_t>(toggles.begin() + static_cast<long>(std::min(windows_before, toggles.size())),
+                                   toggles.end());
+          }
+        }
+        rects.push_back(rect);
+      }
+      host.gauges().remove(g);
+    }
+  }
+  std::set<uint32_t> all_tokens = element_tokens;
+  all_tokens.insert(heard.tokens.begin(), heard.tokens.end());
+  Json tokens = Json::array();
+  for (uint32_t t : all_tokens) tokens.push_back(token_entry(t));
+  out["tokens"] = tokens;
+  out["named_records"] = heard.names;
+  Json keys = Json::array();
+  for (const auto& [key, actions] : failures) keys.push_back({{"key", key}, {"actions", actions}});
+  out["failure_keys"] = keys;
+  std::set<std::string> events;
+  std::set<uint32_t> windows;
+  for (const Json& r : rects) {
+    if (r.contains("event") && !r["event"].is_null()) events.insert(r["event"].get<std::string>());
+    if (r.contains("events_sent")) {
+      for (const auto& e : r["events_sent"]) events.insert(e.get<std::string>());
+    }
+    if (r.contains("windows_toggled")) {
+      for (const auto& w : r["windows_toggled"]) windows.insert(w.get<uint32_t>());
+    }
+  }
+  out["events"] = events;
+  out["windows"] = windows;
+  out["mouse_rectangles"] = rects;
+  return out;
+}
+
+}  // namespace
+
+Json describe_module(Session& session, const std::string& path) {
+  PanelHost& host = session.host;
+  const PeFile& file = host.module().file();
+  Json out = Json::object();
+  out["module"] = path;
+  out["version_resource"] = version_resource(path);
+  out["export_name"] = file.export_name;
+  Json exports = Json::array();
+  for (const PeExport& e : file.exports) {
+    exports.push_back({{"name", e.name}, {"ordinal", e.ordinal}, {"section", e.section}});
+  }
+  out["exports"] = exports;
+  out["imports"] = file.imports;
+  if (const LINKAGE* l = host.module().linkage(); l && readable_memory(l, sizeof(LINKAGE))) {
+    out["linkage"] = {{"module_id", l->module_id}, {"version", l->version}, {"flags", l->flags},
+                      {"priority", l->priority}};
+  } else {
+    out["linkage"] = nullptr;
+  }
+  Renderer renderer(host);
+  Json gauges = Json::array();
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    if (GAUGEHDR* g = host.module().gauge(i)) gauges.push_back(describe_gauge(session, renderer, i, g));
+  }
+  out["gauges"] = gauges;
+  return out;
+}
+
+namespace {
+
+std::string joined(const Json& list, const char* none = "none") {
+  std::string out;
+  for (const auto& item : list) {
+    out += out.empty() ? "" : ", ";
+    out += item.is_string() ? item.get<std::string>() : item.dump();
+  }
+  return out.empty() ? none : out;
+}
+
+}  // namespace
+
+std::string module_info_text(const Json& info) {
+  std::string out = info["module"].get<std::string>() + "\n";
+  const Json& version = info["version_resource"];
+  if (version.is_null()) {
+    out += "  version resource: none\n";
+  } else {
+    out += "  version resource: file " + version.value("file_version", std::string("?")) + ", product " +
+           version.value("product_version", std::string("?")) + "\n";
+    if (version.contains("strings")) {
+      for (const auto& [key, value] : version["strings"].items()) out += "    " + key + ": " + value.get<std::string>() + "\n";
+    }
+  }
+  out += "  export directory name: " + info["export_name"].get<std::string>() + "\n";
+  std::string exports;
+  for (const Json& e : info["exports"]) {
+    exports += (exports.empty() ? "" : ", ") + e["name"].get<std::string>() + " @" + std::to_string(e["ordinal"].get<int>());
+  }
+  out += "  exports: " + (exports.empty() ? std::string("none") : exports) + "\n";
+  out += "  imports: " + joined(info["imports"]) + "\n";
+  if (!info["linkage"].is_null()) {
+    const Json& l = info["linkage"];
+    out += format("  linkage: module id 0x%X, version 0x%X, flags %u, priority %u\n", l["module_id"].get<unsigned>(),
+                  l["version"].get<unsigned>(), l["flags"].get<unsigned>(), l["priority"].get<unsigned>());
+  }
+  out += format("  gauges: %zu\n", info["gauges"].size());
+  for (const Json& g : info["gauges"]) {
+    out += format("\n  [%d] \"%s\"", g["index"].get<int>(), g["name"].get<std::string>().c_str());
+    if (!g["size"].is_null()) {
+      out += format(": %d x %d design pixels, shown %u wide (scale %s)", g["size"]["width"].get<int>(),
+                    g["size"]["height"].get<int>(), g["design_width"].get<unsigned>(),
+                    number_text(g["default_scale"].get<double>(), 4).c_str());
+    }
+    out += "\n";
+    out += "    routines: " + joined(g["routines"]) + (g["gauge_callback"].get<bool>() ? "; gauge callback" : "") + "\n";
+    std::string elements;
+    for (const auto& [kind, n] : g["elements"].items()) {
+      elements += (elements.empty() ? "" : ", ") + std::to_string(n.get<int>()) + " " + kind;
+    }
+    out += "    elements: " + (elements.empty() ? std::string("none") : elements) +
+           format("; %d value callbacks\n", g["value_callbacks"].get<int>());
+    std::string tokens;
+    for (const Json& t : g["tokens"]) {
+      tokens += (tokens.empty() ? "" : ", ") + std::to_string(t["id"].get<uint32_t>()) +
+                (t["name"].is_null() ? "" : " " + t["name"].get<std::string>());
+    }
+    out += "    tokens read: " + (tokens.empty() ? std::string("none") : tokens) + "\n";
+    if (!g["named_records"].empty()) out += "    named records: " + joined(g["named_records"]) + "\n";
+    std::string failures;
+    for (const Json& f : g["failure_keys"]) {
+      failures += (failures.empty() ? "" : ", ") + std::to_string(f["key"].get<uint32_t>()) + " (" +
+                  joined(f["actions"]) + ")";
+    }
+    out += "    failure keys: " + (failures.empty() ? std::string("none") : failures) + "\n";
+    out += "    events sent: " + joined(g["events"]) + "\n";
+    out += "    panel windows toggled: " + joined(g["windows"]) + "\n";
+    out += format("    mouse rectangles: %zu\n", g["mouse_rectangles"].size());
+    for (const Json& r : g["mouse_rectangles"]) {
+      out += format("      %*s%-7s (%d, %d, %d x %d)", 2 * r["depth"].get<int>(), "", r["kind"].get<std::string>().c_str(),
+                    r["x"].get<int>(), r["y"].get<int>(), r["width"].get<int>(), r["height"].get<int>());
+      if (r["kind"] == "tooltip") {
+        out += ": \"" + r["text"].get<std::string>() + "\"";
+      } else {
+        out += " cursor " + r["cursor"].get<std::string>() + format(", help id 0x%x", r["help_id"].get<uint32_t>());
+      }
+      if (r["kind"] == "child") {
+        if (!r["event"].is_null()) out += ", event " + r["event"].get<std::string>();
+        if (r["function"].get<bool>()) out += ", a function";
+        if (r["repeats"].get<bool>()) out += ", repeats";
+        if (r.contains("events_sent") && !r["events_sent"].empty() &&
+            !(r["events_sent"].size() == 1 && !r["event"].is_null() && r["events_sent"][0] == r["event"])) {
+          out += "; sends " + joined(r["events_sent"]);
+        }
+        if (r.contains("windows_toggled") && !r["windows_toggled"].empty()) {
+          out += "; toggles window " + joined(r["windows_toggled"]);
+        }
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace panel::cli

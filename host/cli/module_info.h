@@ -1,0 +1,26 @@
+// What a module holds, read from its file and its records and found by
+// running each gauge once: its version resource, linkage, exports and
+// imports, and for each gauge its size, routines and callbacks, the tokens
+// it reads, its failure keys and its mouse rectangles with what each sends
+// (events, panel windows) and says (tooltips). panelhost info prints it;
+// panelhost report shows it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "cli/session.h"
+
+namespace panel::cli {
+
+// The description of the module the session has loaded (from path). Each
+// gauge is installed at scale 1, run two frames, and each of its mouse
+// rectangles with a function or an event clicked once at its centre; what
+// the module did against its contract stays in the session's host.
+nlohmann::ordered_json describe_module(Session& session, const std::string& path);
+
+// The description as text for a reader.
+std::string module_info_text(const nlohmann::ordered_json& info);
+
+}  // namespace panel::cli

@@ -1,0 +1,46 @@
+#include "cli/names.h"
+
+#include "gauge_abi.h"
+#include "sim/events.h"
+
+namespace panel::cli {
+
+std::string event_label(uint32_t event) {
+  const sim::Event* row = sim::find_event(event);
+  return std::to_string(event) + (row ? std::string(" ") + row->name : "");
+}
+
+std::string cursor_name(int32_t cursor) {
+  switch (cursor) {
+    case CURSOR_NONE: return "none";
+    case CURSOR_UP_ARROW: return "up arrow";
+    case CURSOR_DOWN_ARROW: return "down arrow";
+    case CURSOR_LEFT_ARROW: return "left arrow";
+    case CURSOR_RIGHT_ARROW: return "right arrow";
+    case CURSOR_HAND: return "hand";
+    case CURSOR_GRAB: return "grab";
+  }
+  return "cursor " + std::to_string(cursor);
+}
+
+std::vector<std::string> event_lines(const std::vector<KeyEvent>& events) {
+  std::vector<std::string> lines;
+  lines.reserve(events.size());
+  for (const KeyEvent& e : events) lines.push_back("  event " + event_label(e.event) + " value " + std::to_string(e.value));
+  return lines;
+}
+
+void print_folded(const std::vector<std::string>& lines, std::FILE* out) {
+  for (size_t i = 0; i < lines.size();) {
+    size_t n = 1;
+    while (i + n < lines.size() && lines[i + n] == lines[i]) ++n;
+    if (n == 1) {
+      std::fprintf(out, "%s\n", lines[i].c_str());
+    } else {
+      std::fprintf(out, "%s x %zu\n", lines[i].c_str(), n);
+    }
+    i += n;
+  }
+}
+
+}  // namespace panel::cli
