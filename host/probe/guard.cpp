@@ -264,8 +264,13 @@ std::string GuardResult::describe() const {
   return out;
 }
 
+static uint64_t g_module_calls = 0;
+
+uint64_t module_calls_made() { return g_module_calls; }
+
 GuardResult guarded_call(void (*fn)(void*), void* context, const char* what) {
   set_up();
+  if (what) ++g_module_calls;
   GuardResult result;
   GuardFrame frame{};
   frame.result = &result;

@@ -54,6 +54,9 @@ struct GuardResult {
 // code) has none of its own.
 GuardResult guarded_call(void (*fn)(void*), void* context, const char* what = nullptr);
 
+// How many guarded calls into the module (calls with a what) this process has made.
+uint64_t module_calls_made();
+
 template <typename F>
 GuardResult guarded(F&& f, const char* what = nullptr) {
   return guarded_call([](void* c) { (*static_cast<std::remove_reference_t<F>*>(c))(); }, &f, what);
