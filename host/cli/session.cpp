@@ -141,11 +141,13 @@ GAUGEHDR* Session::gauge(const std::string& name) {
 
 void Session::apply(const WorldOptions& options) {
   if (host.module().find_gauge("FlightMap")) sim::load_sample_flight(world.gps());
+  // The failures act at once (a failed receiver shows its flag in the first
+  // frame); a --var given beside them still has the last word.
+  for (uint32_t key : options.failures) world.set_failure(key, true);
   for (const std::string& v : options.vars) {
     TokenValue tv{};
     if (read_token_assignment(v, &tv)) world.write_raw(tv.token, tv.raw);
   }
-  for (uint32_t key : options.failures) world.failures().insert(key);
   if (options.no_gps) host.module().publish_gps(false);
   uint32_t size = 0;
   if (parse_uint32(options.gps_size, &size)) {
