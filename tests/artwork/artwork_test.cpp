@@ -51,12 +51,12 @@ TEST(Artwork, CompassStripTicksEveryFiveDegreesFromNorthAt37And613) {
   for (int y = 0; y < strip.height; ++y)
     for (int x = 0; x < strip.width; ++x) ASSERT_FALSE(strip.at(x, y).clear()) << x << "," << y;
 
-  // The window: all opening but for the lubber line over column 37, which
-  // continues the housing's.
+  // The window: all opening but for the lubber line over column 37 from row
+  // 15 down, below the letters, which continues the housing's.
   const Picture window = load_picture(9473);
   for (int y = 0; y < window.height; ++y) {
     for (int x = 0; x < window.width; ++x) {
-      if (x >= 36 && x <= 38) {
+      if (x >= 36 && x <= 38 && y >= 15) {
         ASSERT_TRUE(mark(window.at(x, y))) << x << "," << y;
       } else {
         ASSERT_EQ(window.at(x, y), (Rgb8{1, 1, 1})) << x << "," << y;
@@ -64,7 +64,8 @@ TEST(Artwork, CompassStripTicksEveryFiveDegreesFromNorthAt37And613) {
     }
   }
   const Picture housing = load_picture(9216);
-  EXPECT_TRUE(mark(housing.at(22 + 37, 55)));
+  EXPECT_TRUE(mark(housing.at(22 + 37, 60)));
+  EXPECT_TRUE(mark(housing.at(22 + 37, 37)));  // above the window
   EXPECT_FALSE(housing.at(30, 55).clear());
   EXPECT_LT(housing.at(30, 55).brightest(), 40);
 }
@@ -297,7 +298,7 @@ TEST(Artwork, SmallGaugeLegendsStandAtLeastSevenPixelsTall) {
     int x0, y0, x1, y1;  // a box round the legend alone
   };
   const Legend legends[] = {
-      {4096, "PULL TO CAGE", 190, 279, 262, 296}, {9216, "COMPASS", 30, 84, 88, 97},
+      {4096, "PULL TO CAGE", 168, 279, 240, 296}, {9216, "COMPASS", 30, 84, 88, 97},
       {4864, "T of TRIM", 3, 18, 14, 32},         {384, "HDG", 100, 12, 130, 22},
       {384, "SEL", 100, 23, 130, 33},             {384, "BACK", 236, 12, 265, 22},
   };

@@ -49,9 +49,14 @@ void attitude_aircraft(cairo_t* cr, double cx, double cy, bool with_stand) {
   }
 }
 
+// The case is centred on the dial: it ends as far right of the dial as the
+// picture's left edge lies left of it, and pure black fills the rest of the
+// picture (the sprites' windows end well inside it).
+constexpr double kAttitudeCaseWidth = 2 * kAttitudeCentre.x;
+
 void attitude_case(cairo_t* cr) {
   const auto [cx, cy] = kAttitudeCentre;
-  instrument_case(cr, 0, 0, 300, 309, corner_screws(300, 309));
+  instrument_case(cr, 0, 0, kAttitudeCaseWidth, 309, corner_screws(kAttitudeCaseWidth, 309));
   // The bezel is narrower here: the sprites' centre stands 134 rows down,
   // so the family's bezel would touch the case's top edge.
   round_instrument(cr, kAttitudeCentre, kAttitudeDialRadius, {20, 21, 24}, 9);
@@ -60,14 +65,14 @@ void attitude_case(cairo_t* cr) {
   cairo_save(cr);
   cairo_arc(cr, cx, cy, kAttitudeDialRadius, 0, 2 * kPi);
   cairo_clip(cr);
-  cairo_rectangle(cr, 0, kRingWindowBottom, 300, 60);
+  cairo_rectangle(cr, 0, kRingWindowBottom, kAttitudeCaseWidth, 60);
   fill_gradient(cr, {0, kRingWindowBottom}, {0, kRingWindowBottom + 40}, {58, 60, 66}, {30, 31, 34});
-  line(cr, {0, kRingWindowBottom + 0.75}, {300, kRingWindowBottom + 0.75}, 1.5, {96, 99, 106});
+  line(cr, {0, kRingWindowBottom + 0.75}, {kAttitudeCaseWidth, kRingWindowBottom + 0.75}, 1.5, {96, 99, 106});
   cairo_restore(cr);
   attitude_aircraft(cr, cx, cy, true);
   attitude_index_triangle(cr, cx, cy - kAttitudeDialRadius + 12);
   knob(cr, cx, 287, 17, "", kWhite);
-  legend(cr, "PULL TO CAGE", 226, 287, kCapSmall, kWhite);
+  legend(cr, "PULL TO CAGE", 204, 287, kCapSmall, kWhite);
 }
 
 // Shown enlarged by 1 / 0.55 and moved 2 pixels per unit of pitch, so a
@@ -94,10 +99,17 @@ void attitude_horizon_card(cairo_t* cr) {
 // Marks at 0 (a triangle pointing out at the case's index), 10, 20, 30, 60
 // and 90 either side, on the ring's inner part: the case's fixed index sits
 // above them, between radius 109 and 121 of the case.
+// The hole, through which the card is seen, is cut with a hard edge inside
+// the ring's lit rim, so that no half-dark pixel of its edge shows as a
+// jagged ring round the sky.
 void attitude_bank_ring(cairo_t* cr) {
   const double c = 128;
-  fill_ring(cr, c, c, 78, 126, {30, 34, 42});
-  stroke_circle(cr, c, c, 78.5, 1.5, {78, 84, 96});
+  fill_circle(cr, c, c, 126, {30, 34, 42});
+  stroke_circle(cr, c, c, 79, 2, {78, 84, 96});
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  fill_circle(cr, c, c, 78.5, kClear);
+  cairo_restore(cr);
   for (int side : {-1, 1}) {
     for (int a : {10, 20}) radial_mark(cr, c, c, side * a, 100, 112, kStrokeMedium, kWhite);
     for (int a : {30, 60}) radial_mark(cr, c, c, side * a, 90, 112, kStrokeMajor, kWhite);
@@ -163,9 +175,9 @@ void altimeter_face(cairo_t* cr) {
     tick(cr, kAltimeter, 100.0 * n, kInnerMarks0, kInnerMarks1, kStrokeMedium, kWhite);
   }
   legend(cr, "ALTITUDE", c.x, 118, kCapLegend);
-  legend(cr, "100 FEET", c.x, 174, kCapSmall, kLightGrey);
-  legend(cr, "1000 FEET", c.x, 184, kCapSmall, kLightGrey);
-  legend(cr, "10000 FEET", c.x, 194, kCapSmall, kLightGrey);
+  legend(cr, "100 FEET", c.x, 174, kCapLegend, kLightGrey);
+  legend(cr, "1000 FEET", c.x, 186, kCapLegend, kLightGrey);
+  legend(cr, "10000 FEET", c.x, 198, kCapLegend, kLightGrey);
 
   // The pressure window, framed on all four sides, with its reading index
   // pointing in along the line through the scale's centre (154, 156).
@@ -174,14 +186,19 @@ void altimeter_face(cairo_t* cr) {
   fill_rect(cr, x0 - 2, y0 - 2, x1 - x0 + 4, y1 - y0 + 4, kMidGrey);
   fill_rect(cr, x0, y0, x1 - x0, y1 - y0, {6, 6, 7});
   fill_polygon(cr, {{219, 151}, {229.5, 156}, {219, 161}}, kWhite);
-  legend(cr, "IN.HG", 212, 172, kCapSmall, kLightGrey);
+  legend(cr, "IN. HG", 210, 175, kCapLegend, kLightGrey);
 
   knob(cr, 38, 273, 31, "", kWhite);
   line(cr, {38, 250}, {38, 262}, 2, kWhite);
 }
 
 // The scale is shown shrunk by its texture scale (1.1) about the dial's
-// centre, so its graduation sits at 1.1 times the window's radii (76 to 110).
+// centre, so its graduation sits at 1.1 times the window's radii (76 to 110)
+// and its figures are drawn 1.1 times the large gauges' legend height, to
+// stand 8 pixels tall on the dial, and narrowed to fit the window between
+// its left edge and the graduation. Each figure runs out along its major
+// mark and ends just inside it.
+constexpr double kPressureTextureScale = 1.1;
 void altimeter_pressure_scale(cairo_t* cr) {
   const double cx = 130.5, cy = 131;
   fill_ring(cr, cx, cy, 80, 123, {30, 30, 33});
@@ -191,15 +208,23 @@ void altimeter_pressure_scale(cairo_t* cr) {
     if (k % 10 == 0)
       radial_mark(cr, cx, cy, a, 106, 120, 2, kWhite);
     else if (k % 5 == 0)
-      radial_mark(cr, cx, cy, a, 110, 120, 1.4, kWhite);
+      radial_mark(cr, cx, cy, a, 111, 120, 1.4, kWhite);
     else
-      radial_mark(cr, cx, cy, a, 114, 120, 1.1, kLightGrey);
+      radial_mark(cr, cx, cy, a, 115, 120, 1.1, kLightGrey);
   }
+  const double cap = kCapLegend * kPressureTextureScale;
   for (int k = 0; k <= 340; k += 10) {
     char label[8];
     std::snprintf(label, sizeof label, "%.1f", 28.1 + k / 100.0);
-    const Pt p = polar(cx, cy, 95, 90.0 + k);
-    text_turned(cr, label, p.x, p.y, k, legend_font(kCapSmall), kWhite);
+    constexpr double kNarrow = 0.8;
+    const double w = legend_size(cr, label, cap).first * kNarrow;
+    const Pt p = polar(cx, cy, 105 - w / 2, 90.0 + k);
+    cairo_save(cr);
+    cairo_translate(cr, p.x, p.y);
+    cairo_rotate(cr, k * kPi / 180);
+    cairo_scale(cr, kNarrow, 1);
+    text_centred(cr, label, 0, 0, legend_font(cap), kWhite);
+    cairo_restore(cr);
   }
 }
 
@@ -420,6 +445,9 @@ void turn_symbol(cairo_t* cr) {
 // The housing's window is the card's own area, x 22 to 96 and y 41 to 70,
 // framed, so that the card fills it.
 constexpr double kCardX = 22, kCardY = 41, kCardW = 75, kCardH = 30;
+// The strip's letters stand in its rows 2 to 14; the lubber line crosses the
+// window from row 15 down, over the ticks only.
+constexpr double kLubberTop = 15;
 
 void compass_housing(cairo_t* cr) {
   const double cx = 59, cy = 62;
@@ -435,9 +463,12 @@ void compass_housing(cairo_t* cr) {
   fill_rounded_rect(cr, kCardX - 4, kCardY - 4, kCardW + 8, kCardH + 8, 5, {150, 152, 156});
   fill_rounded_rect(cr, kCardX - 2.5, kCardY - 2.5, kCardW + 5, kCardH + 5, 4, {20, 20, 22});
   fill_rect(cr, kCardX, kCardY, kCardW, kCardH, kNearBlack);
+  // The lubber line above the window and, on the glass, over the ticks
+  // below the letters (the strip's window draws that part).
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  fill_rect(cr, 58, kCardY - 6, 3, kCardH + 12, kWhite);
+  fill_rect(cr, 58, kCardY - 6, 3, 6, kWhite);
+  fill_rect(cr, 58, kCardY + kLubberTop, 3, kCardH - kLubberTop + 6, kWhite);
   cairo_restore(cr);
   legend(cr, "COMPASS", cx, 90, kCapSmall, kLightGrey);
 }
@@ -457,18 +488,18 @@ void compass_strip(cairo_t* cr) {
   for (int k = 0; k < 13; ++k) {
     const double x = kFirstNorth + k * 30 * kPxPerDegree + 0.5;
     const bool cardinal = k % 3 == 0;
-    legend(cr, labels[k], x, 9.5, cardinal ? 12.0 : 10.0);
+    legend(cr, labels[k], x, 8, cardinal ? 11.0 : 9.5);
   }
 }
 
-// The whole window is the opening; the lubber line over column 37 is the
-// housing's, at x 58 to 60.
+// The whole window is the opening; the lubber line over column 37, below
+// the letters, is the housing's, at x 58 to 60.
 void compass_strip_window(cairo_t* cr) {
   window_picture(
       cr, [](cairo_t* c) { cairo_rectangle(c, 0, 0, 75, 30); },
       [](cairo_t* c) {
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
-        fill_rect(c, 36, 0, 3, 30, kWhite);
+        fill_rect(c, 36, kLubberTop, 3, 30 - kLubberTop, kWhite);
       });
 }
 

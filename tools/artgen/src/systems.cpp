@@ -43,9 +43,9 @@ void fuel_face(cairo_t* cr) {
     const Pt at = kFuel.at(i == 0 ? 2.5 : 25.0 * i - 2.5, 76);
     legend(cr, labels[i], at.x, at.y, kCapNumeral, colour);
   }
-  legend(cr, "FUEL", c.x, 194, 11);
-  legend(cr, "QTY", c.x, 212, kCapLegend, kLightGrey);
-  legend(cr, "GALS", c.x, 226, kCapLegend, kLightGrey);
+  // Sized to be read where the panel shows the gauge at about half size.
+  legend(cr, "FUEL QTY", c.x, 196, 13);
+  legend(cr, "US GALLONS", c.x, 218, 11, kLightGrey);
 }
 
 void fuel_needle(cairo_t* cr) {
@@ -94,20 +94,43 @@ void fuel_selector_both(cairo_t* cr) { fuel_selector(cr, 2); }
 void fuel_selector_right(cairo_t* cr) { fuel_selector(cr, 3); }
 
 // ---------------------------------------------------------------- temperature
+// The family's dark plate round a readout window; the unit sign beside the
+// host's figures (a monospaced face in pure red) is lettered in the same
+// kind of face and colour, at their height, so that the two read as one.
+constexpr Rgb kReadoutRed{255, 16, 16};
+constexpr const char* kReadoutFace = "Liberation Mono";
+constexpr double kReadoutCap = 14;
+
 void temperature_face(cairo_t* cr) {
   rounded_rect_path(cr, 0, 0, 152, 59, 7);
-  fill_gradient(cr, {0, 0}, {0, 59}, {199, 201, 204}, {140, 143, 148});
+  fill_gradient(cr, {0, 0}, {152, 59}, {68, 71, 76}, {30, 31, 33});
   for (Pt s : {Pt{8, 8}, Pt{144, 8}, Pt{8, 51}, Pt{144, 51}}) screw(cr, s.x, s.y, 3.5, 45);
   auto window = [](double x0, double y0, double x1, double y1, double c) {
     return std::vector<Pt>{{x0 + c, y0}, {x1 - c, y0}, {x1, y0 + c}, {x1, y1 - c},
                            {x1 - c, y1}, {x0 + c, y1}, {x0, y1 - c}, {x0, y0 + c}};
   };
-  fill_polygon(cr, window(22, 3, 130, 43, 6), {70, 72, 76});
+  fill_polygon(cr, window(22, 3, 130, 43, 6), {110, 112, 116});
   fill_polygon(cr, window(24, 5, 128, 41, 5), {10, 10, 12});
-  legend(cr, "IOAT", 76, 51, kCapSmall, {28, 28, 30});
+  legend(cr, "IOAT", 76, 51, kCapLegend, kLightGrey);
 }
 
-void unit_sign(cairo_t* cr, const char* text) { legend(cr, text, 12.5, 12.5, 14, {230, 30, 24}); }
+// The readout face at the size whose capitals stand cap_px tall.
+Font readout_font(double cap_px) {
+  static const double cap_per_size = [] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
+    cairo_t* cr = cairo_create(s);
+    cairo_select_font_face(cr, kReadoutFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 100);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, "F", &ext);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return ext.height / 100.0;
+  }();
+  return Font{kReadoutFace, cap_px / cap_per_size, Weight::normal};
+}
+
+void unit_sign(cairo_t* cr, const char* text) { text_centred(cr, text, 12.5, 12.5, readout_font(kReadoutCap), kReadoutRed); }
 void unit_fahrenheit(cairo_t* cr) { unit_sign(cr, "\u00B0F"); }
 void unit_celsius(cairo_t* cr) { unit_sign(cr, "\u00B0C"); }
 
