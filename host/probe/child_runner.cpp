@@ -85,16 +85,75 @@ HANDLE contain_process_tree(HANDLE process) {
   return job;
 }
 
-struct Running {
-  size_t index;
+// The command line of a child: the program and its arguments, quoted, the
+// result file in place of "{result}".
+std::string command_line(const std::string& exe, const std::vector<std::string>& args, const std::string& result_file) {
+  std::string command = quote(exe);
+  for (const std::string& arg : args) command.append(" ").append(quote(arg == "{result}" ? result_file : arg));
+  return command;
+}
+
+// Handles the child inherits as its standard input (nothing) and output (a file).
+struct ChildStdio {
+  HANDLE in = INVALID_HANDLE_VALUE, out = INVALID_HANDLE_VALUE;
+  explicit ChildStdio(const std::string& output_file) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    out = CreateFileA(output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                      CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  }
+  ~ChildStdio() {
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  }
+};
+
+// Whole lines the file holds past *offset, which moves past them.
+std::string new_lines(const std::string& path, uint64_t* offset) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::string out;
+  LARGE_INTEGER size{};
+  GetFileSizeEx(h, &size);
+  const uint64_t total = static_cast<uint64_t>(size.QuadPart);
+  if (total > *offset && total - *offset <= kMaxOutput) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(*offset);
+    SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+    out.resize(static_cast<size_t>(total - *offset));
+    DWORD got = 0;
+    if (!ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &got, nullptr)) got = 0;
+    out.resize(got);
+    out.resize(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
+    *offset += out.size();
+  }
+  CloseHandle(h);
+  return out;
+}
+
+unsigned processors() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return std::clamp<unsigned>(info.dwNumberOfProcessors, 1, 8);
+}
+
+// How often the pool looks into the result files of running children when
+// someone follows their progress.
+constexpr DWORD kPollMilliseconds = 50;
+
+}  // namespace
+
+struct ChildPool::Running {
+  size_t id;
   HANDLE process;
   HANDLE job;
   uint64_t started;
   uint64_t deadline;
+  uint64_t limit_ms;
   std::string result_file, output_file;
+  uint64_t result_read = 0;  // bytes of the result file already given as progress
 };
-
-}  // namespace
 
 std::string own_program_path() {
   char path[MAX_PATH];
@@ -102,104 +161,149 @@ std::string own_program_path() {
   return std::string(path, n < MAX_PATH ? n : 0);
 }
 
-void run_children(const std::vector<ChildJob>& jobs, unsigned parallel,
-                  const std::function<void(size_t, const ChildOutcome&)>& done) {
-  if (parallel == 0) {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    parallel = std::clamp<unsigned>(info.dwNumberOfProcessors, 1, 8);
-  }
-  parallel = std::min<unsigned>(parallel, MAXIMUM_WAIT_OBJECTS);
-  const std::string program = own_program_path();
-  std::vector<Running> running;
-  std::map<size_t, ChildOutcome> finished;
-  size_t next = 0, delivered = 0;
+ChildPool::ChildPool(unsigned parallel)
+    : parallel_(std::min<unsigned>(parallel ? parallel : processors(), MAXIMUM_WAIT_OBJECTS)),
+      program_(own_program_path()) {}
 
-  auto start = [&](size_t index) {
-    const ChildJob& job = jobs[index];
-    Running r{index, nullptr, nullptr, GetTickCount64(), 0, temp_file("result"), temp_file("out")};
-    r.deadline = r.started + static_cast<uint64_t>((job.time_limit + kGraceSeconds) * 1000.0);
-    const std::string& exe = job.program.empty() ? program : job.program;
-    std::string command = quote(exe);
-    for (const std::string& arg : job.args) command.append(" ").append(quote(arg == "{result}" ? r.result_file : arg));
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(r.output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+ChildPool::~ChildPool() {
+  for (Running* r : running_) {
+    if (!r->job || !TerminateJobObject(r->job, 1)) TerminateProcess(r->process, 1);
+    WaitForSingleObject(r->process, 5000);
+    CloseHandle(r->process);
+    if (r->job) CloseHandle(r->job);
+    DeleteFileA(r->result_file.c_str());
+    DeleteFileA(r->output_file.c_str());
+    delete r;
+  }
+}
+
+size_t ChildPool::add(ChildJob job) {
+  queued_.emplace_back(added_, std::move(job));
+  start_queued();
+  return added_++;
+}
+
+// Starts queued jobs while there is room; one that cannot start is told at the next wait.
+void ChildPool::start_queued() {
+  while (!queued_.empty() && running_.size() < parallel_) {
+    auto [id, job] = std::move(queued_.front());
+    queued_.pop_front();
+    const uint64_t limit_ms = static_cast<uint64_t>((job.time_limit + kGraceSeconds) * 1000.0);
+    auto* r = new Running{id, nullptr, nullptr, GetTickCount64(), 0, limit_ms, temp_file("result"), temp_file("out")};
+    r->deadline = r->started + limit_ms;
+    const std::string& exe = job.program.empty() ? program_ : job.program;
+    std::string command = command_line(exe, job.args, r->result_file);
     STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = in;
-    si.hStdOutput = out;
-    si.hStdError = out;
     PROCESS_INFORMATION pi{};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    const BOOL ok = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
-                                   job.folder.empty() ? nullptr : job.folder.c_str(), &si, &pi);
-    const DWORD error = GetLastError();
-    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    BOOL ok = FALSE;
+    DWORD error = 0;
+    {
+      ChildStdio stdio(r->output_file);
+      si.cb = sizeof si;
+      si.dwFlags = STARTF_USESTDHANDLES;
+      si.hStdInput = stdio.in;
+      si.hStdOutput = stdio.out;
+      si.hStdError = stdio.out;
+      ok = CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+                          job.folder.empty() ? nullptr : job.folder.c_str(), &si, &pi);
+      error = GetLastError();
+    }
     if (!ok) {
       ChildOutcome o;
       o.error = "cannot start a child process (system error " + std::to_string(error) + ")";
-      DeleteFileA(r.output_file.c_str());
-      finished[index] = o;
-      return;
+      DeleteFileA(r->output_file.c_str());
+      not_started_.emplace_back(id, std::move(o));
+      delete r;
+      continue;
     }
     // In its job before it runs, so that all it starts is in there too.
-    r.job = contain_process_tree(pi.hProcess);
+    r->job = contain_process_tree(pi.hProcess);
     ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
-    r.process = pi.hProcess;
-    running.push_back(r);
-  };
+    r->process = pi.hProcess;
+    running_.push_back(r);
+  }
+}
 
-  auto finish = [&](size_t k, bool timed_out) {
-    Running r = running[k];
-    running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
-    ChildOutcome o;
-    if (timed_out) {
-      if (!r.job || !TerminateJobObject(r.job, 1)) TerminateProcess(r.process, 1);
-      WaitForSingleObject(r.process, 5000);
-      o.end = ChildOutcome::End::TimedOut;
-    } else {
-      o.end = ChildOutcome::End::Exited;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(r.process, &code);
-    CloseHandle(r.process);
-    if (r.job) CloseHandle(r.job);
-    o.exit_code = code;
-    o.seconds = static_cast<double>(GetTickCount64() - r.started) / 1000.0;
-    o.result = take_file(r.result_file, kMaxOutput);
-    o.output = take_file(r.output_file, kMaxOutput);
-    finished[r.index] = std::move(o);
-  };
+// The child at k has ended (or is ended here, past its time): its outcome to ended.
+void ChildPool::finish(size_t k, bool timed_out, const Ended& ended) {
+  Running* r = running_[k];
+  running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(k));
+  ChildOutcome o;
+  o.end = timed_out ? ChildOutcome::End::TimedOut : ChildOutcome::End::Exited;
+  if (timed_out) {
+    if (!r->job || !TerminateJobObject(r->job, 1)) TerminateProcess(r->process, 1);
+    WaitForSingleObject(r->process, 5000);
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(r->process, &code);
+  CloseHandle(r->process);
+  if (r->job) CloseHandle(r->job);
+  o.exit_code = code;
+  o.seconds = static_cast<double>(GetTickCount64() - r->started) / 1000.0;
+  o.result = take_file(r->result_file, kMaxOutput);
+  o.output = take_file(r->output_file, kMaxOutput);
+  const size_t id = r->id;
+  delete r;
+  start_queued();
+  ended(id, o);
+}
 
-  while (delivered < jobs.size()) {
-    while (next < jobs.size() && running.size() < parallel) start(next++);
-    while (finished.count(delivered)) {
-      done(delivered, finished[delivered]);
-      finished.erase(delivered++);
-    }
-    if (running.empty()) continue;
+// Each running child's new result lines to progress; each that said
+// something has its time limit again.
+void ChildPool::poll(const Progress& progress) {
+  for (Running* r : running_) {
+    const std::string lines = new_lines(r->result_file, &r->result_read);
+    if (lines.empty()) continue;
+    r->deadline = GetTickCount64() + r->limit_ms;
+    progress(r->id, lines);
+  }
+}
+
+bool ChildPool::next(const Ended& ended, const Progress& progress) {
+  if (!not_started_.empty()) {
+    auto [id, o] = std::move(not_started_.front());
+    not_started_.erase(not_started_.begin());
+    ended(id, o);
+    return true;
+  }
+  if (running_.empty()) return false;
+  for (;;) {
     std::vector<HANDLE> handles;
     uint64_t soonest = UINT64_MAX;
-    for (const Running& r : running) {
-      handles.push_back(r.process);
-      soonest = std::min(soonest, r.deadline);
+    for (const Running* r : running_) {
+      handles.push_back(r->process);
+      soonest = std::min(soonest, r->deadline);
     }
     const uint64_t now = GetTickCount64();
-    const DWORD wait = soonest > now ? static_cast<DWORD>(std::min<uint64_t>(soonest - now, 60000)) : 0;
+    DWORD wait = soonest > now ? static_cast<DWORD>(std::min<uint64_t>(soonest - now, 60000)) : 0;
+    if (progress) wait = std::min(wait, kPollMilliseconds);
     const DWORD w = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, wait);
+    if (progress) poll(progress);
     if (w < WAIT_OBJECT_0 + handles.size()) {
-      finish(w - WAIT_OBJECT_0, false);
-    } else {
-      const uint64_t t = GetTickCount64();
-      for (size_t k = running.size(); k-- > 0;) {
-        if (running[k].deadline <= t) finish(k, true);
+      finish(w - WAIT_OBJECT_0, false, ended);
+      return true;
+    }
+    const uint64_t t = GetTickCount64();
+    for (size_t k = 0; k < running_.size(); ++k) {
+      if (running_[k]->deadline <= t) {
+        finish(k, true, ended);
+        return true;
       }
+    }
+  }
+}
+
+void run_children(const std::vector<ChildJob>& jobs, unsigned parallel,
+                  const std::function<void(size_t, const ChildOutcome&)>& done) {
+  ChildPool pool(parallel);
+  for (const ChildJob& job : jobs) pool.add(job);
+  std::map<size_t, ChildOutcome> finished;
+  size_t delivered = 0;
+  while (pool.next([&](size_t id, const ChildOutcome& o) { finished[id] = o; })) {
+    for (auto at = finished.find(delivered); at != finished.end(); at = finished.find(delivered)) {
+      done(delivered++, at->second);
+      finished.erase(at);
     }
   }
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace panel {
@@ -14,9 +16,12 @@ struct ChildJob {
   // The child's arguments after the program's own path. An argument
   // "{result}" becomes the path of a file the child writes its result into.
   std::vector<std::string> args;
-  double time_limit = 10.0;  // seconds
-  std::string program;       // empty: this program
-  std::string folder;        // the child's current folder; empty: this one's
+  // Seconds the child may run, counted from its start and again from each
+  // line it adds to its result file (a child working through a list says
+  // so line by line, and each item has the whole limit).
+  double time_limit = 10.0;
+  std::string program;  // empty: this program
+  std::string folder;   // the child's current folder; empty: this one's
 };
 
 struct ChildOutcome {
@@ -27,6 +32,41 @@ struct ChildOutcome {
   std::string output;  // the last of what it printed (stdout and stderr)
   double seconds = 0;
   std::string error;   // why it did not start
+};
+
+// Children run at most `parallel` at once (0: one per processor); jobs added
+// beyond that wait for room. Children still running when the pool goes are
+// ended.
+class ChildPool {
+ public:
+  explicit ChildPool(unsigned parallel = 0);
+  ~ChildPool();
+  ChildPool(const ChildPool&) = delete;
+  ChildPool& operator=(const ChildPool&) = delete;
+
+  // Queues the job, starting it when there is room; its id (0, 1, ... in
+  // the order added).
+  size_t add(ChildJob job);
+  // Waits until a child ends and calls ended with its outcome; meanwhile,
+  // where progress is given, it is called with each run of whole lines a
+  // running child adds to its result file (those lines are in the outcome's
+  // result all the same). False, calling nothing, when no job is left.
+  using Ended = std::function<void(size_t id, const ChildOutcome&)>;
+  using Progress = std::function<void(size_t id, std::string_view lines)>;
+  bool next(const Ended& ended, const Progress& progress = {});
+
+ private:
+  struct Running;
+  void start_queued();
+  void finish(size_t k, bool timed_out, const Ended& ended);
+  void poll(const Progress& progress);
+
+  unsigned parallel_;
+  std::string program_;
+  std::deque<std::pair<size_t, ChildJob>> queued_;
+  std::vector<Running*> running_;
+  std::vector<std::pair<size_t, ChildOutcome>> not_started_;
+  size_t added_ = 0;
 };
 
 // Runs every job, at most `parallel` at once (0: one per processor), and

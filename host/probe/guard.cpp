@@ -183,9 +183,10 @@ std::string describe_fpu_change(const FpuState& before, const FpuState& after) {
                   (~after.x87 & 0x3F & before.x87) ? " (floating-point exceptions unmasked)" : "");
     out += text;
   }
+  // The controls alone: the sticky status flags say only what ran before.
   if ((before.mxcsr & ~0x3Fu) != (after.mxcsr & ~0x3Fu)) {
     std::snprintf(text, sizeof text, "%sthe SSE control register 0x%04X became 0x%04X%s", out.empty() ? "" : "; ",
-                  static_cast<unsigned>(before.mxcsr), static_cast<unsigned>(after.mxcsr),
+                  static_cast<unsigned>(before.mxcsr & ~0x3Fu), static_cast<unsigned>(after.mxcsr & ~0x3Fu),
                   (~after.mxcsr & 0x1F80 & before.mxcsr) ? " (floating-point exceptions unmasked)" : "");
     out += text;
   }

@@ -37,9 +37,17 @@ enum class CheckScope {
   Gauge,   // runs for each gauge the table holds, at its index
 };
 
+// Where a fault inside a check struck: the exception code and the address
+// (0 for none known).
+struct Fault {
+  uint32_t code = 0;
+  uintptr_t address = 0;
+};
+
 struct Outcome {
   CheckStatus status;
   std::string detail;
+  Fault fault{};
 };
 
 // What the checks look at: the module's file as read before loading, the
@@ -68,6 +76,13 @@ class CheckContext {
   std::array<GAUGEHDR*, GAUGE_COUNT> gauges_{};
 };
 
+// What a check reads, which says where it can run.
+enum class CheckReads {
+  LoadedModule,  // the loaded module (and may run its code): with the module loaded, in a child process
+  FileOnly,      // the module's file alone: in the validating process, whether or not the module loads
+};
+
+// A row of the registry, written with designated initializers.
 struct Check {
   const char* id;
   CheckScope scope;
@@ -79,12 +94,10 @@ struct Check {
   // means every gauge the table holds (where the table's entry is no gauge
   // header the check is SKIPPED). A check that does not apply gives no row.
   bool (*applies)(const CheckContext& context, size_t gauge) = nullptr;
-  // Reads only the module's file: runs without loading the module, in the
-  // validating process itself.
-  bool file_only = false;
-  // Runs no module code and reads no more than the gauge table: decided
-  // where the table is read, without a process of its own.
-  bool with_table = false;
+  CheckReads reads = CheckReads::LoadedModule;
+  // The check's own verdict names the forbidden service slots the module
+  // called, so the runner adds none of those to it.
+  bool tells_forbidden_slots = false;
 };
 
 // Every check, in report order.

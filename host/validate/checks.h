@@ -16,16 +16,16 @@ Outcome gauge_names(CheckContext& c, size_t);
 Outcome standard_routines(CheckContext& c, size_t);
 Outcome service_slots(CheckContext& c, size_t);
 
-// Each gauge (checks_gauge.cpp).
+// Each gauge's records (checks_gauge.cpp).
 Outcome gauge_present(CheckContext& c, size_t index);
 Outcome header(CheckContext& c, size_t index);
 Outcome elements(CheckContext& c, size_t index);
 Outcome mouse(CheckContext& c, size_t index);
 Outcome bitmaps(CheckContext& c, size_t index);
+
+// Each gauge run or called as the host would (checks_calls.cpp).
 Outcome drawing(CheckContext& c, size_t index);
 Outcome texts(CheckContext& c, size_t index);
-
-// Calls of what the gauge declares (checks_calls.cpp).
 Outcome callbacks(CheckContext& c, size_t index);
 Outcome mouse_functions(CheckContext& c, size_t index);
 Outcome tooltips(CheckContext& c, size_t index);
@@ -33,6 +33,8 @@ Outcome gauge_callback(CheckContext& c, size_t index);
 
 // The gauge's elements in tree order, as far as the tree can be read.
 std::vector<ELEMENT_HEADER*> gauge_elements(const PeImage& image, GAUGEHDR* gauge);
+// An element in a problem's words: its kind and bitmap id ("needle 101").
+std::string describe(const ELEMENT_HEADER* e);
 
 // Which gauges the gauge checks apply to.
 bool gauge_absent(const CheckContext& c, size_t index);

@@ -1,14 +1,16 @@
-// The checks that call what a gauge declares, the way the host would and
-// with the values a host may hand it: every value callback with each of its
-// sources at zero, typical values and the edges of a double; every mouse
-// function at a point inside its rectangle; every tooltip callback; the
-// gauge callback at each service point. Each call goes through the host
+// The checks that run a gauge's code, the way the host would and with the
+// values a host may hand it: a frame drawn into each drawing surface; every
+// string callback over extreme sources; every value callback with each of
+// its sources at zero, typical values and the edges of a double; every
+// mouse function at a point inside its rectangle; every tooltip callback;
+// the gauge callback at each service point. Each call goes through the host
 // (LoadedModule::call): guarded, timed, its floating-point controls and the
 // service table pointer checked, and what went wrong is the check's result.
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "core/limits.h"
 #include "core/variable_binding.h"
@@ -102,6 +104,22 @@ class Installed {
 };
 
 }  // namespace
+
+bool has_strings(const CheckContext& c, size_t index) {
+  if (!c.gauge(index)) return false;
+  for (ELEMENT_HEADER* e : gauge_elements(c.image(), c.gauge(index))) {
+    if (e->element_type == ELEMENT_TYPE_STRING) return true;
+  }
+  return false;
+}
+
+bool has_drawing_surface(const CheckContext& c, size_t index) {
+  if (!c.gauge(index)) return false;
+  for (ELEMENT_HEADER* e : gauge_elements(c.image(), c.gauge(index))) {
+    if (e->image_flags & IMAGE_DRAWING_SURFACE) return true;
+  }
+  return false;
+}
 
 bool has_value_callbacks(const CheckContext& c, size_t index) { return !value_callbacks(c, index).empty(); }
 
@@ -221,6 +239,90 @@ Outcome gauge_callback(CheckContext& c, size_t index) {
               [&] { g->callback(g, id, 0); });
   }
   return {CheckStatus::Pass, format("called at service points 0 to %d", kServicePoints - 1)};
+}
+
+// A gauge with a drawing surface (image flag 0x20) installed and run one
+// frame: the surface is a static image, its gauge draws into it with stock
+// objects only and clears the surface's bit 31 afterwards.
+Outcome drawing(CheckContext& c, size_t index) {
+  GAUGEHDR* g = c.gauge(index);
+  PanelHost& host = c.host();
+  std::vector<ELEMENT_HEADER*> surfaces;
+  for (ELEMENT_HEADER* e : gauge_elements(c.image(), g)) {
+    if (e->image_flags & IMAGE_DRAWING_SURFACE) surfaces.push_back(e);
+  }
+  Problems p;
+  for (ELEMENT_HEADER* e : surfaces) {
+    if (e->element_type != ELEMENT_TYPE_STATIC_IMAGE) p.add(describe(e) + ": a drawing surface that is no static image");
+  }
+  if (!p.empty()) return p.verdict("");
+  if (!g->callback) p.add("a drawing surface but no gauge callback to draw it");
+  host.gauges().install(g, 1.0f);
+  host.log().clear_gdi_calls();
+  host.clock().tick();
+  size_t calls = 0;
+  for (ELEMENT_HEADER* e : surfaces) {
+    const DibSurface* surface = host.gauges().drawing_surface(e);
+    if (!surface) {
+      p.add(describe(e) + ": the host made no surface for it");
+      continue;
+    }
+    if (e->image_flags & IMAGE_SURFACE_DIRTY) p.add(describe(e) + ": bit 31 is still set after the frame");
+    for (const GdiCall& call : host.log().gdi_calls()) {
+      if (call.op == GdiOp::GetStockObject) continue;
+      if (call.dc == surface->dc()) ++calls;
+      if (call.op == GdiOp::SelectObject && call.args[0] < 0) p.add("it selects a GDI object that is not a stock object");
+    }
+  }
+  if (calls == 0) p.add("nothing was drawn into the surface");
+  host.gauges().remove(g);
+  host.log().clear_gdi_calls();
+  return p.verdict(format("%u GDI calls into its surface, stock objects only, bit 31 cleared", unsigned(calls)));
+}
+
+// A gauge with string elements installed and run one frame at each of a
+// few values on every source its strings read, one source at a time and all
+// at once: 0, +-1, +-1e300, +-infinity and not a number. Every string
+// callback keeps its text within its buffer (its characters and the end
+// byte) and does not crash.
+Outcome texts(CheckContext& c, size_t index) {
+  Problems p;
+  GAUGEHDR* g = c.gauge(index);
+  PanelHost& host = c.host();
+  std::vector<ELEMENT_STRING*> strings;
+  for (ELEMENT_HEADER* e : gauge_elements(c.image(), g)) {
+    if (auto* s = element_cast<ELEMENT_STRING>(e)) strings.push_back(s);
+  }
+  std::set<uint32_t> tokens;
+  for (ELEMENT_STRING* s : strings) {
+    for (const MODULE_VAR& source : s->sources) {
+      if (source.token != 0) tokens.insert(source.token);
+    }
+  }
+  sim::World& world = host.world();
+  std::map<uint32_t, VAR_VALUE> kept;
+  for (uint32_t t : tokens) kept[t] = world.vars().raw(t);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0, 1.0, -1.0, 1e300, -1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+  const size_t reported = host.log().element_violations().size();
+  host.gauges().install(g, 1.0f);
+  unsigned frames = 0;
+  for (double v : values) {
+    for (uint32_t only : tokens) {
+      for (uint32_t t : tokens) world.write(t, t == only ? v : 0.0);
+      host.clock().tick();
+      ++frames;
+    }
+    for (uint32_t t : tokens) world.write(t, v);
+    host.clock().tick();
+    ++frames;
+  }
+  host.gauges().remove(g);
+  for (const auto& [t, raw] : kept) world.write_raw(t, raw);
+  for (size_t i = reported; i < host.log().element_violations().size(); ++i) p.add(host.log().element_violations()[i]);
+  return p.verdict(format("%u string(s), their text within the buffer over %u frames of 0, +-1, +-1e300, +-infinity "
+                          "and not a number on each source",
+                          unsigned(strings.size()), frames));
 }
 
 }  // namespace panel::verify

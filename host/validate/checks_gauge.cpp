@@ -1,5 +1,5 @@
-// The checks of each gauge: its header, element tree, mouse rectangle list,
-// bitmaps and drawing surfaces.
+// The checks of each gauge that read its records: its header, element tree,
+// mouse rectangle list and bitmaps.
 #include <windows.h>
 
 #include <algorithm>
@@ -29,10 +29,6 @@ bool all_zero(const T& value) {
 bool var_is_clean(const MODULE_VAR& v) {
   return v.value_ptr == nullptr && v.value_type == 0 && v.host_flags == 0 && all_zero(v.value) &&
          all_zero(v.previous);
-}
-
-std::string describe(const ELEMENT_HEADER* e) {
-  return format("%s %d", element_kind_name(e->element_type), e->bitmap_id);
 }
 
 // What the validator's walks read: records of the module that belong to the
@@ -266,6 +262,10 @@ void tooltip(const PeImage& image, const MOUSERECT* list, size_t k, Problems& p)
 
 }  // namespace
 
+std::string describe(const ELEMENT_HEADER* e) {
+  return format("%s %d", element_kind_name(e->element_type), e->bitmap_id);
+}
+
 std::vector<ELEMENT_HEADER*> gauge_elements(const PeImage& image, GAUGEHDR* gauge) {
   return readable_elements(image, gauge);
 }
@@ -273,22 +273,6 @@ std::vector<ELEMENT_HEADER*> gauge_elements(const PeImage& image, GAUGEHDR* gaug
 bool gauge_absent(const CheckContext& c, size_t index) { return !c.host().module().linkage()->gauges.entry[index]; }
 
 Outcome gauge_present(CheckContext&, size_t) { return {CheckStatus::Missing, "not in the gauge table yet"}; }
-
-bool has_strings(const CheckContext& c, size_t index) {
-  if (!c.gauge(index)) return false;
-  for (ELEMENT_HEADER* e : readable_elements(c.image(), c.gauge(index))) {
-    if (e->element_type == ELEMENT_TYPE_STRING) return true;
-  }
-  return false;
-}
-
-bool has_drawing_surface(const CheckContext& c, size_t index) {
-  if (!c.gauge(index)) return false;
-  for (ELEMENT_HEADER* e : readable_elements(c.image(), c.gauge(index))) {
-    if (e->image_flags & IMAGE_DRAWING_SURFACE) return true;
-  }
-  return false;
-}
 
 Outcome header(CheckContext& c, size_t index) {
   Problems p;
@@ -468,90 +452,6 @@ Outcome bitmaps(CheckContext& c, size_t index) {
     }
   }
   return p.verdict(format("all %u bitmaps the elements name are in the module and decode", named));
-}
-
-// A gauge with a drawing surface (image flag 0x20) installed and run one
-// frame: the surface is a static image, its gauge draws into it with stock
-// objects only and clears the surface's bit 31 afterwards.
-Outcome drawing(CheckContext& c, size_t index) {
-  GAUGEHDR* g = c.gauge(index);
-  PanelHost& host = c.host();
-  std::vector<ELEMENT_HEADER*> surfaces;
-  for (ELEMENT_HEADER* e : readable_elements(c.image(), g)) {
-    if (e->image_flags & IMAGE_DRAWING_SURFACE) surfaces.push_back(e);
-  }
-  Problems p;
-  for (ELEMENT_HEADER* e : surfaces) {
-    if (e->element_type != ELEMENT_TYPE_STATIC_IMAGE) p.add(describe(e) + ": a drawing surface that is no static image");
-  }
-  if (!p.empty()) return p.verdict("");
-  if (!g->callback) p.add("a drawing surface but no gauge callback to draw it");
-  host.gauges().install(g, 1.0f);
-  host.log().clear_gdi_calls();
-  host.clock().tick();
-  size_t calls = 0;
-  for (ELEMENT_HEADER* e : surfaces) {
-    const DibSurface* surface = host.gauges().drawing_surface(e);
-    if (!surface) {
-      p.add(describe(e) + ": the host made no surface for it");
-      continue;
-    }
-    if (e->image_flags & IMAGE_SURFACE_DIRTY) p.add(describe(e) + ": bit 31 is still set after the frame");
-    for (const GdiCall& call : host.log().gdi_calls()) {
-      if (call.op == GdiOp::GetStockObject) continue;
-      if (call.dc == surface->dc()) ++calls;
-      if (call.op == GdiOp::SelectObject && call.args[0] < 0) p.add("it selects a GDI object that is not a stock object");
-    }
-  }
-  if (calls == 0) p.add("nothing was drawn into the surface");
-  host.gauges().remove(g);
-  host.log().clear_gdi_calls();
-  return p.verdict(format("%u GDI calls into its surface, stock objects only, bit 31 cleared", unsigned(calls)));
-}
-
-// A gauge with string elements installed and run one frame at each of a
-// few values on every source its strings read, one source at a time and all
-// at once: 0, +-1, +-1e300, +-infinity and not a number. Every string
-// callback keeps its text within its buffer (its characters and the end
-// byte) and does not crash.
-Outcome texts(CheckContext& c, size_t index) {
-  Problems p;
-  GAUGEHDR* g = c.gauge(index);
-  PanelHost& host = c.host();
-  std::vector<ELEMENT_STRING*> strings;
-  for (ELEMENT_HEADER* e : readable_elements(c.image(), g)) {
-    if (auto* s = element_cast<ELEMENT_STRING>(e)) strings.push_back(s);
-  }
-  std::set<uint32_t> tokens;
-  for (ELEMENT_STRING* s : strings) {
-    for (const MODULE_VAR& source : s->sources) {
-      if (source.token != 0) tokens.insert(source.token);
-    }
-  }
-  sim::World& world = host.world();
-  std::map<uint32_t, VAR_VALUE> kept;
-  for (uint32_t t : tokens) kept[t] = world.vars().raw(t);
-  const double inf = std::numeric_limits<double>::infinity();
-  const double values[] = {0.0, 1.0, -1.0, 1e300, -1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
-  const size_t reported = host.log().element_violations().size();
-  host.gauges().install(g, 1.0f);
-  unsigned frames = 0;
-  for (double v : values) {
-    for (uint32_t only : tokens) {
-      for (uint32_t t : tokens) world.write(t, t == only ? v : 0.0);
-      host.clock().tick();
-      ++frames;
-    }
-    for (uint32_t t : tokens) world.write(t, v);
-    host.clock().tick();
-    ++frames;
-  }
-  host.gauges().remove(g);
-  for (const auto& [t, raw] : kept) world.write_raw(t, raw);
-  for (size_t i = reported; i < host.log().element_violations().size(); ++i) p.add(host.log().element_violations()[i]);
-  return p.verdict(format("%u string(s), their text within the buffer over %u frames of 0, +-1, +-1e300, +-infinity "
-                          "and not a number on each source",
-                          unsigned(strings.size()), frames));
 }
 
 }  // namespace panel::verify

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <map>
 #include <optional>
 
 #include "probe/child_runner.h"
 #include "probe/guard.h"
+#include "validate/child_protocol.h"
 #include "validate/expected_gauges.h"
 
 namespace panel {
@@ -42,31 +44,45 @@ bool applies(const Check& check, CheckContext& context, size_t gauge, std::optio
   return true;
 }
 
+// What the host has logged of the module's misdeeds, counted at a moment:
+// what grew after it happened since.
+struct Misdeeds {
+  size_t faults, crashes, violations, element_violations;
+
+  static Misdeeds of(const PanelHost& host) {
+    return {host.log().module_faults().size(), host.log().crashes(), host.log().violations().size(), host.log().element_violations().size()};
+  }
+  bool grew(const PanelHost& host) const {
+    const Misdeeds now = of(host);
+    return now.faults > faults || now.crashes > crashes || now.violations > violations ||
+           now.element_violations > element_violations;
+  }
+};
+
 // What the module did during a check beyond what the check itself says:
 // faults of calls into it (the check is CRASHED) and calls of forbidden
 // slots (the check FAILs), each naming the call.
-void fold_module_faults(const Check& check, PanelHost& host, size_t faults_before, size_t crashes_before,
-                        size_t violations_before, size_t element_violations_before, Outcome* outcome) {
-  std::vector<std::string> lines(host.log().module_faults().begin() + static_cast<std::ptrdiff_t>(faults_before),
+void fold_module_faults(const Check& check, PanelHost& host, const Misdeeds& before, Outcome* outcome) {
+  std::vector<std::string> lines(host.log().module_faults().begin() + static_cast<std::ptrdiff_t>(before.faults),
                                  host.log().module_faults().end());
-  for (size_t k = element_violations_before; k < host.log().element_violations().size(); ++k) {
+  for (size_t k = before.element_violations; k < host.log().element_violations().size(); ++k) {
     if (outcome->detail.find(host.log().element_violations()[k]) == std::string::npos) lines.push_back(host.log().element_violations()[k]);
   }
-  if (std::string_view(check.id) != "service-slots") {
-    for (size_t k = violations_before; k < host.log().violations().size() && k < host.log().violation_calls().size(); ++k) {
+  if (!check.tells_forbidden_slots) {
+    for (size_t k = before.violations; k < host.log().violations().size() && k < host.log().violation_calls().size(); ++k) {
       const std::string& where = host.log().violation_calls()[k];
       const std::string line = format("%s called slot %u, which no module may call",
                                       where.empty() ? "the module" : where.c_str(), host.log().violations()[k]);
       if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
     }
   }
-  if (lines.empty() && host.log().crashes() == crashes_before) return;
+  if (lines.empty() && host.log().crashes() == before.crashes) return;
   std::string joined;
   const size_t shown = std::min<size_t>(lines.size(), 4);
   for (size_t i = 0; i < shown; ++i) joined += (i ? "; " : "") + lines[i];
   if (lines.size() > shown) joined += format("; and %u more", static_cast<unsigned>(lines.size() - shown));
   const CheckStatus was = outcome->status;
-  if (host.log().crashes() > crashes_before) {
+  if (host.log().crashes() > before.crashes) {
     outcome->status = CheckStatus::Crashed;
   } else if (outcome->status == CheckStatus::Pass) {
     outcome->status = CheckStatus::Fail;
@@ -77,11 +93,28 @@ void fold_module_faults(const Check& check, PanelHost& host, size_t faults_befor
   outcome->detail = outcome->detail.empty() || outcome->status == CheckStatus::Pass ? joined : joined + "; " + outcome->detail;
 }
 
-// Runs one check here, guarded; nullopt where it does not apply.
-std::optional<Outcome> run_here(const Check& check, CheckContext& context, size_t gauge) {
+double now_seconds() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / frequency;
+}
+
+// One check run here, guarded.
+struct RowRun {
+  std::optional<Outcome> outcome;  // nullopt where the check does not apply
+  bool misdeed = false;            // the module broke a rule while it ran
+  double seconds = 0;
+};
+
+RowRun run_here(const Check& check, CheckContext& context, size_t gauge) {
   PanelHost& host = context.host();
-  const size_t faults = host.log().module_faults().size(), crashes = host.log().crashes(), violations = host.log().violations().size();
-  const size_t element_violations = host.log().element_violations().size();
+  const Misdeeds before = Misdeeds::of(host);
+  const double started = now_seconds();
   std::optional<Outcome> decided;
   Outcome outcome{CheckStatus::Pass, ""};
   bool applied = true;
@@ -89,21 +122,31 @@ std::optional<Outcome> run_here(const Check& check, CheckContext& context, size_
     applied = applies(check, context, gauge, &decided);
     if (applied && !decided) outcome = check.run(context, gauge);
   });
-  if (guard.ok && !applied) return std::nullopt;
-  if (decided) return decided;
-  if (!guard.ok) outcome = {CheckStatus::Crashed, format("the check \"%s\" %s", check.id, guard.describe().c_str())};
-  fold_module_faults(check, host, faults, crashes, violations, element_violations, &outcome);
-  return outcome;
+  RowRun run{.seconds = now_seconds() - started};
+  if (guard.ok && !applied) return run;
+  if (decided) {
+    run.outcome = decided;
+    return run;
+  }
+  if (!guard.ok) {
+    outcome = {CheckStatus::Crashed, format("the check \"%s\" %s", check.id, guard.describe().c_str()),
+               Fault{guard.fault_code, guard.address}};
+  }
+  fold_module_faults(check, host, before, &outcome);
+  run.misdeed = !guard.ok || before.grew(host);
+  run.outcome = outcome;
+  return run;
 }
 
 // The rows the registry gives for a loaded module, in report order:
 // consecutive gauge checks run gauge by gauge, every one of them for the
 // first gauge, then for the next.
 template <typename Each>
-void for_each_row(std::span<const Check> registry, const ValidateOptions& options, Each&& each) {
+void for_each_row(std::span<const Check> registry, const std::vector<std::string>& only, Each&& each) {
+  auto chosen = [&](const Check& c) { return only.empty() || std::find(only.begin(), only.end(), c.id) != only.end(); };
   for (size_t i = 0; i < registry.size();) {
     if (registry[i].scope == CheckScope::Module) {
-      if (selected(options, registry[i])) each(Row{&registry[i], 0});
+      if (chosen(registry[i])) each(Row{&registry[i], 0});
       ++i;
       continue;
     }
@@ -111,11 +154,28 @@ void for_each_row(std::span<const Check> registry, const ValidateOptions& option
     while (end < registry.size() && registry[end].scope == CheckScope::Gauge) ++end;
     for (size_t g = 0; g < GAUGE_COUNT; ++g) {
       for (size_t k = i; k < end; ++k) {
-        if (selected(options, registry[k])) each(Row{&registry[k], g});
+        if (chosen(registry[k])) each(Row{&registry[k], g});
       }
     }
     i = end;
   }
+}
+
+// The rows that apply to a loaded module, in report order.
+std::vector<Row> applying_rows(std::span<const Check> registry, const std::vector<std::string>& only,
+                               CheckContext& context) {
+  std::vector<Row> rows;
+  for_each_row(registry, only, [&](const Row& row) {
+    std::optional<Outcome> decided;
+    bool applied = true;
+    const GuardResult guard = guarded([&] { applied = applies(*row.check, context, row.gauge, &decided); });
+    if (!guard.ok || applied) rows.push_back(row);
+  });
+  return rows;
+}
+
+CheckResult result_of(const Row& row, const Outcome& outcome, double seconds) {
+  return {row.check->id, gauge_label(*row.check, row.gauge), outcome.status, outcome.detail, seconds, outcome.fault};
 }
 
 class Report {
@@ -125,14 +185,21 @@ class Report {
     if (on_result_) on_result_(result);
     report_.results.push_back(std::move(result));
   }
-  void add(const Row& row, const Outcome& outcome) {
-    add({row.check->id, gauge_label(*row.check, row.gauge), outcome.status, outcome.detail});
+  void add(const Row& row, const RowRun& run) {
+    if (run.outcome) add(result_of(row, *run.outcome, run.seconds));
   }
 
  private:
   ValidationReport& report_;
   void (*on_result_)(const CheckResult&);
 };
+
+// The checks that read the file alone, where the module does not load.
+void file_checks(std::span<const Check> registry, const ValidateOptions& options, CheckContext& context, Report& out) {
+  for (const Check& c : registry) {
+    if (c.reads == CheckReads::FileOnly && selected(options, c)) out.add(Row{&c, 0}, run_here(c, context, 0));
+  }
+}
 
 // Every check in this process.
 void validate_here(const std::string& path, const ValidateOptions& options, std::span<const Check> registry,
@@ -147,46 +214,17 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
     if (report.unreadable) return;
     // What the file alone says is still worth saying.
     CheckContext context(host);
-    for (const Check& c : registry) {
-      if (c.file_only && selected(options, c)) {
-        if (auto o = run_here(c, context, 0)) out.add(Row{&c, 0}, *o);
-      }
-    }
+    file_checks(registry, options, context, out);
     return;
   }
   out.add({"load", "", CheckStatus::Pass, host.module().file().path});
   CheckContext context(host);
   const GuardResult found = guarded([&] { context.find_gauges(); });
   if (!found.ok) out.add({"load", "", CheckStatus::Crashed, "reading the gauge table " + found.describe()});
-  for_each_row(registry, options, [&](const Row& row) {
-    if (auto o = run_here(*row.check, context, row.gauge)) out.add(row, *o);
-  });
+  for_each_row(registry, options.only, [&](const Row& row) { out.add(row, run_here(*row.check, context, row.gauge)); });
 }
 
 // --- Children ---------------------------------------------------------------
-
-std::string g_child_result;
-
-void write_result(const std::string& text) {
-  HANDLE h = CreateFileA(g_child_result.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(h);
-}
-
-void child_timeout(const char* what, double seconds) {
-  write_result(format("TIMEOUT\t%s did not return within %g s\n", what, seconds));
-}
-
-// Ends the child at once: whatever the module left behind (a loader lock,
-// a damaged heap, its detach code) stays with it.
-[[noreturn]] void end_child(int status) {
-  std::fflush(nullptr);
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-  std::abort();
-}
 
 std::string one_line(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
@@ -195,33 +233,15 @@ std::string one_line(std::string text) {
   return text;
 }
 
-std::optional<CheckStatus> status_named(const std::string& name) {
-  for (CheckStatus s : {CheckStatus::Pass, CheckStatus::Fail, CheckStatus::Missing, CheckStatus::Skipped,
-                        CheckStatus::Crashed, CheckStatus::Timeout}) {
-    if (name == status_name(s)) return s;
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string> split(const std::string& text, char by) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == by) {
-      out.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return out;
-}
-
 // The last line a child printed that says something (a message of the
 // module's runtime, "terminate called after throwing ...").
 std::string last_words(const std::string& output) {
-  std::vector<std::string> lines = split(output, '\n');
   std::string out;
-  for (const std::string& l : lines) {
-    std::string t = one_line(l);
+  size_t start = 0;
+  while (start <= output.size()) {
+    const size_t end = std::min(output.find('\n', start), output.size());
+    std::string t = one_line(output.substr(start, end - start));
+    start = end + 1;
     while (!t.empty() && t.back() == ' ') t.pop_back();
     if (t.empty() || t.find("fixme:") != std::string::npos || t.find("err:") != std::string::npos) continue;
     out = out.empty() ? t : out + " " + t;
@@ -230,13 +250,9 @@ std::string last_words(const std::string& output) {
   return out;
 }
 
-// What a child's end says about the check it ran.
+// What a child's end says about the check it was running and left without a result.
 Outcome outcome_of(const ChildOutcome& child, double time_limit) {
   if (!child.error.empty()) return {CheckStatus::Crashed, child.error};
-  const std::vector<std::string> fields = split(child.result.substr(0, child.result.find('\n')), '\t');
-  if (fields.size() >= 2) {
-    if (auto status = status_named(fields[0])) return {*status, fields[1]};
-  }
   const std::string said = last_words(child.output);
   if (child.end == ChildOutcome::End::TimedOut) {
     return {CheckStatus::Timeout, format("the check did not end within %g s and was stopped", time_limit) +
@@ -246,93 +262,238 @@ Outcome outcome_of(const ChildOutcome& child, double time_limit) {
                                     (said.empty() ? "" : " (it printed: " + said + ")")};
 }
 
-std::vector<std::string> child_args(const std::string& path, const std::string& task, const ValidateOptions& options) {
-  return {"validate", path, "--child", task, "--result", "{result}", "--timeout", format("%g", options.time_limit)};
-}
+// The validating side: children run the rows of the report, a new one
+// taking over after the row where another stopped; the rows of the file
+// alone run here; results are given in report order as they are known.
+class ChildRun {
+ public:
+  ChildRun(const std::string& path, const ValidateOptions& options, std::span<const Check> registry, Report& out)
+      : path_(path), options_(options), registry_(registry), out_(out), pool_(options.parallel ? options.parallel : 1) {
+    file_host_.module().inspect(path);
+  }
 
-// Every check of the module in a child process of its own.
+  void run() {
+    const unsigned parts = std::max(1u, options_.parallel);
+    for (unsigned k = 0; k < parts; ++k) start({.part = k, .parts = parts, .only = options_.only});
+    while (pool_.next([&](size_t id, const ChildOutcome& o) { ended(id, o); },
+                      [&](size_t id, std::string_view lines) { take(id, lines); })) {
+    }
+    if (!load_told_) told_load({CheckStatus::Crashed, "no child process said whether the module loads"});
+    for (Pending& p : rows_) {
+      if (!p.result && p.row.check->reads != CheckReads::FileOnly) {
+        p.result = result_of(p.row, {CheckStatus::Crashed, "no child process ran the check"}, 0);
+      }
+    }
+    emit();
+  }
+
+ private:
+  struct Pending {
+    Row row;
+    std::optional<CheckResult> result;
+  };
+  struct Child {
+    ChildTask task;
+    bool loaded = false;        // it said the module loaded
+    bool load_said = false;     // it said whether
+    std::optional<size_t> running;  // the row it started and has not finished
+    double running_since = 0;
+    size_t settled = 0;         // rows it finished
+    size_t consumed = 0;        // bytes of its result file taken so far
+  };
+
+  void start(ChildTask task) {
+    const double limit = options_.time_limit > 0 ? options_.time_limit : 1e6;
+    const size_t id = pool_.add({{"validate", path_, "--child", task.encode(), "--result", "{result}", "--timeout",
+                                  format("%g", options_.time_limit)},
+                                 limit});
+    children_[id] = Child{std::move(task)};
+  }
+
+  void take(size_t id, std::string_view lines) {
+    Child& child = children_[id];
+    child.consumed += lines.size();
+    for (const ChildRecord& r : decode_records(lines)) take(child, r);
+    emit();
+  }
+
+  void take(Child& child, const ChildRecord& r) {
+    switch (r.kind) {
+      case ChildRecord::Kind::Load:
+        child.load_said = true;
+        child.loaded = r.status == CheckStatus::Pass;
+        if (!load_told_) {
+          told_load({r.status, r.detail});
+        } else if (!child.loaded) {
+          settle_range(child, {CheckStatus::Skipped, "the module did not load again: " + r.detail});
+        }
+        break;
+      case ChildRecord::Kind::Row:
+        if (!listed_ && r.row == rows_.size()) {
+          const Check* check = find_in_registry(r.check);
+          if (check && r.gauge < GAUGE_COUNT) rows_.push_back({Row{check, r.gauge}, std::nullopt});
+        }
+        break;
+      case ChildRecord::Kind::Start:
+        listed_ = listed_ || load_told_;
+        child.running = r.row;
+        child.running_since = now_seconds();
+        break;
+      case ChildRecord::Kind::Result:
+        listed_ = listed_ || load_told_;
+        if (r.row < rows_.size() && !rows_[r.row].result) {
+          rows_[r.row].result = result_of(rows_[r.row].row, {r.status, r.detail, r.fault}, r.seconds);
+          ++child.settled;
+        }
+        if (child.running == r.row) child.running.reset();
+        break;
+    }
+  }
+
+  void told_load(const Outcome& load) {
+    load_told_ = true;
+    loaded_ = load.status == CheckStatus::Pass;
+    out_.add({"load", "", load.status, load.detail});
+    if (!loaded_) {
+      // The file's checks still say what they can.
+      rows_.clear();
+      for (const Check& c : registry_) {
+        if (c.reads == CheckReads::FileOnly && selected(options_, c)) rows_.push_back({Row{&c, 0}, std::nullopt});
+      }
+      listed_ = true;
+    }
+  }
+
+  const Check* find_in_registry(const std::string& id) const {
+    for (const Check& c : registry_) {
+      if (id == c.id) return &c;
+    }
+    return nullptr;
+  }
+
+  // Every unsettled row the child was to run: this outcome.
+  void settle_range(const Child& child, const Outcome& outcome) {
+    const auto [begin, end] = child.task.range(rows_.size());
+    for (size_t i = begin; i < end; ++i) {
+      if (!rows_[i].result && rows_[i].row.check->reads != CheckReads::FileOnly) {
+        rows_[i].result = result_of(rows_[i].row, outcome, 0);
+      }
+    }
+  }
+
+  // A child has ended: the row it died in is told, and a new child takes
+  // up what is left of its rows.
+  void ended(size_t id, const ChildOutcome& o) {
+    Child child = children_[id];
+    children_.erase(id);
+    const std::string_view rest =
+        o.result.size() >= child.consumed ? std::string_view(o.result).substr(child.consumed) : std::string_view();
+    for (const ChildRecord& r : decode_records(rest)) take(child, r);
+    listed_ = listed_ || load_told_;
+    if (!child.load_said) {
+      const Outcome why = outcome_of(o, options_.time_limit);
+      if (!load_told_) {
+        told_load({why.status, "loading the module and reading its gauge table: " + why.detail});
+      } else if (loaded_) {
+        settle_range(child, why);
+      }
+    } else if (child.loaded) {
+      resume(child, o);
+    }
+    emit();
+  }
+
+  void resume(Child& child, const ChildOutcome& o) {
+    const auto [begin, end] = child.task.range(rows_.size());
+    auto unsettled = [&](size_t i) { return !rows_[i].result && rows_[i].row.check->reads != CheckReads::FileOnly; };
+    if (child.running && *child.running < rows_.size() && unsettled(*child.running)) {
+      rows_[*child.running].result = result_of(rows_[*child.running].row, outcome_of(o, options_.time_limit),
+                                               now_seconds() - child.running_since);
+      ++child.settled;
+    }
+    size_t next = begin;
+    while (next < end && !unsettled(next)) ++next;
+    if (next == end) return;
+    if (child.settled == 0) {
+      // It ended without finishing anything: the row it stopped before takes the blame.
+      rows_[next].result = result_of(rows_[next].row, outcome_of(o, options_.time_limit), 0);
+      while (next < end && !unsettled(next)) ++next;
+      if (next == end) return;
+    }
+    start({.first = next, .end = end, .only = options_.only});
+  }
+
+  // The results known, in report order, up to the first still to come; the
+  // file's own checks run here as their turn comes.
+  void emit() {
+    if (!listed_) return;
+    while (next_ < rows_.size()) {
+      Pending& p = rows_[next_];
+      if (p.row.check->reads == CheckReads::FileOnly && !p.result) {
+        CheckContext context(file_host_);
+        const RowRun run = run_here(*p.row.check, context, p.row.gauge);
+        if (run.outcome) p.result = result_of(p.row, *run.outcome, run.seconds);
+        else p.result = CheckResult{};  // does not apply: no row
+      }
+      if (!p.result) return;
+      if (!p.result->check.empty()) out_.add(*p.result);
+      ++next_;
+    }
+  }
+
+  const std::string& path_;
+  const ValidateOptions& options_;
+  std::span<const Check> registry_;
+  Report& out_;
+  sim::World world_;
+  PanelHost file_host_{world_};
+  ChildPool pool_;
+  std::map<size_t, Child> children_;
+  std::vector<Pending> rows_;
+  bool load_told_ = false, loaded_ = false, listed_ = false;
+  size_t next_ = 0;
+};
+
 void validate_in_children(const std::string& path, const ValidateOptions& options, std::span<const Check> registry,
                           Report& out, ValidationReport& report) {
-  sim::World world;
-  PanelHost file_host(world);
   const PeFile file = read_pe_file(path);
   if (file.kind == PeProblem::Unreadable) {
     report.unreadable = true;
     out.add({"load", "", CheckStatus::Fail, path + ": " + file.problem});
     return;
   }
-  // The probe loads the module, reads the gauge table and says which rows there are.
-  ChildOutcome probe;
-  run_children({ChildJob{child_args(path, "probe", options), options.time_limit}}, 1,
-               [&](size_t, const ChildOutcome& o) { probe = o; });
-  std::vector<std::string> lines = split(probe.result, '\n');
-  const std::vector<std::string> first = lines.empty() ? std::vector<std::string>{} : split(lines[0], '\t');
-  const bool loaded = first.size() >= 3 && first[0] == "load" && first[1] == "PASS";
-  if (first.size() >= 3 && first[0] == "load") {
-    out.add({"load", "", status_named(first[1]).value_or(CheckStatus::Fail), first[2]});
-  } else {
-    const Outcome o = outcome_of(probe, options.time_limit);
-    out.add({"load", "", o.status == CheckStatus::Pass ? CheckStatus::Crashed : o.status,
-             "loading the module and reading its gauge table: " + o.detail});
-  }
+  ChildRun(path, options, registry, out).run();
+}
 
-  // The file's checks here, the others each in a child, in report order.
-  file_host.module().inspect(path);
-  CheckContext file_context(file_host);
-  struct Pending {
-    Row row;
-    std::optional<Outcome> outcome;  // decided without a child
-    int job = -1;
-  };
-  std::vector<Pending> rows;
-  if (loaded) {
-    for (size_t i = 1; i < lines.size(); ++i) {
-      const std::vector<std::string> f = split(lines[i], '\t');
-      if (f.size() < 3) continue;
-      const Check* check = nullptr;
-      for (const Check& c : registry) {
-        if (f[1] == c.id) check = &c;
-      }
-      if (!check || !selected(options, *check)) continue;
-      Pending p{Row{check, static_cast<size_t>(std::strtoul(f[2].c_str(), nullptr, 10))}, std::nullopt};
-      if (f[0] == "result" && f.size() >= 5) p.outcome = Outcome{status_named(f[3]).value_or(CheckStatus::Fail), f[4]};
-      rows.push_back(p);
-    }
-  } else {
-    for (const Check& c : registry) {
-      if (c.file_only && selected(options, c)) rows.push_back({Row{&c, 0}, std::nullopt});
-    }
-  }
-  std::vector<ChildJob> jobs;
-  for (Pending& p : rows) {
-    if (p.outcome || p.row.check->file_only) continue;
-    p.job = static_cast<int>(jobs.size());
-    const std::string task = p.row.check->scope == CheckScope::Gauge
-                                 ? format("%s:%u", p.row.check->id, static_cast<unsigned>(p.row.gauge))
-                                 : std::string(p.row.check->id);
-    jobs.push_back({child_args(path, task, options), options.time_limit});
-  }
-  size_t next = 0;
-  auto emit_up_to = [&](int job) {
-    while (next < rows.size()) {
-      Pending& p = rows[next];
-      if (p.job >= 0 && p.job > job) return;
-      if (p.job < 0) {
-        if (!p.outcome) p.outcome = run_here(*p.row.check, file_context, p.row.gauge);
-        if (p.outcome) out.add(p.row, *p.outcome);
-      } else if (p.outcome) {
-        out.add(p.row, *p.outcome);
-      }
-      ++next;
-    }
-  };
-  run_children(jobs, options.parallel, [&](size_t index, const ChildOutcome& child) {
-    for (Pending& p : rows) {
-      if (p.job == static_cast<int>(index)) p.outcome = outcome_of(child, options.time_limit);
-    }
-    emit_up_to(static_cast<int>(index));
-  });
-  emit_up_to(static_cast<int>(jobs.size()));
+// The child's side: its result file, open for the length of the child, and
+// the row it is running, for the time-out handler.
+HANDLE g_result = INVALID_HANDLE_VALUE;
+std::atomic<long> g_running_row{-1};
+
+void say(const ChildRecord& record) {
+  const std::string line = record.encode();
+  DWORD written = 0;
+  if (g_result != INVALID_HANDLE_VALUE) WriteFile(g_result, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+// Called on the watchdog's thread when a call into the module overran; the
+// process then ends.
+void child_timeout(const char* what, double seconds) {
+  const long row = g_running_row.load();
+  ChildRecord r{.kind = row < 0 ? ChildRecord::Kind::Load : ChildRecord::Kind::Result,
+                .row = static_cast<size_t>(row < 0 ? 0 : row),
+                .status = CheckStatus::Timeout,
+                .detail = format("%s did not return within %g s", what, seconds)};
+  if (row < 0) r.detail = "loading the module and reading its gauge table: " + r.detail;
+  say(r);
+}
+
+// Ends the child at once: whatever the module left behind (a loader lock,
+// a damaged heap, its detach code) stays with it.
+[[noreturn]] void end_child(int status) {
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  std::abort();
 }
 
 }  // namespace
@@ -381,56 +542,55 @@ ValidationReport validate_module(const std::string& path, const ValidateOptions&
   return report;
 }
 
-int run_validation_child(const std::string& path, const std::string& task, const std::string& result_file,
+int run_validation_child(const std::string& path, const std::string& task_text, const std::string& result_file,
                          double time_limit) {
-  g_child_result = result_file;
+  g_result = CreateFileA(result_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   install_guard();
   set_timeout_handler(child_timeout);
   set_call_time_limit(time_limit);
+  const std::optional<ChildTask> task = ChildTask::decode(task_text);
+  if (!task) {
+    say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Crashed, .detail = "no child task \"" + task_text + "\""});
+    end_child(2);
+  }
   sim::World world;
   PanelHost host(world);
   std::string error;
   if (!host.module().load(path, &error)) {
-    write_result(task == "probe" ? "load\tFAIL\t" + one_line(path + ": " + error) + "\n"
-                                 : "SKIPPED\tthe module does not load: " + one_line(error) + "\n");
+    say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Fail, .detail = path + ": " + error});
     end_child(0);
   }
   CheckContext context(host);
   const GuardResult found = guarded([&] { context.find_gauges(); });
   if (!found.ok) {
-    write_result(task == "probe" ? "load\tCRASHED\treading the gauge table " + found.describe() + "\n"
-                                 : "CRASHED\treading the gauge table " + found.describe() + "\n");
+    say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Crashed,
+         .detail = "reading the gauge table " + found.describe()});
     end_child(0);
   }
-  if (task == "probe") {
-    std::string text = "load\tPASS\t" + one_line(host.module().file().path) + "\n";
-    for_each_row(checks(), {}, [&](const Row& row) {
-      const Check& c = *row.check;
-      std::optional<Outcome> decided;
-      bool applied = true;
-      const GuardResult guard = guarded([&] { applied = applies(c, context, row.gauge, &decided); });
-      if (guard.ok && !applied) return;
-      if (guard.ok && !decided && c.with_table) decided = run_here(c, context, row.gauge);
-      if (decided) {
-        text += format("result\t%s\t%u\t%s\t", c.id, static_cast<unsigned>(row.gauge), status_name(decided->status)) +
-                one_line(decided->detail) + "\n";
-      } else {
-        text += format("row\t%s\t%u\n", c.id, static_cast<unsigned>(row.gauge));
-      }
-    });
-    write_result(text);
-    end_child(0);
+  // Each row starts from the floating-point state the module was loaded
+  // into: no sticky flag of one check is seen by the next.
+  const FpuState fpu = read_fpu_state();
+  say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Pass, .detail = host.module().file().path});
+  const std::vector<Row> rows = applying_rows(checks(), task->only, context);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    say({.kind = ChildRecord::Kind::Row, .row = i, .check = rows[i].check->id, .gauge = rows[i].gauge});
   }
-  const size_t colon = task.find(':');
-  const Check* check = find_check(task.substr(0, colon));
-  const size_t gauge = colon == std::string::npos ? 0 : std::strtoul(task.c_str() + colon + 1, nullptr, 10);
-  if (!check || gauge >= GAUGE_COUNT) {
-    write_result("CRASHED\tno check \"" + one_line(task) + "\"\n");
-    end_child(2);
+  const auto [begin, end] = task->range(rows.size());
+  for (size_t i = begin; i < end; ++i) {
+    const Row& row = rows[i];
+    if (row.check->reads == CheckReads::FileOnly) continue;  // the validating process runs those
+    write_fpu_state(fpu);
+    g_running_row = static_cast<long>(i);
+    say({.kind = ChildRecord::Kind::Start, .row = i});
+    const RowRun run = run_here(*row.check, context, row.gauge);
+    const Outcome outcome = run.outcome.value_or(Outcome{CheckStatus::Skipped, "the check does not apply here"});
+    say({.kind = ChildRecord::Kind::Result, .row = i, .status = outcome.status, .detail = outcome.detail,
+         .seconds = run.seconds, .fault = outcome.fault});
+    g_running_row = -1;
+    // What the module broke may be broken for the rows after: a new child takes them.
+    if (run.misdeed) end_child(0);
   }
-  const std::optional<Outcome> outcome = run_here(*check, context, gauge);
-  write_result(outcome ? std::string(status_name(outcome->status)) + "\t" + one_line(outcome->detail) + "\n"
-                       : "SKIPPED\tthe check does not apply here\n");
   end_child(0);
 }
 

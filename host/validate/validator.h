@@ -1,10 +1,14 @@
 // The module validator: runs the registry's checks (check.h) against a
-// module. Each check runs in a child process of its own (by default for
-// panelhost), with a time limit: whatever the module does there (crash,
-// loop, throw, call ExitProcess) ends that child only, and is the check's
-// CRASHED or TIMEOUT, naming what the host was calling. In process (for
-// debugging, and the library's default), each check is guarded: a fault is
-// CRASHED and the run goes on, but a time-out ends the run.
+// module. By default for panelhost the checks run in a child process, one
+// after another, each with a time limit: whatever the module does there
+// (crash, loop, throw, call ExitProcess) is that check's CRASHED or TIMEOUT,
+// naming what the host was calling, and the checks after it go on in a new
+// child, so that no check sees the wreck of another. A child is replaced
+// after a crash or a time-out, and after any check during which the module
+// broke a rule while it ran (a fault, a forbidden service slot, a text
+// written past its buffer). In process (for debugging, and the library's
+// default), each check is guarded: a fault is CRASHED and the run goes on,
+// but a time-out ends the run.
 #pragma once
 
 #include <span>
@@ -20,6 +24,8 @@ struct CheckResult {
   std::string gauge;  // the gauge's name, for a gauge-scope check
   CheckStatus status;
   std::string detail;
+  double seconds = 0;  // how long the check ran
+  Fault fault{};       // where a fault inside the check struck, where known
 
   // The check's id, and the gauge's name in quotes after it: elements "Attitude".
   std::string name() const;
@@ -47,14 +53,14 @@ struct ValidationReport {
 struct ValidateOptions {
   // Ids of the checks to run; empty runs them all. Loading always runs.
   std::vector<std::string> only;
-  // Each check in a child process of this program: run with
+  // The checks in child processes of this program: run with
   // "validate MODULE --child TASK --result FILE" (run_validation_child).
   // Empty: every check in this process.
   std::string child_program;
   // Seconds a check may take (each call into the module, in process); 0 for none.
   double time_limit = 0;
-  // Children at once; 0: one per processor.
-  unsigned parallel = 0;
+  // Children at once, the checks shared out among them; 0 or 1: one.
+  unsigned parallel = 1;
 };
 
 // Loads the module at path and runs the checks (by default the registry's)
@@ -64,9 +70,10 @@ ValidationReport validate_module(const std::string& path, const ValidateOptions&
                                  std::span<const Check> registry = checks(),
                                  void (*on_result)(const CheckResult&) = nullptr);
 
-// The child's side: TASK is "probe" (load the module, read the gauge table
-// and say which checks apply where) or "ID" or "ID:GAUGE" (run one check of
-// the registry). What it found goes into result_file; returns the exit status.
+// The child's side: loads the module, reads the gauge table, lists the
+// report's rows and runs those the task (child_protocol.h) names, saying
+// each as it goes into result_file; it stops after a row during which the
+// module broke a rule, and returns the exit status.
 int run_validation_child(const std::string& path, const std::string& task, const std::string& result_file,
                          double time_limit);
 

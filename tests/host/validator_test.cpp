@@ -5,6 +5,7 @@
 
 #include "test_support.h"
 #include "probe/guard.h"
+#include "validate/child_protocol.h"
 #include "validate/validator.h"
 
 namespace {
@@ -90,14 +91,14 @@ TEST(ValidatorTest, RegistryIdsAreUniqueAndAFilterRunsOnlyTheNamedChecks) {
 // the checks after it still run.
 TEST(ValidatorTest, AFaultInACheckIsCrashedAndTheRunGoesOn) {
   static const panel::Check registry[] = {
-      {"faulty", panel::CheckScope::Module, "module", "writes through a null pointer",
-       [](panel::CheckContext&, size_t) -> panel::Outcome {
+      {.id = "faulty", .scope = panel::CheckScope::Module, .applies_to = "module",
+       .description = "writes through a null pointer",
+       .run = [](panel::CheckContext&, size_t) -> panel::Outcome {
          *static_cast<volatile int*>(nullptr) = 1;
          return {CheckStatus::Pass, ""};
        }},
-      {"after", panel::CheckScope::Module, "module", "passes", [](panel::CheckContext&, size_t) -> panel::Outcome {
-         return {CheckStatus::Pass, "ran"};
-       }},
+      {.id = "after", .scope = panel::CheckScope::Module, .applies_to = "module", .description = "passes",
+       .run = [](panel::CheckContext&, size_t) -> panel::Outcome { return {CheckStatus::Pass, "ran"}; }},
   };
   const panel::ValidationReport report = panel::validate_module(module_path(), {}, registry);
   const panel::CheckResult* crashed = report.find("faulty");
@@ -110,6 +111,54 @@ TEST(ValidatorTest, AFaultInACheckIsCrashedAndTheRunGoesOn) {
   EXPECT_FALSE(report.passed());
   EXPECT_NE(report.text().find("CRASHED faulty"), std::string::npos) << report.text();
   EXPECT_NE(report.summary().find("1 crashed"), std::string::npos);
+}
+
+// What a child says reads back as it was said, a detail's tabs and line
+// breaks made spaces; a line that is no record is none.
+TEST(ChildProtocolTest, RecordsAndTasksReadBackAsWritten) {
+  using Kind = panel::ChildRecord::Kind;
+  const panel::ChildRecord said[] = {
+      {.kind = Kind::Load, .status = CheckStatus::Pass, .detail = "C:\\m.dll"},
+      {.kind = Kind::Row, .row = 7, .check = "mouse-functions", .gauge = 13},
+      {.kind = Kind::Start, .row = 7},
+      {.kind = Kind::Result, .row = 7, .status = CheckStatus::Crashed, .detail = "it crashed:\tat\nonce",
+       .seconds = 0.25, .fault = {.code = 0xC0000005u, .address = 0x67841798u}},
+  };
+  std::string text;
+  for (const panel::ChildRecord& r : said) text += r.encode();
+  text += "garbage\nresult\t1\tPASS\n\n";
+  const std::vector<panel::ChildRecord> read = panel::decode_records(text);
+  ASSERT_EQ(read.size(), std::size(said)) << text;
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].kind, said[i].kind) << i;
+    EXPECT_EQ(read[i].row, said[i].row) << i;
+    EXPECT_EQ(read[i].check, said[i].check) << i;
+    EXPECT_EQ(read[i].gauge, said[i].gauge) << i;
+    EXPECT_EQ(read[i].status, said[i].status) << i;
+  }
+  EXPECT_EQ(read[3].detail, "it crashed: at once");
+  EXPECT_DOUBLE_EQ(read[3].seconds, 0.25);
+  EXPECT_EQ(read[3].fault.code, 0xC0000005u);
+  EXPECT_EQ(read[3].fault.address, 0x67841798u);
+
+  const panel::ChildTask task{.first = 3, .end = 40, .part = 1, .parts = 3, .only = {"mouse", "texts"}};
+  const std::optional<panel::ChildTask> back = panel::ChildTask::decode(task.encode());
+  ASSERT_TRUE(back) << task.encode();
+  EXPECT_EQ(back->only, task.only);
+  EXPECT_EQ(back->range(100), task.range(100));
+  EXPECT_EQ(task.range(100), (std::pair<size_t, size_t>{15, 27}));
+  EXPECT_EQ(panel::ChildTask::decode(panel::ChildTask{}.encode())->range(5), (std::pair<size_t, size_t>{0, 5}));
+  for (const char* bad : {"", "probe", "0 - 1/0 *", "0 - 2/2 *", "x - 0/1 *", "0 - 0/1"}) {
+    EXPECT_FALSE(panel::ChildTask::decode(bad)) << bad;
+  }
+  // Shares of a report cover every row once.
+  size_t covered = 0;
+  for (unsigned k = 0; k < 4; ++k) {
+    const auto [begin, end] = panel::ChildTask{.part = k, .parts = 4}.range(10);
+    EXPECT_EQ(begin, covered);
+    covered = end;
+  }
+  EXPECT_EQ(covered, 10u);
 }
 
 }  // namespace

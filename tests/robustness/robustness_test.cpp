@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,37 @@ TEST(FixtureTable, ValidateNamesEachBrokenRuleAndFinishesItsReport) {
   }
   // The dependency beside its module is found there: the module loads.
   EXPECT_EQ(report_line(outcomes.back().output, "load").rfind("PASS", 0), 0u) << outcomes.back().output;
+}
+
+// The checks run one after another in a child; after a check that crashed,
+// timed out or died with its process, a new child goes on with the next.
+// Shared out among several children, the report is the same, each row once.
+TEST(Validate, AfterACheckThatKilledItsChildTheNextGoesOnInANewOne) {
+  std::vector<Invocation> runs;
+  for (const char* f : {"fixture_callback_crash.dll", "fixture_stack_overflow.dll", "fixture_callback_loop.dll"}) {
+    runs.push_back({{"validate", fixture(f), "--timeout", "1"}, ""});
+    runs.push_back({{"validate", fixture(f), "--timeout", "1", "--jobs", "4"}, ""});
+  }
+  const std::vector<panel::ChildOutcome> o = run_all(runs);
+  for (size_t i = 0; i < runs.size(); i += 2) {
+    SCOPED_TRACE(joined(runs[i].args));
+    EXPECT_TRUE(ran_to_the_end(o[i])) << o[i].output;
+    EXPECT_EQ(o[i].output, o[i + 1].output);
+    // Every gauge of the fixture is checked after the one that faulted.
+    for (const char* after : {"tooltips \"Attitude\"", "header \"FlightMap\"", "gauge-callback \"FlightMap\"",
+                              "standard-routines", "service-slots"}) {
+      EXPECT_FALSE(report_line(o[i].output, after).empty()) << after << "\n" << o[i].output;
+    }
+    std::set<std::string> names;
+    for (size_t at = 0; at < o[i].output.size();) {
+      const size_t end = std::min(o[i].output.find('\n', at), o[i].output.size());
+      const std::string line = o[i].output.substr(at, end - at);
+      if (line.size() > 8 && line[7] == ' ') {
+        EXPECT_TRUE(names.insert(line.substr(8, 28)).second) << line;
+      }
+      at = end + 1;
+    }
+  }
 }
 
 // The same fixtures through the running commands: none crashes or hangs the

@@ -1,0 +1,149 @@
+#include "validate/child_protocol.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+#include "core/format.h"
+
+namespace panel {
+
+namespace {
+
+constexpr std::string_view kKindNames[] = {"load", "row", "start", "result"};
+
+std::string one_line(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  std::replace(text.begin(), text.end(), '\t', ' ');
+  return text;
+}
+
+std::vector<std::string_view> split(std::string_view text, char by) {
+  std::vector<std::string_view> out;
+  for (size_t start = 0;;) {
+    const size_t at = text.find(by, start);
+    out.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) return out;
+    start = at + 1;
+  }
+}
+
+template <typename T>
+bool read_number(std::string_view text, T* value, int base = 10) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value, base);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool read_seconds(std::string_view text, double* value) {
+  const std::string copy(text);
+  char* end = nullptr;
+  *value = std::strtod(copy.c_str(), &end);
+  return !copy.empty() && end == copy.c_str() + copy.size();
+}
+
+std::optional<CheckStatus> status_named(std::string_view name) {
+  for (CheckStatus s : {CheckStatus::Pass, CheckStatus::Fail, CheckStatus::Missing, CheckStatus::Skipped,
+                        CheckStatus::Crashed, CheckStatus::Timeout}) {
+    if (name == status_name(s)) return s;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::pair<size_t, size_t> ChildTask::range(size_t rows) const {
+  size_t begin = std::min(first, rows), stop = std::min(end, rows);
+  if (parts > 1 && part < parts) {
+    const size_t n = stop > begin ? stop - begin : 0;
+    const size_t from = begin + n * part / parts, to = begin + n * (part + 1) / parts;
+    begin = from, stop = to;
+  }
+  return {begin, std::max(begin, stop)};
+}
+
+// "FIRST END PART/PARTS ID,ID,...", END "-" for no end and the ids "*" for all.
+std::string ChildTask::encode() const {
+  std::string ids;
+  for (const std::string& id : only) ids += (ids.empty() ? "" : ",") + id;
+  return format("%u %s %u/%u %s", static_cast<unsigned>(first),
+                end == SIZE_MAX ? "-" : std::to_string(end).c_str(), part, parts, ids.empty() ? "*" : ids.c_str());
+}
+
+std::optional<ChildTask> ChildTask::decode(std::string_view text) {
+  const std::vector<std::string_view> f = split(text, ' ');
+  if (f.size() != 4) return std::nullopt;
+  ChildTask task;
+  const std::vector<std::string_view> share = split(f[2], '/');
+  if (!read_number(f[0], &task.first) || (f[1] != "-" && !read_number(f[1], &task.end)) || share.size() != 2 ||
+      !read_number(share[0], &task.part) || !read_number(share[1], &task.parts) || task.parts == 0 ||
+      task.part >= task.parts) {
+    return std::nullopt;
+  }
+  if (f[3] != "*") {
+    for (std::string_view id : split(f[3], ',')) task.only.emplace_back(id);
+  }
+  return task;
+}
+
+// load STATUS DETAIL / row N ID GAUGE / start N / result N STATUS SECONDS CODE ADDRESS DETAIL
+std::string ChildRecord::encode() const {
+  switch (kind) {
+    case Kind::Load: return format("load\t%s\t", status_name(status)) + one_line(detail) + "\n";
+    case Kind::Row: return format("row\t%u\t%s\t%u\n", unsigned(row), one_line(check).c_str(), unsigned(gauge));
+    case Kind::Start: return format("start\t%u\n", unsigned(row));
+    case Kind::Result:
+      return format("result\t%u\t%s\t%.6f\t%X\t%X\t", unsigned(row), status_name(status), seconds, fault.code,
+                    static_cast<unsigned>(fault.address)) +
+             one_line(detail) + "\n";
+  }
+  return {};
+}
+
+std::optional<ChildRecord> ChildRecord::decode(std::string_view line) {
+  const std::vector<std::string_view> f = split(line, '\t');
+  ChildRecord r;
+  const auto kind = std::find(std::begin(kKindNames), std::end(kKindNames), f[0]);
+  if (kind == std::end(kKindNames)) return std::nullopt;
+  r.kind = static_cast<Kind>(kind - std::begin(kKindNames));
+  auto status = [&](size_t at) {
+    const auto s = at < f.size() ? status_named(f[at]) : std::nullopt;
+    if (s) r.status = *s;
+    return s.has_value();
+  };
+  switch (r.kind) {
+    case Kind::Load:
+      if (f.size() != 3 || !status(1)) return std::nullopt;
+      r.detail = f[2];
+      return r;
+    case Kind::Row:
+      if (f.size() != 4 || !read_number(f[1], &r.row) || !read_number(f[3], &r.gauge)) return std::nullopt;
+      r.check = f[2];
+      return r;
+    case Kind::Start:
+      if (f.size() != 2 || !read_number(f[1], &r.row)) return std::nullopt;
+      return r;
+    case Kind::Result: {
+      uint32_t address = 0;
+      if (f.size() != 7 || !read_number(f[1], &r.row) || !status(2) || !read_seconds(f[3], &r.seconds) ||
+          !read_number(f[4], &r.fault.code, 16) || !read_number(f[5], &address, 16)) {
+        return std::nullopt;
+      }
+      r.fault.address = address;
+      r.detail = f[6];
+      return r;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<ChildRecord> decode_records(std::string_view text) {
+  std::vector<ChildRecord> out;
+  for (std::string_view line : split(text, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (auto r = ChildRecord::decode(line)) out.push_back(std::move(*r));
+  }
+  return out;
+}
+
+}  // namespace panel
