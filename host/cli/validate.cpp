@@ -71,13 +71,15 @@ std::function<int()> define(CLI::App& command) {
   command.add_option("--timeout", o->timeout, "seconds each check may take (default 10)")
       ->type_name("SECONDS")
       ->check(number_in(0.0, false, 3600.0));
-  command.add_option("--jobs", o->jobs, "checks run at once, each in a process of its own (default: one per processor)")
+  command.add_option("--jobs", o->jobs, "child processes at once, the checks shared out among them (default 1)")
       ->type_name("N")
       ->check(integer_in(1, 64));
   command.add_option("--child", o->child)->group("");
   command.add_option("--result", o->result_file)->group("");
   command.footer(
-      "Each check runs in a process of its own, with a time limit. Each result is PASS, FAIL with the reason, "
+      "The checks run one after another in a child process, each with a time limit; after a check that crashed, "
+      "timed out or saw the module break a rule, a new child goes on with the next. Each result is PASS, FAIL with "
+      "the reason, "
       "MISSING for a gauge the module does not provide yet, SKIPPED where there is nothing to check, CRASHED for a "
       "fault inside a check (naming the call into the module and the address), or TIMEOUT for a check that did not "
       "end in time; the run goes on, and each result is printed as it comes.\n"

@@ -3,10 +3,11 @@
 // each gauge of the table in turn) and the function that runs it. A check
 // sees the module through a CheckContext and answers with an Outcome.
 //
-// Adding a check: write its run function in checks_module.cpp or
-// checks_gauge.cpp (or a file of its own), declare it in checks.h and add
-// its row to the table in registry.cpp, where the order of the rows is the
-// order of the report.
+// Adding a check: write its run function in checks_module.cpp,
+// checks_gauge.cpp (a gauge's records) or checks_calls.cpp (a gauge's code
+// run), declare it in checks.h and add its row, its fields named, to the
+// table in registry.cpp, where the order of the rows is the order of the
+// report.
 #pragma once
 
 #include <array>
