@@ -10,7 +10,7 @@ namespace panel {
 
 namespace {
 
-constexpr std::string_view kKindNames[] = {"load", "row", "start", "result"};
+constexpr std::string_view kKindNames[] = {"begin", "load", "row", "start", "result"};
 
 std::string one_line(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
@@ -86,9 +86,10 @@ std::optional<ChildTask> ChildTask::decode(std::string_view text) {
   return task;
 }
 
-// load STATUS DETAIL / row N ID GAUGE / start N / result N STATUS SECONDS CODE ADDRESS DETAIL
+// begin / load STATUS DETAIL / row N ID GAUGE / start N / result N STATUS SECONDS CODE ADDRESS DETAIL
 std::string ChildRecord::encode() const {
   switch (kind) {
+    case Kind::Begin: return "begin\n";
     case Kind::Load: return format("load\t%s\t", status_name(status)) + one_line(detail) + "\n";
     case Kind::Row: return format("row\t%u\t%s\t%u\n", unsigned(row), one_line(check).c_str(), unsigned(gauge));
     case Kind::Start: return format("start\t%u\n", unsigned(row));
@@ -112,6 +113,9 @@ std::optional<ChildRecord> ChildRecord::decode(std::string_view line) {
     return s.has_value();
   };
   switch (r.kind) {
+    case Kind::Begin:
+      if (f.size() != 1) return std::nullopt;
+      return r;
     case Kind::Load:
       if (f.size() != 3 || !status(1)) return std::nullopt;
       r.detail = f[2];

@@ -1,7 +1,7 @@
 // What the validator and the child processes that run its checks say to
 // each other. The validator hands a child a task on its command line (which
 // rows of the report to run); the child answers in its result file, one
-// record a line, as it goes: whether the module loaded, every row of the
+// record a line, as it goes: that it runs, whether the module loaded, every row of the
 // report, and for each row it runs a start and then a result. A child that
 // dies leaves the records it wrote; the row it had started and not finished
 // is the one that killed it.
@@ -38,12 +38,13 @@ struct ChildTask {
 
 struct ChildRecord {
   enum class Kind {
+    Begin,   // the child is running, about to load the module (its time limit counts from here)
     Load,    // status, detail: the module loaded and its gauge table read (PASS), or why not
     Row,     // row, check, gauge: a row of the report, in report order
     Start,   // row: the child begins running it
     Result,  // row, status, detail, seconds, fault: what the row found
   };
-  Kind kind = Kind::Load;
+  Kind kind = Kind::Begin;
   size_t row = 0;
   std::string check;
   size_t gauge = 0;

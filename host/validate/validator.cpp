@@ -319,6 +319,8 @@ class ChildRun {
 
   void take(Child& child, const ChildRecord& r) {
     switch (r.kind) {
+      case ChildRecord::Kind::Begin:
+        break;
       case ChildRecord::Kind::Load:
         child.load_said = true;
         child.loaded = r.status == CheckStatus::Pass;
@@ -546,6 +548,7 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
                          double time_limit) {
   g_result = CreateFileA(result_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  say({.kind = ChildRecord::Kind::Begin});
   install_guard();
   set_timeout_handler(child_timeout);
   set_call_time_limit(time_limit);

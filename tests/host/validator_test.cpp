@@ -118,6 +118,7 @@ TEST(ValidatorTest, AFaultInACheckIsCrashedAndTheRunGoesOn) {
 TEST(ChildProtocolTest, RecordsAndTasksReadBackAsWritten) {
   using Kind = panel::ChildRecord::Kind;
   const panel::ChildRecord said[] = {
+      {.kind = Kind::Begin},
       {.kind = Kind::Load, .status = CheckStatus::Pass, .detail = "C:\\m.dll"},
       {.kind = Kind::Row, .row = 7, .check = "mouse-functions", .gauge = 13},
       {.kind = Kind::Start, .row = 7},
@@ -136,10 +137,10 @@ TEST(ChildProtocolTest, RecordsAndTasksReadBackAsWritten) {
     EXPECT_EQ(read[i].gauge, said[i].gauge) << i;
     EXPECT_EQ(read[i].status, said[i].status) << i;
   }
-  EXPECT_EQ(read[3].detail, "it crashed: at once");
-  EXPECT_DOUBLE_EQ(read[3].seconds, 0.25);
-  EXPECT_EQ(read[3].fault.code, 0xC0000005u);
-  EXPECT_EQ(read[3].fault.address, 0x67841798u);
+  EXPECT_EQ(read[4].detail, "it crashed: at once");
+  EXPECT_DOUBLE_EQ(read[4].seconds, 0.25);
+  EXPECT_EQ(read[4].fault.code, 0xC0000005u);
+  EXPECT_EQ(read[4].fault.address, 0x67841798u);
 
   const panel::ChildTask task{.first = 3, .end = 40, .part = 1, .parts = 3, .only = {"mouse", "texts"}};
   const std::optional<panel::ChildTask> back = panel::ChildTask::decode(task.encode());
