@@ -136,6 +136,7 @@ class Flight {
         set_since_frame_ = true;
         if (step.name.empty()) {
           host_.world().write(step.token, step.value);
+          host_.world().publish();
         } else if (!host_.world().set_quantity(step.name, step.value)) {
           return fail(line, "cannot set " + step.name);
         }

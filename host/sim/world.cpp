@@ -2,8 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace panel::sim {
+
+namespace {
+
+// The flight model's state tokens: a write into one becomes its state.
+constexpr uint32_t kStateTokens[] = {token::kBank, token::kPitch,        token::kHeading,
+                                     token::kFuel, token::kElevatorTrim, token::kAltitude};
+
+}  // namespace
 
 void World::advance(double seconds) {
   if (!(seconds > 0.0)) return;
@@ -52,8 +62,8 @@ void World::take_outside_writes() {
   // What was written into a state token from outside (a test, a command, a
   // scenario) since the last step, the model takes as its state.
   auto written_from_outside = [&](uint32_t token) { return written_.count(token) != 0; };
-  for (uint32_t token : {token::kBank, token::kPitch, token::kHeading, token::kFuel, token::kElevatorTrim}) {
-    if (written_from_outside(token)) flight_.adopt(token, vars_.get(token));
+  for (uint32_t token : kStateTokens) {
+    if (token != token::kAltitude && written_from_outside(token)) flight_.adopt(token, vars_.get(token));
   }
   const double setting = vars_.get(token::kAltimeterSetting);
   flight_.controls.altimeter_setting = setting > 0.0 ? setting : 29.92;
@@ -80,8 +90,27 @@ bool World::set_quantity(std::string_view name, double value) {
   }
   take_outside_writes();
   if (!flight_.set_quantity(name, value)) return false;
-  publish_flight();
+  publish();
   return true;
+}
+
+// Called after a write from outside that should show at once (a scenario's
+// set step): the flight model takes what was written into its state tokens
+// and shows its state against the altimeter setting as it stands, the
+// receivers read the courses as they stand. A token the model only computes
+// keeps the value written until the next step, as it always has.
+void World::publish() {
+  std::vector<std::pair<uint32_t, VAR_VALUE>> kept;
+  for (uint32_t token : written_) {
+    if (std::find(std::begin(kStateTokens), std::end(kStateTokens), token) == std::end(kStateTokens)) {
+      kept.emplace_back(token, vars_.raw(token));
+    }
+  }
+  take_outside_writes();
+  publish_flight();
+  for (const auto& [token, raw] : kept) vars_.set_raw(token, raw);
+  update_receivers();
+  update_power();
 }
 
 bool World::send(uint32_t event, int32_t value) {

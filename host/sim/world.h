@@ -81,6 +81,10 @@ class World {
   // changed, for a name the world does not have or a value out of its
   // range. The tokens it moves show it at once, before any time passes.
   bool set_quantity(std::string_view name, double value);
+  // Shows at once what was written from outside since the last step, as
+  // the tokens that follow from it: the flight model's (the altimeter's
+  // reading after its setting, the state written) and the receivers'.
+  void publish();
 
   // Acts on a key event as its row in the event table says; an event the
   // table does not list changes nothing. Returns whether a row acted.

@@ -101,7 +101,8 @@ TEST_F(ScenarioPlayerTest, AnExpectationThatFailsNamesItsStep) {
 }
 
 // A set step shows at once: an expectation at the same time sees the
-// altimeter at the altitude set, and the readout's unit is the one set.
+// altimeter at the altitude set, then reading 911 ft more for an inch more
+// of setting, and the readout's unit is the one set.
 TEST_F(ScenarioPlayerTest, ASetIsVisibleToTheNextStepAtTheSameTime) {
   const auto result = fly(R"(gauges = ["Temperature", "Altimetro"]
 [[step]]
@@ -114,6 +115,13 @@ value = 5000
 expect = 74
 min = 4999
 max = 5001
+[[step]]
+set = 76
+value = 30.92
+[[step]]
+expect = 74
+min = 5890
+max = 5930
 [[step]]
 set = "temperature_unit"
 value = 1
