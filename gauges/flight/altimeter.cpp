@@ -8,6 +8,8 @@
 //       └── ten-thousands pointer (305, token 74)
 //           └── thousands pointer (306, token 74)
 //               └── hundreds pointer (307, token 74)
+#include "../table_records.h"
+#include "altimeter_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"
@@ -16,6 +18,8 @@
 #include "standard_routines.h"
 
 namespace {
+
+namespace geo = veldan::geometry::altimeter;
 
 // Called by the host each update with the pressure scale; turns the setting
 // into hundredths above 28.1, the arc in degrees from the ring's 28.1 mark.
@@ -51,8 +55,8 @@ int32_t GAUGE_CALL altimeter_click(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flag
 
 // Shared by the three pointers: 0 to 999 make one full turn of the dial.
 constinit NONLINEARITY altimeter_needle_table[] = {
-    {.x = 156, .y = 41, .value = 0.0, .host_angle = 0.0},
-    {.x = 155, .y = 41, .value = 999.0, .host_angle = 0.0},
+    calibration_record(geo::kPointerTable[0]),
+    calibration_record(geo::kPointerTable[1]),
 };
 
 constinit const FAILURE_RECORD altimeter_failures[] = {
@@ -63,15 +67,15 @@ constinit const FAILURE_RECORD altimeter_failures[] = {
 
 // The three pointers differ only in their bitmap, its hub and their callback;
 // all turn about (149, 150) along the shared table, and freeze together.
-constexpr ELEMENT_NEEDLE altimeter_pointer(int32_t bitmap_id, int32_t hub_x, int32_t hub_y,
+constexpr ELEMENT_NEEDLE altimeter_pointer(int32_t bitmap_id, veldan::geometry::Point hub,
                                            ELEMENT_HEADER* const* children, NEEDLE_CALLBACK callback) {
   return ELEMENT_NEEDLE{
       .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                  .bitmap_id = bitmap_id,
-                 .position_x = 149,
-                 .position_y = 150,
-                 .offset_x = hub_x,
-                 .offset_y = hub_y,
+                 .position_x = geo::kPointerPosition.x,
+                 .position_y = geo::kPointerPosition.y,
+                 .offset_x = hub.x,
+                 .offset_y = hub.y,
                  .gauge = &altimeter_gauge,
                  .children = children,
                  .failures = altimeter_failures,
@@ -84,28 +88,28 @@ constexpr ELEMENT_NEEDLE altimeter_pointer(int32_t bitmap_id, int32_t hub_x, int
   };
 }
 
-constinit ELEMENT_NEEDLE altimeter_hundreds = altimeter_pointer(307, 50, 7, nullptr, altimeter_hundreds_cb);
+constinit ELEMENT_NEEDLE altimeter_hundreds = altimeter_pointer(307, geo::kHundredsHub, nullptr, altimeter_hundreds_cb);
 
 constinit ELEMENT_HEADER* const altimeter_thousands_children[] = {&altimeter_hundreds.header, nullptr};
 
 constinit ELEMENT_NEEDLE altimeter_thousands =
-    altimeter_pointer(306, 15, 12, altimeter_thousands_children, altimeter_thousands_cb);
+    altimeter_pointer(306, geo::kThousandsHub, altimeter_thousands_children, altimeter_thousands_cb);
 
 constinit ELEMENT_HEADER* const altimeter_ten_thousands_children[] = {&altimeter_thousands.header,
                                                                       nullptr};
 
 constinit ELEMENT_NEEDLE altimeter_ten_thousands =
-    altimeter_pointer(305, 17, 16, altimeter_ten_thousands_children, altimeter_ten_thousands_cb);
+    altimeter_pointer(305, geo::kTenThousandsHub, altimeter_ten_thousands_children, altimeter_ten_thousands_cb);
 
 constinit ELEMENT_HEADER* const altimeter_scale_children[] = {&altimeter_ten_thousands.header, nullptr};
 
 constinit ELEMENT_SPRITE altimeter_pressure_scale = {
     .header = {.element_type = ELEMENT_TYPE_SPRITE,
                .bitmap_id = 309,
-               .position_x = 229,
-               .position_y = 130,
-               .offset_x = 154,
-               .offset_y = 156,
+               .position_x = geo::kPressureWindow.x,
+               .position_y = geo::kPressureWindow.y,
+               .offset_x = geo::kPressureCentre.x,
+               .offset_y = geo::kPressureCentre.y,
                .gauge = &altimeter_gauge,
                .children = altimeter_scale_children,
                .failures = altimeter_failures,
@@ -116,8 +120,8 @@ constinit ELEMENT_SPRITE altimeter_pressure_scale = {
     .y_scale = 0.0,
     .rotation_source = {.token = 76},
     .rotation_scale = 1.0,
-    .texture_scale_x = 1.1f,
-    .texture_scale_y = 1.1f,
+    .texture_scale_x = geo::kPressureTextureScale,
+    .texture_scale_y = geo::kPressureTextureScale,
     .x_callback = nullptr,
     .y_callback = nullptr,
     .rotation_callback = altimeter_pressure_cb,

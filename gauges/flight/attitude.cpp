@@ -5,6 +5,7 @@
 //   case (4096, attitude_failures)
 //   └── horizon card (4352, sprite: pitch token 78, bank token 80)
 //       └── bank ring (4608, sprite: bank token 80)
+#include "attitude_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "mouse_records.h"
@@ -12,12 +13,14 @@
 
 namespace {
 
+namespace geo = veldan::geometry::attitude;
+
 // Called by the host each update with the horizon card; limits the pitch
 // the card shows to 43 either way.
 double GAUGE_CALL attitude_pitch_cb(ELEMENT_SPRITE* card) {
   const double v = card->y_source.value.d;
-  if (v > 43.0) return 43.0;
-  if (-43.0 > v) return -43.0;
+  if (v > geo::kPitchLimit) return geo::kPitchLimit;
+  if (-geo::kPitchLimit > v) return -geo::kPitchLimit;
   return v;
 }
 
@@ -29,10 +32,10 @@ constinit const FAILURE_RECORD attitude_failures[] = {
 constinit ELEMENT_SPRITE attitude_bank_ring = {
     .header = {.element_type = ELEMENT_TYPE_SPRITE,
                .bitmap_id = 4608,
-               .position_x = 16,
-               .position_y = 13,
-               .offset_x = 137,
-               .offset_y = 134,
+               .position_x = geo::kRingWindow.x,
+               .position_y = geo::kRingWindow.y,
+               .offset_x = geo::kDialCentre.x,
+               .offset_y = geo::kDialCentre.y,
                .gauge = &attitude_gauge,
                .children = nullptr,
                .failures = attitude_failures,
@@ -43,8 +46,8 @@ constinit ELEMENT_SPRITE attitude_bank_ring = {
     .y_scale = 0.0,
     .rotation_source = {.token = 80},
     .rotation_scale = -1.0,
-    .texture_scale_x = 1.05f,
-    .texture_scale_y = 1.05f,
+    .texture_scale_x = geo::kRingTextureScale,
+    .texture_scale_y = geo::kRingTextureScale,
     .x_callback = nullptr,
     .y_callback = nullptr,
     .rotation_callback = nullptr,
@@ -55,10 +58,10 @@ constinit ELEMENT_HEADER* const attitude_card_children[] = {&attitude_bank_ring.
 constinit ELEMENT_SPRITE attitude_horizon_card = {
     .header = {.element_type = ELEMENT_TYPE_SPRITE,
                .bitmap_id = 4352,
-               .position_x = 55,
-               .position_y = 53,
-               .offset_x = 137,
-               .offset_y = 134,
+               .position_x = geo::kCardWindow.x,
+               .position_y = geo::kCardWindow.y,
+               .offset_x = geo::kDialCentre.x,
+               .offset_y = geo::kDialCentre.y,
                .gauge = &attitude_gauge,
                .children = attitude_card_children,
                .failures = attitude_failures,
@@ -66,11 +69,11 @@ constinit ELEMENT_SPRITE attitude_horizon_card = {
     .x_source = {.token = 0},
     .x_scale = 0.0,
     .y_source = {.token = 78},
-    .y_scale = 2.0,
+    .y_scale = geo::kPixelsPerPitch,
     .rotation_source = {.token = 80},
     .rotation_scale = -1.0,
-    .texture_scale_x = 0.55f,
-    .texture_scale_y = 0.55f,
+    .texture_scale_x = geo::kCardTextureScale,
+    .texture_scale_y = geo::kCardTextureScale,
     .x_callback = nullptr,
     .y_callback = attitude_pitch_cb,
     .rotation_callback = nullptr,

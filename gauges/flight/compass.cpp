@@ -3,12 +3,15 @@
 //
 //   housing (9216)
 //   └── card (9472, seen through its window 9473 at (22, 41); compass_failures)
+#include "compass_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "mouse_records.h"
 #include "standard_routines.h"
 
 namespace {
+
+namespace geo = veldan::geometry::compass;
 
 // Called by the host each update with the card's x axis: the strip's labels
 // fall from left to right, so a smaller heading needs a larger x. A heading
@@ -32,8 +35,8 @@ constinit const FAILURE_RECORD compass_failures[] = {
 constinit ELEMENT_MOVING_IMAGE compass_card = {
     .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
                .bitmap_id = 9472,
-               .position_x = 22,
-               .position_y = 41,
+               .position_x = geo::kCardWindow.x,
+               .position_y = geo::kCardWindow.y,
                .offset_x = 0,
                .offset_y = 0,
                .gauge = &compass_gauge,
@@ -41,8 +44,8 @@ constinit ELEMENT_MOVING_IMAGE compass_card = {
                .failures = compass_failures,
                .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
     .x_source = {.token = 83},
-    .x_min = 0.0,
-    .x_max = 360.0,
+    .x_min = geo::kFirstHeading,
+    .x_max = geo::kLastHeading,
     .y_source = {.token = 0},
     .y_min = 0.0,
     .y_max = 0.0,

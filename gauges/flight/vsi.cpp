@@ -4,6 +4,8 @@
 //
 //   dial face (256, vsi_failures)
 //   └── pointer (257, turns about (155, 151) along vsi_needle_table)
+#include "../table_records.h"
+#include "vsi_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"
@@ -11,6 +13,8 @@
 #include "standard_routines.h"
 
 namespace {
+
+namespace geo = veldan::geometry::vsi;
 
 // Called by the host each update with the pointer: scales the rate of climb,
 // then limits it to the dial's 2000 either way.
@@ -29,15 +33,15 @@ int32_t GAUGE_CALL vsi_click(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
 // The dial's printed marks, seen from the pivot (155, 151): 0 at nine
 // o'clock, climb clockwise over the top, descent under the bottom.
 constinit NONLINEARITY vsi_needle_table[] = {
-    {.x = 296, .y = 168, .value = -2000.0, .host_angle = 0.0},
-    {.x = 244, .y = 263, .value = -1500.0, .host_angle = 0.0},
-    {.x = 125, .y = 294, .value = -1000.0, .host_angle = 0.0},
-    {.x = 30, .y = 234, .value = -500.0, .host_angle = 0.0},
-    {.x = 18, .y = 150, .value = 0.0, .host_angle = 0.0},
-    {.x = 28, .y = 65, .value = 500.0, .host_angle = 0.0},
-    {.x = 122, .y = 4, .value = 1000.0, .host_angle = 0.0},
-    {.x = 242, .y = 35, .value = 1500.0, .host_angle = 0.0},
-    {.x = 295, .y = 131, .value = 2000.0, .host_angle = 0.0},
+    calibration_record(geo::kPointerTable[0]),
+    calibration_record(geo::kPointerTable[1]),
+    calibration_record(geo::kPointerTable[2]),
+    calibration_record(geo::kPointerTable[3]),
+    calibration_record(geo::kPointerTable[4]),
+    calibration_record(geo::kPointerTable[5]),
+    calibration_record(geo::kPointerTable[6]),
+    calibration_record(geo::kPointerTable[7]),
+    calibration_record(geo::kPointerTable[8]),
 };
 
 constinit const FAILURE_RECORD vsi_failures[] = {
@@ -49,10 +53,10 @@ constinit const FAILURE_RECORD vsi_failures[] = {
 constinit ELEMENT_NEEDLE vsi_pointer = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .bitmap_id = 257,
-               .position_x = 155,
-               .position_y = 151,
-               .offset_x = 62,
-               .offset_y = 10,
+               .position_x = geo::kPointerPosition.x,
+               .position_y = geo::kPointerPosition.y,
+               .offset_x = geo::kPointerHub.x,
+               .offset_y = geo::kPointerHub.y,
                .gauge = &vsi_gauge,
                .children = nullptr,
                .failures = nullptr,

@@ -8,12 +8,15 @@
 //
 // The knob lettered HDG at the lower left sends 65882 (left half) and 65881
 // (right half), repeated while held.
+#include "adf_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "nav_instrument.h"
 #include "standard_routines.h"
 
 namespace {
+
+namespace geo = veldan::geometry::adf;
 
 // Called by the host each update with the bearing pointer. The pointer has
 // no table, so its value is its angle clockwise from three o'clock, where the
@@ -45,10 +48,10 @@ constinit ELEMENT_HEADER* const adf_pointer_children[] = {&adf_overlay.header, n
 constinit ELEMENT_NEEDLE adf_pointer = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .bitmap_id = 12594,
-               .position_x = 150,
-               .position_y = 150,
-               .offset_x = 89,
-               .offset_y = 7,
+               .position_x = geo::kPointerPosition.x,
+               .position_y = geo::kPointerPosition.y,
+               .offset_x = geo::kPointerHub.x,
+               .offset_y = geo::kPointerHub.y,
                .gauge = &adf_gauge,
                .children = adf_pointer_children,
                .failures = adf_failures,
@@ -63,7 +66,7 @@ constinit ELEMENT_NEEDLE adf_pointer = {
 constinit ELEMENT_HEADER* const adf_card_children[] = {&adf_pointer.header, nullptr};
 
 constinit ELEMENT_SPRITE adf_card =
-    nav_compass_card(12596, 15, 14, IMAGE_RADIO | IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 22, &adf_gauge,
+    nav_compass_card(12596, veldan::geometry::nav::kAdfCardWindow, IMAGE_RADIO | IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 22, &adf_gauge,
                      adf_card_children);
 
 constinit ELEMENT_HEADER* const adf_face_children[] = {&adf_card.header, nullptr};

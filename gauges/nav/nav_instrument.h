@@ -7,19 +7,21 @@
 
 #include "gauge_abi.h"
 #include "mouse_records.h"
+#include "nav_geometry.h"
 
-// A card seen through the face's round window, its texture centre on the
-// dial's centre (150, 150), drawn at 0.95, turned by the variable's value.
-constexpr ELEMENT_SPRITE nav_compass_card(int32_t bitmap_id, int32_t x, int32_t y, uint32_t image_flags,
+// A card seen through the face's round window at `window`, its texture
+// centre on the dial's centre, drawn at the cards' texture scale, turned by
+// the variable's value.
+constexpr ELEMENT_SPRITE nav_compass_card(int32_t bitmap_id, veldan::geometry::Point window, uint32_t image_flags,
                                           uint32_t rotation_token, GAUGEHDR* gauge,
                                           ELEMENT_HEADER* const* children) {
   return ELEMENT_SPRITE{
       .header = {.element_type = ELEMENT_TYPE_SPRITE,
                  .bitmap_id = bitmap_id,
-                 .position_x = x,
-                 .position_y = y,
-                 .offset_x = 150,
-                 .offset_y = 150,
+                 .position_x = window.x,
+                 .position_y = window.y,
+                 .offset_x = veldan::geometry::nav::kFaceCentre.x,
+                 .offset_y = veldan::geometry::nav::kFaceCentre.y,
                  .gauge = gauge,
                  .children = children,
                  .failures = nullptr,
@@ -30,8 +32,8 @@ constexpr ELEMENT_SPRITE nav_compass_card(int32_t bitmap_id, int32_t x, int32_t 
       .y_scale = 0.0,
       .rotation_source = {.token = rotation_token},
       .rotation_scale = 1.0,
-      .texture_scale_x = 0.95f,
-      .texture_scale_y = 0.95f,
+      .texture_scale_x = veldan::geometry::nav::kCardTextureScale,
+      .texture_scale_y = veldan::geometry::nav::kCardTextureScale,
       .x_callback = nullptr,
       .y_callback = nullptr,
       .rotation_callback = nullptr,

@@ -179,7 +179,7 @@ constinit ELEMENT_ICON vor1_to_from_window = {
 constinit ELEMENT_HEADER* const vor1_card_children[] = {&vor1_to_from_window.header, nullptr};
 
 constinit ELEMENT_SPRITE vor1_card =
-    nav_compass_card(9993, 16, 16, IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 854, &vor1_gauge, vor1_card_children);
+    nav_compass_card(9993, veldan::geometry::nav::kVor1CardWindow, IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 854, &vor1_gauge, vor1_card_children);
 
 constinit ELEMENT_HEADER* const vor1_face_children[] = {&vor1_card.header, nullptr};
 

@@ -9,12 +9,16 @@
 //
 // The knob lettered OBS at the lower left sends 65664 (left half) and 65665
 // (right half), repeated while held.
+#include "../table_records.h"
+#include "vor2_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "nav_instrument.h"
 #include "standard_routines.h"
 
 namespace {
+
+namespace geo = veldan::geometry::vor2;
 
 // Called by the host each update with the TO-FROM window: image 0 TO, 1 FROM,
 // 2 the striped flag, and none (-1) for a state it does not know. Only the
@@ -30,9 +34,9 @@ double GAUGE_CALL vor2_to_from_cb(ELEMENT_ICON* window) {
 
 // Spans the signed 8-bit range; a rising value swings the bar's lower end to the right.
 constinit NONLINEARITY vor2_course_table[] = {
-    {.x = 210, .y = 192, .value = 127.0, .host_angle = 0.0},
-    {.x = 149, .y = 200, .value = 0.0, .host_angle = 0.0},
-    {.x = 78, .y = 192, .value = -128.0, .host_angle = 0.0},
+    calibration_record(geo::kCourseTable[0]),
+    calibration_record(geo::kCourseTable[1]),
+    calibration_record(geo::kCourseTable[2]),
 };
 
 // Shared by the window and the bar.
@@ -45,8 +49,8 @@ constinit const FAILURE_RECORD vor2_failures[] = {
 constinit ELEMENT_STATIC_IMAGE vor2_course_index = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .bitmap_id = 353,
-               .position_x = 141,
-               .position_y = 55,
+               .position_x = geo::kCourseIndex.x,
+               .position_y = geo::kCourseIndex.y,
                .offset_x = 0,
                .offset_y = 0,
                .gauge = &vor2_gauge,
@@ -60,10 +64,10 @@ constinit ELEMENT_HEADER* const vor2_course_bar_children[] = {&vor2_course_index
 constinit ELEMENT_NEEDLE vor2_course_bar = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .bitmap_id = 354,
-               .position_x = 149,
-               .position_y = 50,
-               .offset_x = -25,
-               .offset_y = 5,
+               .position_x = geo::kCoursePosition.x,
+               .position_y = geo::kCoursePosition.y,
+               .offset_x = geo::kCoursePivot.x,
+               .offset_y = geo::kCoursePivot.y,
                .gauge = &vor2_gauge,
                .children = vor2_course_bar_children,
                .failures = vor2_failures,
@@ -80,8 +84,8 @@ constinit ELEMENT_HEADER* const vor2_to_from_window_children[] = {&vor2_course_b
 constinit ELEMENT_ICON vor2_to_from_window = {
     .header = {.element_type = ELEMENT_TYPE_ICON,
                .bitmap_id = 356,
-               .position_x = 179,
-               .position_y = 139,
+               .position_x = geo::kToFromWindow.x,
+               .position_y = geo::kToFromWindow.y,
                .offset_x = 0,
                .offset_y = 0,
                .gauge = &vor2_gauge,
@@ -100,7 +104,7 @@ constinit ELEMENT_ICON vor2_to_from_window = {
 constinit ELEMENT_HEADER* const vor2_card_children[] = {&vor2_to_from_window.header, nullptr};
 
 constinit ELEMENT_SPRITE vor2_card =
-    nav_compass_card(360, 18, 16, IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 54, &vor2_gauge, vor2_card_children);
+    nav_compass_card(360, veldan::geometry::nav::kVor2CardWindow, IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 54, &vor2_gauge, vor2_card_children);
 
 constinit ELEMENT_HEADER* const vor2_face_children[] = {&vor2_card.header, nullptr};
 

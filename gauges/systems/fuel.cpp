@@ -4,12 +4,16 @@
 //
 //   fuel_face            static image 6144 at (9, 0)
 //   └── fuel_needle      needle 8192 about (150, 150), hub (6, 12)
+#include "../table_records.h"
+#include "fuel_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "mouse_records.h"
 #include "standard_routines.h"
 
 namespace {
+
+namespace geo = veldan::geometry::fuel;
 
 // Called by the host each update with the needle; keeps the quantity on the
 // dial, 0 to 75.
@@ -22,10 +26,10 @@ double GAUGE_CALL fuel_needle_cb(ELEMENT_NEEDLE* needle) {
 
 // E, 25, 50 and 75 on the dial face, in gauge pixels.
 constinit NONLINEARITY fuel_needle_table[] = {
-    {.x = 30, .y = 182, .value = 0.0, .host_angle = 0.0},
-    {.x = 119, .y = 47, .value = 25.0, .host_angle = 0.0},
-    {.x = 246, .y = 93, .value = 50.0, .host_angle = 0.0},
-    {.x = 241, .y = 221, .value = 75.0, .host_angle = 0.0},
+    calibration_record(geo::kNeedleTable[0]),
+    calibration_record(geo::kNeedleTable[1]),
+    calibration_record(geo::kNeedleTable[2]),
+    calibration_record(geo::kNeedleTable[3]),
 };
 
 constinit const FAILURE_RECORD fuel_failures[] = {
@@ -37,10 +41,10 @@ constinit const FAILURE_RECORD fuel_failures[] = {
 constinit ELEMENT_NEEDLE fuel_needle = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .bitmap_id = 8192,
-               .position_x = 150,
-               .position_y = 150,
-               .offset_x = 6,
-               .offset_y = 12,
+               .position_x = geo::kNeedlePosition.x,
+               .position_y = geo::kNeedlePosition.y,
+               .offset_x = geo::kNeedleHub.x,
+               .offset_y = geo::kNeedleHub.y,
                .gauge = &fuel_gauge,
                .children = nullptr,
                .failures = fuel_failures,
@@ -57,8 +61,8 @@ constinit ELEMENT_HEADER* const fuel_face_children[] = {&fuel_needle.header, nul
 constinit ELEMENT_STATIC_IMAGE fuel_face = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .bitmap_id = 6144,
-               .position_x = 9,
-               .position_y = 0,
+               .position_x = geo::kFacePosition.x,
+               .position_y = geo::kFacePosition.y,
                .offset_x = 0,
                .offset_y = 0,
                .gauge = &fuel_gauge,

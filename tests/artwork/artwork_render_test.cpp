@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "flight/attitude_geometry.h"
 #include "render/render.h"
 #include "test_support.h"
 
@@ -45,7 +46,7 @@ class ArtworkRenderTest : public ModuleTest {
 };
 
 // The attitude indicator's dial turns about (137, 134) of the case.
-constexpr int kCx = 137, kCy = 134;
+constexpr int kCx = veldan::geometry::attitude::kDialCentre.x, kCy = veldan::geometry::attitude::kDialCentre.y;
 
 // The row, in gauge pixels, where the horizon line crosses column x: the
 // middle of the light band between the sky above and the first ground below.

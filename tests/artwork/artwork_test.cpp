@@ -4,14 +4,19 @@
 #include <cmath>
 #include <vector>
 
+#include "flight/altimeter_geometry.h"
+#include "flight/attitude_geometry.h"
+#include "flight/turn_coordinator_geometry.h"
+#include "flight/vsi_geometry.h"
 #include "module_resources.h"
+#include "nav/nav_geometry.h"
+#include "systems/fuel_geometry.h"
 #include "systems/fuel_selector_geometry.h"
 
 namespace {
 
-struct Point {
-  int x, y;
-};
+using Point = veldan::geometry::Point;
+namespace geo = veldan::geometry;
 
 // A printed mark: white, red, yellow or orange, well above the dark faces.
 bool mark(Rgb8 c) { return c.brightest() >= 150; }
@@ -26,8 +31,9 @@ TEST(Artwork, NeedlesRunAlongPlusXFromTheHubAtTheirPivot) {
     int id;
     Point pivot;
   };
-  for (Needle n : {Needle{305, {17, 16}}, Needle{306, {15, 12}}, Needle{307, {50, 7}},
-                   Needle{257, {62, 10}}, Needle{341, {97, 37}}, Needle{8192, {6, 12}},
+  for (Needle n : {Needle{305, geo::altimeter::kTenThousandsHub}, Needle{306, geo::altimeter::kThousandsHub},
+                   Needle{307, geo::altimeter::kHundredsHub}, Needle{257, geo::vsi::kPointerHub},
+                   Needle{341, geo::turn::kSymbolPivot}, Needle{8192, geo::fuel::kNeedleHub},
                    Needle{12594, {89, 7}}}) {
     SCOPED_TRACE(n.id);
     const Picture p = load_picture(n.id);
@@ -147,16 +153,16 @@ TEST(Artwork, RoundWindowsOpenOnTheirAreaWithTheFacesMarksOverIt) {
   };
   const std::vector<Window> windows = {
       // Horizon card: aircraft dot, wing, stand; sky and ground either side.
-      {4353, 4096, {55, 53}, {137, 134}, 80, {{82, 81}, {122, 81}, {82, 121}}, {{82, 51}, {122, 111}, {42, 51}}},
+      {4353, 4096, geo::attitude::kCardWindow, geo::attitude::kDialCentre, 80, {{82, 81}, {122, 81}, {82, 121}}, {{82, 51}, {122, 111}, {42, 51}}},
       // Bank ring: the same symbol, the index triangle; the ring's marks.
-      {4609, 4096, {16, 13}, {137, 134}, 120, {{121, 121}, {161, 121}, {121, 5}}, {{121, 24}, {221, 121}, {50, 50}}},
+      {4609, 4096, geo::attitude::kRingWindow, geo::attitude::kDialCentre, 120, {{121, 121}, {161, 121}, {121, 5}}, {{121, 24}, {221, 121}, {50, 50}}},
       // Nav 1: yellow triangles top and bottom, the glide slope's full-scale
       // dot above the centre; dial area.
-      {9994, 9984, {16, 16}, {150, 150}, 127.5, {{131, 16}, {131, 251}, {131, 100}}, {{74, 74}, {200, 220}}},
+      {9994, 9984, geo::nav::kVor1CardWindow, geo::nav::kFaceCentre, 127.5, {{131, 16}, {131, 251}, {131, 100}}, {{74, 74}, {200, 220}}},
       // Nav 2: yellow triangles, the centre circle.
-      {361, 352, {18, 16}, {150, 150}, 127.5, {{131, 16}, {131, 251}, {137, 134}}, {{72, 74}, {192, 74}}},
+      {361, 352, geo::nav::kVor2CardWindow, geo::nav::kFaceCentre, 127.5, {{131, 16}, {131, 251}, {137, 134}}, {{72, 74}, {192, 74}}},
       // ADF: orange marks at 45 and 90 degrees, none at the bottom.
-      {12597, 12592, {15, 14}, {150, 150}, 127.5, {{218, 52}, {253, 136}}, {{135, 254}, {135, 136}}},
+      {12597, 12592, geo::nav::kAdfCardWindow, geo::nav::kFaceCentre, 127.5, {{218, 52}, {253, 136}}, {{135, 254}, {135, 136}}},
   };
   for (const Window& w : windows) {
     SCOPED_TRACE(w.id);

@@ -160,7 +160,7 @@ Calibration calibration(veldan::geometry::Point position, const veldan::geometry
   for (const auto& p : table) points.push_back({p.x - origin.x, p.y - origin.y, p.value});
   return Calibration({position.x - origin.x, position.y - origin.y}, std::move(points));
 }
-inline Pt pt(veldan::geometry::Point p) { return {double(p.x), double(p.y)}; }
+constexpr Pt pt(veldan::geometry::Point p) { return {double(p.x), double(p.y)}; }
 
 // A graduation mark in the direction of a value, from radius r0 to r1.
 void tick(cairo_t* cr, const Calibration& cal, double value, double r0, double r1, double width,

@@ -5,7 +5,11 @@
 #include <string>
 
 #include "draw.h"
+#include "flight/altimeter_geometry.h"
+#include "flight/attitude_geometry.h"
+#include "flight/compass_geometry.h"
 #include "flight/turn_coordinator_geometry.h"
+#include "flight/vsi_geometry.h"
 #include "pictures.h"
 
 namespace artgen {
@@ -14,7 +18,8 @@ namespace {
 // ---------------------------------------------------------------- attitude
 // The case's dial is centred where the two sprites turn.
 constexpr double kPi = 3.14159265358979323846;
-constexpr Pt kAttitudeCentre{137, 134};
+namespace att = veldan::geometry::attitude;
+constexpr Pt kAttitudeCentre = pt(att::kDialCentre);
 constexpr double kAttitudeDialRadius = 121;
 constexpr double kRingWindowBottom = 13 + 206;
 
@@ -134,23 +139,24 @@ void attitude_window(cairo_t* cr, Pt origin, double opening_radius) {
 
 // The round opening of the case, inside the bank ring's hole and a little
 // beyond it; the index triangle lies above this window.
-void attitude_card_window(cairo_t* cr) { attitude_window(cr, {55, 53}, 80.5); }
+void attitude_card_window(cairo_t* cr) { attitude_window(cr, pt(att::kCardWindow), 80.5); }
 
 // The ring's whole disc (radius 126 of the texture at scale 1.05).
-void attitude_ring_window(cairo_t* cr) { attitude_window(cr, {16, 13}, 120.5); }
+void attitude_ring_window(cairo_t* cr) { attitude_window(cr, pt(att::kRingWindow), 120.5); }
 
 // ---------------------------------------------------------------- altimeter
 // The three pointers share one table and turn about (149, 150); each reads
 // its own ring of marks at its tip: the hundreds pointer the graduation, the
 // thousands pointer the numerals' inner edge, the ten-thousands pointer the
 // inner ring of marks.
-const Calibration kAltimeter{{149, 150}, {{156, 41, 0.0}, {155, 41, 999.0}}};
+namespace alt = veldan::geometry::altimeter;
+const Calibration kAltimeter = calibration(alt::kPointerPosition, alt::kPointerTable);
 constexpr double kAltimeterFace = 128;
 constexpr double kNumeralInner = 89;       // the thousands pointer's tip is 88.5 long
 constexpr double kMajorInner = 106, kMinorInner = 115, kGraduationOuter = 126;
 constexpr double kInnerMarks0 = 55, kInnerMarks1 = 65;  // the ten-thousands tip is 63.5 long
 // The pressure window, in the pixels of its companion placed at (229, 130).
-constexpr Pt kPressureWindowOrigin{229, 130};
+constexpr Pt kPressureWindowOrigin = pt(alt::kPressureWindow);
 constexpr double kWindowX0 = 1, kWindowY0 = 9, kWindowX1 = 35, kWindowY1 = 44;
 
 void altimeter_face(cairo_t* cr) {
@@ -198,7 +204,7 @@ void altimeter_face(cairo_t* cr) {
 // stand 8 pixels tall on the dial, and narrowed to fit the window between
 // its left edge and the graduation. Each figure runs out along its major
 // mark and ends just inside it.
-constexpr double kPressureTextureScale = 1.1;
+constexpr double kPressureTextureScale = alt::kPressureTextureScale;
 void altimeter_pressure_scale(cairo_t* cr) {
   const double cx = 130.5, cy = 131;
   fill_ring(cr, cx, cy, 80, 123, {30, 30, 33});
@@ -237,7 +243,7 @@ void altimeter_pressure_window(cairo_t* cr) {
 }
 
 void altimeter_ten_thousands(cairo_t* cr) {
-  const double px = 17, py = 16;
+  const auto [px, py] = pt(alt::kTenThousandsHub);
   line(cr, {px, py}, {74, py}, 2.5, kWhite);
   fill_polygon(cr, {{72, py - 4.5}, {80.5, py}, {72, py + 4.5}}, kWhite);
   fill_circle(cr, px, py, 15, {210, 212, 214});
@@ -247,7 +253,7 @@ void altimeter_ten_thousands(cairo_t* cr) {
 
 // A broad arrow whose point stops at the numerals' inner edge.
 void altimeter_thousands(cairo_t* cr) {
-  const double px = 15, py = 12;
+  const auto [px, py] = pt(alt::kThousandsHub);
   line(cr, {1, py}, {px, py}, 4, kWhite);
   fill_polygon(cr, {{px, py - 3}, {70, py - 3}, {70, py - 10}, {103.5, py}, {70, py + 10}, {70, py + 3},
                     {px, py + 3}},
@@ -256,7 +262,7 @@ void altimeter_thousands(cairo_t* cr) {
 }
 
 void altimeter_hundreds(cairo_t* cr) {
-  const double px = 50, py = 7;
+  const auto [px, py] = pt(alt::kHundredsHub);
   line(cr, {2, py}, {px, py}, 3, kWhite);
   fill_circle(cr, 12, py, 5.5, kWhite);
   fill_polygon(cr, {{px, py - 2.5}, {160, py - 1.2}, {173.5, py}, {160, py + 1.2}, {px, py + 2.5}},
@@ -269,9 +275,8 @@ void altimeter_hundreds(cairo_t* cr) {
 // The dial is centred on the pointer's pivot and graduated where the
 // pointer's tip (96.5 from the pivot) reaches; the numerals stand outside
 // the graduation.
-const Calibration kVsi{{155, 151},
-                       {{296, 168, -2000}, {244, 263, -1500}, {125, 294, -1000}, {30, 234, -500},
-                        {18, 150, 0}, {28, 65, 500}, {122, 4, 1000}, {242, 35, 1500}, {295, 131, 2000}}};
+namespace vsi = veldan::geometry::vsi;
+const Calibration kVsi = calibration(vsi::kPointerPosition, vsi::kPointerTable);
 
 void vsi_face(cairo_t* cr) {
   const Pt c = kVsi.position;
@@ -296,7 +301,7 @@ void vsi_face(cairo_t* cr) {
 }
 
 void vsi_pointer(cairo_t* cr) {
-  const double px = 62, py = 10;
+  const auto [px, py] = pt(vsi::kPointerHub);
   fill_polygon(cr, {{4, py - 2.5}, {px, py - 3}, {px, py + 3}, {4, py + 2.5}}, {70, 72, 76});
   fill_polygon(cr, {{px, py - 3.5}, {145, py - 2}, {158.5, py}, {145, py + 2}, {px, py + 3.5}},
                {236, 236, 230});
@@ -444,7 +449,8 @@ void turn_symbol(cairo_t* cr) {
 // ---------------------------------------------------------------- compass
 // The housing's window is the card's own area, x 22 to 96 and y 41 to 70,
 // framed, so that the card fills it.
-constexpr double kCardX = 22, kCardY = 41, kCardW = 75, kCardH = 30;
+constexpr veldan::geometry::Box kCard = veldan::geometry::compass::kCardWindow;
+constexpr double kCardX = kCard.x, kCardY = kCard.y, kCardW = kCard.width, kCardH = kCard.height;
 // The strip's letters stand in its rows 2 to 14; the lubber line crosses the
 // window from row 15 down, over the ticks only.
 constexpr double kLubberTop = 15;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "draw.h"
+#include "nav/nav_geometry.h"
 #include "nav/vor1_geometry.h"
+#include "nav/vor2_geometry.h"
 #include "pictures.h"
 
 namespace artgen {
@@ -14,8 +16,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Every nav face is centred where its compass card turns; the inner face is
 // the round area in which the card is seen.
-constexpr Pt kNavCentre{150, 150};
-constexpr double kInnerFaceRadius = 128;
+namespace nav = veldan::geometry::nav;
+constexpr Pt kNavCentre = pt(nav::kFaceCentre);
+constexpr double kInnerFaceRadius = nav::kInnerFaceRadius;
 constexpr Rgb kNavFace{26, 27, 30};
 
 void nav_case(cairo_t* cr) {
@@ -84,7 +87,7 @@ void nav1_face(cairo_t* cr) {
 // outermost dots are the end points, the circle at the row's middle the
 // zero, and the dots between stand at fifths of the values either way, at
 // radii between the points'.
-const Calibration kCourse2{{149, 50}, {{210, 192, 127.0}, {149, 200, 0.0}, {78, 192, -128.0}}};
+const Calibration kCourse2 = calibration(veldan::geometry::vor2::kCoursePosition, veldan::geometry::vor2::kCourseTable);
 
 Pt course2_dot(double fraction) {
   const TablePoint& end = kCourse2.table()[fraction > 0 ? 0 : 2];
@@ -184,9 +187,9 @@ void inner_face(cairo_t* cr, Pt origin) {
 // bottom.
 void adf_window_marks(cairo_t* cr) { adf_marks(cr, false); }
 
-void nav1_inner_face(cairo_t* cr) { inner_face<nav1_markings>(cr, {16, 16}); }
-void nav2_inner_face(cairo_t* cr) { inner_face<nav2_markings>(cr, {18, 16}); }
-void adf_inner_face(cairo_t* cr) { inner_face<adf_window_marks>(cr, {15, 14}); }
+void nav1_inner_face(cairo_t* cr) { inner_face<nav1_markings>(cr, pt(nav::kVor1CardWindow)); }
+void nav2_inner_face(cairo_t* cr) { inner_face<nav2_markings>(cr, pt(nav::kVor2CardWindow)); }
+void adf_inner_face(cairo_t* cr) { inner_face<adf_window_marks>(cr, pt(nav::kAdfCardWindow)); }
 
 // Four rows round row 5, the pivot row of both course bars, under a
 // near-black outline row; the rows above are clear.

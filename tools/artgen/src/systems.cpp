@@ -5,6 +5,7 @@
 
 #include "draw.h"
 #include "pictures.h"
+#include "systems/fuel_geometry.h"
 #include "systems/control_surfaces_geometry.h"
 #include "systems/fuel_selector_geometry.h"
 
@@ -15,10 +16,8 @@ namespace {
 // The face stands at (9, 0) in the gauge, so gauge point (x, y) is face pixel
 // (x - 9, y): the needle turns about gauge (150, 150), face (141, 150), and
 // its table's points, in face pixels, give the directions of E, 25, 50, 75.
-constexpr double kFuelFaceX = 9;
-const Calibration kFuel{{150 - kFuelFaceX, 150},
-                        {{30 - kFuelFaceX, 182, 0}, {119 - kFuelFaceX, 47, 25},
-                         {246 - kFuelFaceX, 93, 50}, {241 - kFuelFaceX, 221, 75}}};
+namespace fuel = veldan::geometry::fuel;
+const Calibration kFuel = calibration(fuel::kNeedlePosition, fuel::kNeedleTable, pt(fuel::kFacePosition));
 
 void fuel_face(cairo_t* cr) {
   const Pt c = kFuel.position;
@@ -49,7 +48,7 @@ void fuel_face(cairo_t* cr) {
 }
 
 void fuel_needle(cairo_t* cr) {
-  const double px = 6, py = 12;
+  const auto [px, py] = pt(fuel::kNeedleHub);
   fill_polygon(cr, {{px, py - 3.5}, {100, py - 1.5}, {111.5, py}, {100, py + 1.5}, {px, py + 3.5}},
                kWhite);
   fill_circle(cr, px, py, 6, {64, 66, 70});
