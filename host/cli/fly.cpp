@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/contract_checks.h"
 #include "cli/panel_open.h"
 #include "cli/session.h"
 #include "core/panel_host.h"
@@ -57,6 +58,13 @@ int run_fly(FlyOptions options) {
     std::fprintf(stderr, "panelhost fly: %s: %s\n", options.module.c_str(), error.c_str());
     return host.module().load_problem() == LoadProblem::Unreadable ? 2 : 1;
   }
+  // The gauges the scenario installs (a name the module lacks is the player's to tell).
+  std::vector<GAUGEHDR*> installed = flight.gauges.empty() ? all_gauges(host) : std::vector<GAUGEHDR*>{};
+  for (const std::string& name : flight.gauges) {
+    if (GAUGEHDR* g = host.module().find_gauge(name)) installed.push_back(g);
+  }
+  int refused = 0;
+  if (!contract_checks_allow("fly", host, installed, &refused)) return refused;
   PanelFile panel;
   const std::string panel_file = panel_path(options.scenario, flight);
   if (!panel_file.empty()) {
@@ -95,6 +103,7 @@ std::function<int()> define(CLI::App& command) {
   command.add_option("SCENARIO", o->scenario, "the scenario file (TOML)")->required();
   command.add_option("--module", o->module, "the gauge module (default: VELDAN_GAUGE.dll beside panelhost.exe)");
   command.add_option("--out", o->out, "the folder the scenario's files are written into (default: .)");
+  add_force_option(command);
   command.footer(
       "Flies a scenario: installs the gauges, plays its timed steps one frame every 1/18 s, writes its pictures, "
       "the CSV of its recorded tokens and their plots into the output folder. Pictures of the whole panel are "

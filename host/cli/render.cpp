@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/contract_checks.h"
 #include "cli/panel_open.h"
 #include "cli/session.h"
 #include "core/format.h"
@@ -38,6 +39,7 @@ int run_render_panel(const RenderOptions& o) {
   PanelFile file;
   int status = kExitOk;
   if (!open_panel("render", session, renderer, o.panel, o.module, &file, &status)) return status;
+  if (!contract_checks_allow("render", session.host, all_gauges(session.host), &status)) return status;
   const PanelWindow* window = o.window.empty() ? file.main_window() : file.find(o.window);
   if (!window) {
     std::string names;

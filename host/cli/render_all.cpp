@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/contract_checks.h"
 #include "cli/panel_open.h"
 #include "cli/session.h"
 #include "core/format.h"
@@ -43,6 +44,7 @@ int run_render_all(const RenderAllOptions& o) {
   } else if (!session.open(o.module, &open_status)) {
     return open_status;
   }
+  if (!contract_checks_allow("render-all", session.host, all_gauges(session.host), &open_status)) return open_status;
   if (!make_folder("render-all", o.dir)) return kExitFailed;
   session.apply(o.world);
   std::vector<GAUGEHDR*> gauges;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "cli/command.h"
+#include "cli/contract_checks.h"
 #include "cli/values.h"
 #include "render/render.h"
 
@@ -25,6 +26,7 @@ void add_world_options(CLI::App& command, WorldOptions& options) {
   command.add_option("--gps-size", options.gps_size, "the GPS data record claims to be N bytes long")
       ->type_name("N")
       ->check(uint32_value());
+  add_force_option(command);
 }
 
 void add_frames_option(CLI::App& command, int& frames, double& step) {
@@ -103,6 +105,12 @@ CLI::Validator png_file_name() {
 GAUGEHDR* Session::begin(const GaugeOptions& options, double* scale, int* status) {
   *status = kExitBadInput;
   if (!open(options.module, status)) return nullptr;
+  *status = kExitBadInput;
+  // The module's checks even where it has no such gauge: what is wrong with it comes first.
+  GAUGEHDR* found = host.module().find_gauge(options.gauge);
+  if (!contract_checks_allow(nullptr, host, found ? std::vector<GAUGEHDR*>{found} : std::vector<GAUGEHDR*>{}, status)) {
+    return nullptr;
+  }
   *status = kExitBadInput;
   GAUGEHDR* g = gauge(options.gauge);
   if (!g) return nullptr;

@@ -24,7 +24,7 @@ struct WorldOptions {
   std::string gps_size;            // "" or a checked unsigned 32-bit number
 };
 
-// --var, --failure, --no-gps, --gps-size.
+// --var, --failure, --no-gps, --gps-size, and --force (cli/contract_checks.h).
 void add_world_options(CLI::App& command, WorldOptions& options);
 // --frames N (1 to 1000000) and --step SECONDS (0 to 60), the simulated
 // time each frame lets pass.
@@ -82,7 +82,8 @@ struct Session {
   bool start(GAUGEHDR* gauge, double* scale, int frames, double step);
   // Runs frames, each letting step seconds of simulated time pass.
   void run_frames(int frames, double step);
-  // The module loaded, the gauge found, the world options applied, the
+  // The module loaded, the gauge found and its contract checks passed
+  // (cli/contract_checks.h), the world options applied, the
   // gauge installed at the options' scale (else its design width, into
   // *scale) and the frames run. Null, with *status set, on failure.
   GAUGEHDR* begin(const GaugeOptions& options, double* scale, int* status);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/contract_checks.h"
 #include "cli/session.h"
 #include "render/gauge_sheet.h"
 #include "render/render.h"
@@ -24,6 +25,7 @@ int run_sheet(const SheetOptions& o) {
   Session session;
   int open_status = kExitOk;
   if (!session.open(o.module, &open_status)) return open_status;
+  if (!contract_checks_allow("sheet", session.host, all_gauges(session.host), &open_status)) return open_status;
   session.apply(o.world);
   Renderer renderer(session.host);
   const Canvas sheet = gauge_sheet(session.host, renderer, [&] { session.run_frames(o.frames, o.step); });

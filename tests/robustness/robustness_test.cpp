@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/contract_checks.h"
 #include "probe/child_runner.h"
 #include "test_support.h"
 
@@ -59,76 +60,79 @@ bool ran_to_the_end(const panel::ChildOutcome& o) {
 }
 
 // For each fixture: the check that must name it, its status there and the
-// words it says; every run ends with its report and a non-zero status, and
-// the sound fixture passes.
+// words it says.
+struct ValidateCase {
+  const char* fixture;
+  const char* check;
+  const char* status;
+  const char* words;
+  int exit_status;
+};
+const ValidateCase kValidateCases[] = {
+    {"fixture_sound.dll", "callbacks \"Attitude\"", "PASS", "value callbacks called", 0},
+    {"fixture_extra_export.dll", "exports", "FAIL", "3 exports, expected exactly 2", 1},
+    {"fixture_no_linkage.dll", "load", "FAIL", "no export named Linkage", 1},
+    {"fixture_linkage.dll", "linkage", "FAIL", "linkage version 0x800, expected 0x900", 1},
+    {"fixture_gauge_table.dll", "gauge-table", "FAIL", "entry 3 does not point at a gauge header", 1},
+    {"fixture_no_gauges.dll", "gauge-table", "FAIL", "the gauge table holds no gauge", 1},
+    {"fixture_header.dll", "header \"Attitude\"", "FAIL", "the element list is not in the module", 1},
+    {"fixture_tree_cycle.dll", "elements \"Attitude\"", "FAIL", "needle 101 is reached twice", 1},
+    {"fixture_table_count.dll", "elements \"Attitude\"", "FAIL", "a calibration table of 2147483647 entries", 1},
+    {"fixture_bitmap_huge.dll", "bitmaps \"Attitude\"", "FAIL", "bitmap 110: claims 65536 x 65537 pixels", 1},
+    {"fixture_bitmap_palette.dll", "bitmaps \"Attitude\"", "FAIL", "a palette of 300 colours", 1},
+    {"fixture_bitmap_id_wide.dll", "bitmaps \"Attitude\"", "FAIL", "bitmap 65638 is no resource id", 1},
+    {"fixture_icon_count.dll", "bitmaps \"Attitude\"", "FAIL", "an icon of 1000000 images", 1},
+    {"fixture_mouse_list.dll", "mouse \"Attitude\"", "FAIL", "no end of list record", 1},
+    {"fixture_entry_loop.dll", "load", "TIMEOUT", "the module's entry point (DllMain, on loading) did not return", 1},
+    {"fixture_entry_crash.dll", "load", "FAIL", "its entry point crashed", 1},
+    {"fixture_routine_crash.dll", "standard-routines", "CRASHED",
+     "the install routine of \"Attitude\" crashed: exception 0xC0000005 at", 1},
+    {"fixture_routine_loop.dll", "standard-routines", "TIMEOUT", "the update routine of \"Attitude\" did not return",
+     1},
+    {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED",
+     "\"Attitude\" needle 101 at (4, 4): its value callback with its source at -1 crashed", 1},
+    {"fixture_callback_loop.dll", "callbacks \"Attitude\"", "TIMEOUT",
+     "its value callback with its source at not a number did not return", 1},
+    {"fixture_stack_overflow.dll", "callbacks \"Attitude\"", "CRASHED", "stack overflow", 1},
+    {"fixture_mouse_crash.dll", "mouse-functions \"Attitude\"", "CRASHED",
+     "the mouse function of \"Attitude\" at (10, 10, 20 x 20), clicked at (10, 10) crashed", 1},
+    {"fixture_tooltip_crash.dll", "tooltips \"Attitude\"", "CRASHED", "the tooltip's number callback of \"Attitude\" crashed",
+     1},
+    {"fixture_gauge_callback_loop.dll", "gauge-callback \"FlightMap\"", "TIMEOUT",
+     "the gauge callback of \"FlightMap\" at service point 10 did not return", 1},
+    {"fixture_string_overflow.dll", "texts \"Attitude\"", "FAIL",
+     "its callback wrote past the 6 bytes of its text buffer (5 characters and the end byte): 2001 bytes", 1},
+    {"fixture_heap_damage.dll", "texts \"Attitude\"", "FAIL", "its callback wrote into the 32 bytes before its text buffer",
+     1},
+    {"fixture_string_flood.dll", "texts \"Attitude\"", "CRASHED",
+     "its callback wrote past the 6 bytes of its text buffer (5 characters and the end byte), as far as byte", 1},
+    {"fixture_service_table.dll", "standard-routines", "FAIL",
+     "the install routine of \"Attitude\" rewrote ImportTable's service table pointer", 1},
+    {"fixture_service_table_write.dll", "standard-routines", "CRASHED",
+     "the install routine of \"Attitude\" crashed: exception 0xC0000005", 1},
+    {"fixture_import_table_read_only.dll", "import-table", "FAIL", "ImportTable lies in read-only data (section .rdata)", 1},
+    {"fixture_import_table_code.dll", "import-table", "FAIL", "ImportTable lies in code (section .text)", 1},
+    {"fixture_throw.dll", "callbacks \"Attitude\"", "CRASHED",
+     "icon 102 at (2, 2): its value callback with its source at 1 threw a C++ exception", 1},
+    {"fixture_exit.dll", "texts \"Attitude\"", "CRASHED", "its callback called ExitProcess(0)", 1},
+    {"fixture_c_exit.dll", "mouse-functions \"Attitude\"", "CRASHED", "clicked at (10, 10) called exit(3)", 1},
+    {"fixture_forbidden_slot.dll", "mouse-functions \"Attitude\"", "FAIL", "called slot 30, which no module may call", 1},
+    {"fixture_fpu.dll", "callbacks \"Attitude\"", "FAIL",
+     "the x87 control word 0x037F became 0x0272 (floating-point exceptions unmasked)", 1},
+    {"fixture_missing_dependency.dll", "load", "FAIL", "a DLL it needs cannot be found: fixture_absent.dll", 1},
+    {"beside\\fixture_dependency_beside.dll", "imports", "FAIL", "imports fixture_helper.dll, which is not a system library",
+     1},
+};
+
+// Every run ends with its report and a non-zero status, and the sound
+// fixture passes.
 TEST(FixtureTable, ValidateNamesEachBrokenRuleAndFinishesItsReport) {
-  struct Case {
-    const char* fixture;
-    const char* check;
-    const char* status;
-    const char* words;
-    int exit_status;
-  };
-  const Case cases[] = {
-      {"fixture_sound.dll", "callbacks \"Attitude\"", "PASS", "value callbacks called", 0},
-      {"fixture_extra_export.dll", "exports", "FAIL", "3 exports, expected exactly 2", 1},
-      {"fixture_no_linkage.dll", "load", "FAIL", "no export named Linkage", 1},
-      {"fixture_linkage.dll", "linkage", "FAIL", "linkage version 0x800, expected 0x900", 1},
-      {"fixture_gauge_table.dll", "gauge-table", "FAIL", "entry 3 does not point at a gauge header", 1},
-      {"fixture_no_gauges.dll", "gauge-table", "FAIL", "the gauge table holds no gauge", 1},
-      {"fixture_header.dll", "header \"Attitude\"", "FAIL", "the element list is not in the module", 1},
-      {"fixture_tree_cycle.dll", "elements \"Attitude\"", "FAIL", "needle 101 is reached twice", 1},
-      {"fixture_table_count.dll", "elements \"Attitude\"", "FAIL", "a calibration table of 2147483647 entries", 1},
-      {"fixture_bitmap_huge.dll", "bitmaps \"Attitude\"", "FAIL", "bitmap 110: claims 65536 x 65537 pixels", 1},
-      {"fixture_bitmap_palette.dll", "bitmaps \"Attitude\"", "FAIL", "a palette of 300 colours", 1},
-      {"fixture_bitmap_id_wide.dll", "bitmaps \"Attitude\"", "FAIL", "bitmap 65638 is no resource id", 1},
-      {"fixture_icon_count.dll", "bitmaps \"Attitude\"", "FAIL", "an icon of 1000000 images", 1},
-      {"fixture_mouse_list.dll", "mouse \"Attitude\"", "FAIL", "no end of list record", 1},
-      {"fixture_entry_loop.dll", "load", "TIMEOUT", "the module's entry point (DllMain, on loading) did not return", 1},
-      {"fixture_entry_crash.dll", "load", "FAIL", "its entry point crashed", 1},
-      {"fixture_routine_crash.dll", "standard-routines", "CRASHED",
-       "the install routine of \"Attitude\" crashed: exception 0xC0000005 at", 1},
-      {"fixture_routine_loop.dll", "standard-routines", "TIMEOUT", "the update routine of \"Attitude\" did not return",
-       1},
-      {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED",
-       "\"Attitude\" needle 101 at (4, 4): its value callback with its source at -1 crashed", 1},
-      {"fixture_callback_loop.dll", "callbacks \"Attitude\"", "TIMEOUT",
-       "its value callback with its source at not a number did not return", 1},
-      {"fixture_stack_overflow.dll", "callbacks \"Attitude\"", "CRASHED", "stack overflow", 1},
-      {"fixture_mouse_crash.dll", "mouse-functions \"Attitude\"", "CRASHED",
-       "the mouse function of \"Attitude\" at (10, 10, 20 x 20), clicked at (10, 10) crashed", 1},
-      {"fixture_tooltip_crash.dll", "tooltips \"Attitude\"", "CRASHED", "the tooltip's number callback of \"Attitude\" crashed",
-       1},
-      {"fixture_gauge_callback_loop.dll", "gauge-callback \"FlightMap\"", "TIMEOUT",
-       "the gauge callback of \"FlightMap\" at service point 10 did not return", 1},
-      {"fixture_string_overflow.dll", "texts \"Attitude\"", "FAIL",
-       "its callback wrote past the 6 bytes of its text buffer (5 characters and the end byte): 2001 bytes", 1},
-      {"fixture_heap_damage.dll", "texts \"Attitude\"", "FAIL", "its callback wrote into the 32 bytes before its text buffer",
-       1},
-      {"fixture_string_flood.dll", "texts \"Attitude\"", "CRASHED",
-       "its callback wrote past the 6 bytes of its text buffer (5 characters and the end byte), as far as byte", 1},
-      {"fixture_service_table.dll", "standard-routines", "FAIL",
-       "the install routine of \"Attitude\" rewrote ImportTable's service table pointer", 1},
-      {"fixture_service_table_write.dll", "standard-routines", "CRASHED",
-       "the install routine of \"Attitude\" crashed: exception 0xC0000005", 1},
-      {"fixture_import_table_read_only.dll", "import-table", "FAIL", "ImportTable lies in read-only data (section .rdata)", 1},
-      {"fixture_import_table_code.dll", "import-table", "FAIL", "ImportTable lies in code (section .text)", 1},
-      {"fixture_throw.dll", "callbacks \"Attitude\"", "CRASHED",
-       "icon 102 at (2, 2): its value callback with its source at 1 threw a C++ exception", 1},
-      {"fixture_exit.dll", "texts \"Attitude\"", "CRASHED", "its callback called ExitProcess(0)", 1},
-      {"fixture_c_exit.dll", "mouse-functions \"Attitude\"", "CRASHED", "clicked at (10, 10) called exit(3)", 1},
-      {"fixture_forbidden_slot.dll", "mouse-functions \"Attitude\"", "FAIL", "called slot 30, which no module may call", 1},
-      {"fixture_fpu.dll", "callbacks \"Attitude\"", "FAIL",
-       "the x87 control word 0x037F became 0x0272 (floating-point exceptions unmasked)", 1},
-      {"fixture_missing_dependency.dll", "load", "FAIL", "a DLL it needs cannot be found: fixture_absent.dll", 1},
-      {"beside\\fixture_dependency_beside.dll", "imports", "FAIL", "imports fixture_helper.dll, which is not a system library",
-       1},
-  };
+  const auto& cases = kValidateCases;
   std::vector<Invocation> runs;
-  for (const Case& c : cases) runs.push_back({{"validate", fixture(c.fixture), "--timeout", "2"}, ""});
+  for (const ValidateCase& c : cases) runs.push_back({{"validate", fixture(c.fixture), "--timeout", "2"}, ""});
   const std::vector<panel::ChildOutcome> outcomes = run_all(runs);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
+    const ValidateCase& c = cases[i];
     const panel::ChildOutcome& o = outcomes[i];
     SCOPED_TRACE(c.fixture);
     EXPECT_TRUE(ran_to_the_end(o)) << o.output;
@@ -173,8 +177,9 @@ TEST(Validate, AfterACheckThatKilledItsChildTheNextGoesOnInANewOne) {
   }
 }
 
-// The same fixtures through the running commands: none crashes or hangs the
-// host; what goes wrong is named, with a non-zero status.
+// The same fixtures through the running commands, past their contract
+// checks: none crashes or hangs the host; what goes wrong is named, with a
+// non-zero status.
 TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
   struct Case {
     const char* fixture;
@@ -210,9 +215,11 @@ TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
   std::vector<Invocation> runs;
   for (const Case& c : cases) {
     // Below zero the crash comes; above a million the deep recursion, and the throw above zero.
-    runs.push_back({{"frame", fixture(c.fixture), "Attitude", "--var", "74=-5", "--frames", "2", "--timeout", "2"}, ""});
+    // --force: past the contract checks, to what the module does when it runs.
+    runs.push_back(
+        {{"frame", fixture(c.fixture), "Attitude", "--var", "74=-5", "--frames", "2", "--timeout", "2", "--force"}, ""});
     runs.push_back({{"render", fixture(c.fixture), "Attitude", std::string(temp) + c.fixture + ".png", "--var",
-                     "74=2e6", "--timeout", "2"},
+                     "74=2e6", "--timeout", "2", "--force"},
                     ""});
   }
   const std::vector<panel::ChildOutcome> outcomes = run_all(runs);
@@ -244,6 +251,74 @@ TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
   EXPECT_EQ(huge.exit_code, 1u) << huge.output;
   EXPECT_NE(huge.output.find("bitmap 110 cannot be drawn: claims 65536 x 65537 pixels"), std::string::npos)
       << huge.output;
+}
+
+// A report line's name ("elements \"Attitude\"") of a check the running commands make.
+bool is_contract_check(const std::string& name) {
+  for (const std::string& id : panel::cli::contract_check_ids()) {
+    if (name == id || name.rfind(id + " ", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Every fixture that validate fails in a check of its file and records is
+// refused by a running command in that check's words (or, where it cannot
+// be loaded at all, in the loader's), with status 1 and nothing run; --force
+// runs it, the failures told first.
+TEST(ContractChecks, ARunningCommandRefusesWhatValidateFails) {
+  std::vector<const ValidateCase*> refused;
+  std::vector<Invocation> runs;
+  for (const ValidateCase& c : kValidateCases) {
+    if (!is_contract_check(c.check) || std::string_view(c.status) != "FAIL") continue;
+    refused.push_back(&c);
+    runs.push_back({{"frame", fixture(c.fixture), "Attitude"}, ""});
+  }
+  runs.push_back({{"frame", fixture("fixture_linkage.dll"), "Attitude", "--force"}, ""});
+  const std::vector<panel::ChildOutcome> o = run_all(runs);
+  ASSERT_GE(refused.size(), 10u);
+  for (size_t i = 0; i < refused.size(); ++i) {
+    SCOPED_TRACE(refused[i]->fixture);
+    EXPECT_EQ(o[i].exit_code, 1u) << o[i].output;
+    EXPECT_NE(o[i].output.find(refused[i]->words), std::string::npos) << o[i].output;
+    const std::string line = report_line(o[i].output, refused[i]->check);
+    if (!line.empty()) {
+      EXPECT_EQ(line.rfind("FAIL", 0), 0u) << o[i].output;
+      EXPECT_NE(o[i].output.find("refused; --force runs it all the same"), std::string::npos) << o[i].output;
+    }
+    EXPECT_EQ(o[i].output.find("after 1 frame(s)"), std::string::npos) << o[i].output;
+  }
+  const panel::ChildOutcome& forced = o.back();
+  EXPECT_EQ(forced.exit_code, 0u) << forced.output;
+  EXPECT_NE(report_line(forced.output, "linkage").find("linkage version 0x800"), std::string::npos) << forced.output;
+  EXPECT_NE(forced.output.find("\"Attitude\" after 1 frame(s)"), std::string::npos) << forced.output;
+}
+
+// Every running command makes the checks: each refuses the same module.
+TEST(ContractChecks, EveryRunningCommandMakesThem) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string scenario = std::string(temp) + "panelhost_contract_flight.toml";
+  std::ofstream(scenario) << "gauges = [\"Attitude\"]\n[[step]]\nadvance = 1\n";
+  const std::string broken = fixture("fixture_linkage.dll");
+  const std::string png = std::string(temp) + "panelhost_contract.png";
+  const std::vector<Invocation> runs = {
+      {{"frame", broken, "Attitude"}, ""},
+      {{"render", broken, "Attitude", png}, ""},
+      {{"render-all", broken, std::string(temp) + "panelhost_contract_all"}, ""},
+      {{"sheet", broken, png}, ""},
+      {{"click", broken, "Attitude", "15", "15"}, ""},
+      {{"tooltip", broken, "Attitude", "15", "15"}, ""},
+      {{"fly", scenario, "--module", broken, "--out", std::string(temp) + "panelhost_contract_fly"}, ""},
+  };
+  const std::vector<panel::ChildOutcome> o = run_all(runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(joined(runs[i].args));
+    EXPECT_EQ(o[i].exit_code, 1u) << o[i].output;
+    EXPECT_NE(o[i].output.find("linkage version 0x800, expected 0x900"), std::string::npos) << o[i].output;
+    EXPECT_NE(o[i].output.find("refused"), std::string::npos) << o[i].output;
+  }
+  EXPECT_EQ(GetFileAttributesA(png.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileA(scenario.c_str());
 }
 
 void copy_file(const std::string& from, const std::string& to) { CopyFileA(from.c_str(), to.c_str(), FALSE); }

@@ -1,0 +1,102 @@
+#include "cli/contract_checks.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/command.h"
+#include "core/format.h"
+#include "core/limits.h"
+#include "probe/guard.h"
+#include "validate/check.h"
+
+namespace panel::cli {
+
+namespace {
+
+bool g_force = false;
+
+// The gauge as a report names it: its name where it can be read.
+std::string label(const PanelHost& host, size_t index) {
+  const GAUGEHDR* g = host.module().gauge(index);
+  if (g && readable_memory(g, sizeof(GAUGEHDR)) && readable_string(g->name, kMaxGaugeName)) return g->name;
+  return format("entry %u", static_cast<unsigned>(index));
+}
+
+}  // namespace
+
+const std::vector<std::string>& contract_check_ids() {
+  static const std::vector<std::string> ids = {"exports", "imports", "import-table", "linkage", "gauge-table",
+                                               "gauge-names", "header", "elements", "mouse", "bitmaps"};
+  return ids;
+}
+
+std::vector<CheckResult> failed_contract_checks(PanelHost& host, const std::vector<GAUGEHDR*>& gauges) {
+  std::vector<CheckResult> failed;
+  CheckContext context(host);
+  const GuardResult found = guarded([&] { context.find_gauges(); });
+  if (!found.ok) {
+    failed.push_back({"gauge-table", "", CheckStatus::Crashed, "reading the gauge table " + found.describe()});
+    return failed;
+  }
+  std::vector<size_t> indexes;
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    if (std::find(gauges.begin(), gauges.end(), host.module().gauge(i)) != gauges.end()) indexes.push_back(i);
+  }
+  const std::vector<std::string>& ids = contract_check_ids();
+  for (const Check& check : checks()) {
+    if (std::find(ids.begin(), ids.end(), check.id) == ids.end()) continue;
+    auto run = [&](size_t gauge) {
+      Outcome outcome{CheckStatus::Pass, ""};
+      bool applies = true;
+      const GuardResult guard = guarded([&] {
+        applies = check.scope == CheckScope::Module || !check.applies || check.applies(context, gauge);
+        if (applies) outcome = check.run(context, gauge);
+      });
+      if (!guard.ok) outcome = {CheckStatus::Crashed, format("the check \"%s\" %s", check.id, guard.describe().c_str())};
+      if (outcome.status == CheckStatus::Fail || outcome.status == CheckStatus::Crashed) {
+        failed.push_back({check.id, check.scope == CheckScope::Gauge ? label(host, gauge) : "", outcome.status,
+                          outcome.detail});
+      }
+    };
+    if (check.scope == CheckScope::Module) {
+      run(0);
+      continue;
+    }
+    // An entry that is no gauge header of the module is the gauge table's to report.
+    for (size_t i : indexes) {
+      if (context.gauge(i)) run(i);
+    }
+  }
+  return failed;
+}
+
+void add_force_option(CLI::App& command) {
+  command.add_flag("--force", g_force, "run the module even where it fails the contract checks validate makes of "
+                                       "its file and records (they are printed first)");
+}
+
+bool contract_checks_allow(const char* command, PanelHost& host, const std::vector<GAUGEHDR*>& gauges, int* status) {
+  const std::vector<CheckResult> failed = failed_contract_checks(host, gauges);
+  if (failed.empty()) return true;
+  std::fflush(stdout);
+  const std::string who = command ? std::string("panelhost ") + command : std::string("panelhost");
+  std::fprintf(stderr, "%s: %s fails the contract checks:\n", who.c_str(), host.module().file().path.c_str());
+  for (const CheckResult& r : failed) std::fprintf(stderr, "%s", ValidationReport::line(r).c_str());
+  if (g_force) {
+    std::fprintf(stderr, "%s: run all the same (--force)\n", who.c_str());
+    return true;
+  }
+  std::fprintf(stderr, "%s: refused; --force runs it all the same\n", who.c_str());
+  if (status) *status = kExitFailed;
+  return false;
+}
+
+std::vector<GAUGEHDR*> all_gauges(const PanelHost& host) {
+  std::vector<GAUGEHDR*> out;
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    if (GAUGEHDR* g = host.module().gauge(i)) out.push_back(g);
+  }
+  return out;
+}
+
+}  // namespace panel::cli

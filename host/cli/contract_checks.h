@@ -1,0 +1,39 @@
+// The contract checks before a running command: the validator's checks that
+// read the module's file and records and run none of its code (the exports,
+// the imports, ImportTable, Linkage, the gauge table and names, and each
+// gauge's header, element tree, mouse list and bitmaps), made on the loaded
+// module and the gauges the command runs. A module that fails them is
+// refused in the checks' own words, as validate reports them; --force runs
+// it anyway, the failures printed first.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+#include "core/panel_host.h"
+#include "validate/validator.h"
+
+namespace panel::cli {
+
+// The ids of those checks, in report order.
+const std::vector<std::string>& contract_check_ids();
+
+// The checks on the module, and the gauge checks on each gauge given, in
+// report order; only the results that failed (or crashed inside the check).
+std::vector<CheckResult> failed_contract_checks(PanelHost& host, const std::vector<GAUGEHDR*>& gauges);
+
+// --force on a running command: run a module that fails its contract checks.
+void add_force_option(CLI::App& command);
+
+// Called by a running command (named in what it prints; null for none) once the module is loaded and before any of
+// its gauges is installed: true where it may go on (the checks passed, or
+// --force was given, the failures then printed as a warning); false, with
+// the failures printed and *status set to 1, where it is refused.
+bool contract_checks_allow(const char* command, PanelHost& host, const std::vector<GAUGEHDR*>& gauges, int* status);
+
+// Every gauge the module's table holds.
+std::vector<GAUGEHDR*> all_gauges(const PanelHost& host);
+
+}  // namespace panel::cli
