@@ -1,4 +1,5 @@
-# The README's list of tokens and events, made from the host's tables by
+# The README's list of tokens, events and failure keys, made from the host's
+# tables and the module's failure lists by
 # `panelhost tables --markdown`, between two marker lines.
 #   cmake -DCMD=<;-list> -DREADME=<path> -DMODE=check|write -P readme-tables.cmake
 execute_process(COMMAND ${CMD} RESULT_VARIABLE status OUTPUT_VARIABLE tables)
@@ -6,13 +7,13 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "panelhost tables failed with status ${status}")
 endif()
 string(REPLACE "\r" "" tables "${tables}")
-set(begin "<!-- tokens and events: made by panelhost tables --markdown -->\n")
-set(end "<!-- end of tokens and events -->")
+set(begin "<!-- tokens, events and failure keys: made by panelhost tables --markdown -->\n")
+set(end "<!-- end of tokens, events and failure keys -->")
 file(READ ${README} readme)
 string(FIND "${readme}" "${begin}" b)
 string(FIND "${readme}" "${end}" e)
 if(b EQUAL -1 OR e EQUAL -1)
-  message(FATAL_ERROR "${README} lacks the marker lines of the token and event list")
+  message(FATAL_ERROR "${README} lacks the marker lines of the token, event and failure key list")
 endif()
 string(LENGTH "${begin}" begin_length)
 math(EXPR inside "${b} + ${begin_length}")
@@ -25,8 +26,8 @@ if(MODE STREQUAL "write")
   string(SUBSTRING "${readme}" 0 ${inside} head)
   string(SUBSTRING "${readme}" ${e} -1 tail)
   file(WRITE ${README} "${head}${tables}${tail}")
-  message(STATUS "rewrote the token and event list in ${README}")
+  message(STATUS "rewrote the token, event and failure key list in ${README}")
 else()
-  message(FATAL_ERROR "the README's token and event list differs from the host's tables: "
+  message(FATAL_ERROR "the README's token, event and failure key list differs from the host's tables: "
                       "run `cmake --build build --target readme-tables` and commit README.md")
 endif()

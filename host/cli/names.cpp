@@ -1,12 +1,12 @@
 #include "cli/names.h"
 
 #include "gauge_abi.h"
-#include "sim/events.h"
+#include "event_table.h"
 
 namespace panel::cli {
 
 std::string event_label(uint32_t event) {
-  const sim::Event* row = sim::find_event(event);
+  const veldan::Event* row = veldan::find_event(event);
   return std::to_string(event) + (row ? std::string(" ") + row->name : "");
 }
 

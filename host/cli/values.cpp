@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "failure_keys.h"
 #include "sim/tokens.h"
 
 namespace panel::cli {
@@ -92,6 +93,20 @@ CLI::Validator uint32_value() {
       [](std::string& text) -> std::string {
         uint32_t v = 0;
         if (!parse_uint32(text, &v)) return "\"" + text + "\" is not an unsigned 32-bit number";
+        return "";
+      },
+      "");
+}
+
+CLI::Validator failure_key() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        uint32_t v = 0;
+        if (const veldan::FailureKey* f = veldan::find_failure(text)) {
+          text = std::to_string(f->key);
+        } else if (!parse_uint32(text, &v)) {
+          return "\"" + text + "\" is not an unsigned 32-bit number or a failure key's name (panelhost tables lists them)";
+        }
         return "";
       },
       "");

@@ -24,6 +24,9 @@ CLI::Validator number_in(double low, bool low_included, double high);
 CLI::Validator integer_in(long long low, long long high);
 // An unsigned 32-bit integer.
 CLI::Validator uint32_value();
+// A failure key by number or by its name in the failure key table (a name
+// becomes its number).
+CLI::Validator failure_key();
 // TOKEN=VALUE: a token by number or by its name in the token table, and a
 // value the token's storage can hold: for a double any number, nan, inf,
 // -inf, or 0x and up to 16 hex digits for the bits of the double; for an

@@ -26,7 +26,7 @@ std::string token_label(uint32_t token) {
              : "token " + std::to_string(token);
 }
 
-// "80 ATTITUDE_BANK", or the number of a token the host does not know.
+// "80 BANK", or the number of a token the host does not know.
 std::string label(uint32_t token) {
   const sim::Token* row = sim::find_token(token);
   return std::to_string(token) + (row ? std::string(" ") + row->name : "");

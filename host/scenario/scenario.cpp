@@ -12,6 +12,7 @@
 #define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
 
+#include "failure_keys.h"
 #include "sim/flight_model.h"
 
 namespace panel::scenario {
@@ -205,12 +206,19 @@ std::optional<Fault> read_expect(const StepInput& in, Step* step) {
   return std::nullopt;
 }
 
-// fail = KEY or repair = KEY.
+// fail = KEY or repair = KEY, by number or name.
 std::optional<Fault> read_failure(const StepInput& in, Step* step) {
   step->action = in.action == "fail" ? Action::Fail : Action::Repair;
+  if (auto name = in.node.value_exact<std::string>()) {
+    const veldan::FailureKey* f = veldan::find_failure(*name);
+    if (!f) return Fault{line_of(in.node), "unknown failure key \"" + *name + "\" (panelhost tables lists them)"};
+    step->token = f->key;
+    return std::nullopt;
+  }
   auto key = in.node.value_exact<int64_t>();
   if (!key || *key <= 0 || *key > 0xFFFFFFFFll) {
-    return Fault{line_of(in.node), in.action + " names a failure key by its number: " + in.action + " = 20"};
+    return Fault{line_of(in.node), in.action + " names a failure key by its number or name: " + in.action +
+                                       " = \"ELECTRICAL_BUS\""};
   }
   step->token = static_cast<uint32_t>(*key);
   return std::nullopt;

@@ -11,6 +11,12 @@
 #include <set>
 #include <span>
 
+#include "failure_keys.h"
+
+namespace panel {
+namespace failure = veldan::failure;
+}  // namespace panel
+
 namespace panel::sim {
 
 // What a failure stops, as bits.
@@ -21,20 +27,11 @@ enum Equipment : uint32_t {
   kTurnCoordinator = 1u << 3,
 };
 
-namespace failure {
-inline constexpr uint32_t kAdfReceiver = 5;
-inline constexpr uint32_t kNav1Receiver = 14;
-inline constexpr uint32_t kNav2Receiver = 15;
-inline constexpr uint32_t kTurnCoordinator = 18;
-inline constexpr uint32_t kElectricalBus = 20;
-inline constexpr uint32_t kAvionicsBus = 21;
-}  // namespace failure
-
+// A failure key the world models (its name and what fails are in the
+// vocabulary, failure_keys.h) and what it stops.
 struct FailureEffect {
   uint32_t key;
-  const char* name;
-  const char* what;  // what fails, in words
-  uint32_t stops;    // Equipment bits
+  uint32_t stops;  // Equipment bits
 };
 
 // Every failure the world models, in key order.

@@ -1,6 +1,7 @@
 #include "sim/flight_model.h"
 
 #include "sim/quantities.h"
+#include "sim/tokens.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,19 +126,19 @@ std::vector<TokenValue> FlightModel::tokens() const {
   const double elevator = std::clamp(0.025 * (s.alpha - kCruiseAlpha) + 0.05 * s.pitch_rate - controls.elevator_trim,
                                      -kElevatorTravel, kElevatorTravel);
   return {
-      {token::kVerticalSpeed, s.vertical_speed * 256.0},
-      {token::kSlipBall, slip_ball()},
-      {token::kTurnRate, s.turn_rate * (65536.0 / 360.0)},
-      {token::kAltitude, indicated_altitude_feet()},
-      {token::kPitch, s.pitch},
-      {token::kBank, s.bank},
-      {token::kHeading, s.heading},
-      {token::kOutsideTemperature, outside_temperature() / 256.0},
-      {token::kFuel, s.fuel},
-      {token::kElevator, elevator},
-      {token::kElevatorTrim, controls.elevator_trim},
-      {token::kAileron, -s.aileron * kAileronTravel},
-      {token::kRudder, std::clamp(controls.rudder, -1.0, 1.0) * kRudderTravel},
+      {token::vertical_speed, s.vertical_speed * 256.0},
+      {token::slip_ball, slip_ball()},
+      {token::turn_rate, s.turn_rate * (65536.0 / 360.0)},
+      {token::indicated_altitude, indicated_altitude_feet()},
+      {token::pitch, s.pitch},
+      {token::bank, s.bank},
+      {token::compass_heading, s.heading},
+      {token::outside_air_temperature, outside_temperature() / 256.0},
+      {token::fuel_quantity, s.fuel},
+      {token::elevator_position, elevator},
+      {token::elevator_trim, controls.elevator_trim},
+      {token::aileron_position, -s.aileron * kAileronTravel},
+      {token::rudder_position, std::clamp(controls.rudder, -1.0, 1.0) * kRudderTravel},
   };
 }
 
@@ -180,20 +181,20 @@ bool FlightModel::set_quantity(std::string_view name, double value) {
 bool FlightModel::adopt(uint32_t token, double value) {
   if (!std::isfinite(value)) return false;
   switch (token) {
-    case token::kBank: state.bank = std::clamp(value, -180.0, 180.0); return true;
-    case token::kPitch:
+    case token::bank: state.bank = std::clamp(value, -180.0, 180.0); return true;
+    case token::pitch:
       state.pitch = std::clamp(value, -45.0, 45.0);
       controls.pitch_command = state.pitch;
       return true;
-    case token::kHeading: state.heading = wrap_heading(value); return true;
-    case token::kAltitude:
+    case token::compass_heading: state.heading = wrap_heading(value); return true;
+    case token::indicated_altitude:
       // The altitude that makes the altimeter read the value written.
       state.altitude = std::max(state.ground_elevation,
                                 (value + setting_offset_feet(controls.altimeter_setting) -
                                  setting_offset_feet(state.sea_level_pressure)) / kFeetPerMetre);
       return true;
-    case token::kFuel: state.fuel = std::max(0.0, value); return true;
-    case token::kElevatorTrim: controls.elevator_trim = value; return true;
+    case token::fuel_quantity: state.fuel = std::max(0.0, value); return true;
+    case token::elevator_trim: controls.elevator_trim = value; return true;
     default: return false;
   }
 }

@@ -4,7 +4,7 @@
 // into every flight value the panel shows.
 //
 // Stated constants, the behaviour they give:
-// - roll: the aileron (a roll command of event 65695 / 16384, limited to
+// - roll: the aileron (an autopilot roll command / 16384, limited to
 //   full deflection) rolls at kFullRollRate degrees per second at full
 //   deflection; the roll rate answers the aileron at once (the roll
 //   subsidence of a light aircraft is well under one update);
@@ -43,12 +43,12 @@ struct FlightControls {
   double pitch_command = 2.0;   // degrees, nose up
   double rudder = 0.0;          // -1 to 1, positive right
   double elevator_trim = 0.0;   // radians of the trim tab, positive nose up
-  // The last roll command received (event 65695), in raw units; it moves
+  // The last autopilot roll command received, in raw units; it moves
   // the aileron only while the autopilot is engaged: disengaged, the
   // aileron is the pilot's, who holds it centred.
   int32_t roll_command = 0;
   bool autopilot_engaged = false;
-  double altimeter_setting = 29.92;  // inches of mercury (token 76)
+  double altimeter_setting = 29.92;  // inches of mercury (the altimeter setting token)
 };
 
 struct FlightState {
@@ -125,26 +125,5 @@ class FlightModel {
   // for a token the model only computes.
   bool adopt(uint32_t token, double value);
 };
-
-// The tokens the model drives and those it adopts as its state.
-namespace token {
-inline constexpr uint32_t kVerticalSpeed = 65;      // metres per second x 256
-inline constexpr uint32_t kSlipBall = 69;           // -127 .. 127
-inline constexpr uint32_t kTurnRate = 70;           // 65536ths of a turn per second, positive right
-inline constexpr uint32_t kAltitude = 74;           // feet, indicated
-inline constexpr uint32_t kAltimeterSetting = 76;   // inches of mercury
-inline constexpr uint32_t kPitch = 78;              // degrees, nose up
-inline constexpr uint32_t kBank = 80;               // degrees, positive left
-inline constexpr uint32_t kHeading = 83;            // degrees magnetic
-inline constexpr uint32_t kAutopilot = 103;         // 1 engaged
-inline constexpr uint32_t kTurnFlag = 279;          // 1: the turn coordinator's OFF flag, written by the world
-inline constexpr uint32_t kTemperatureUnit = 335;    // 0 Fahrenheit, 1 Celsius: a setting of the world
-inline constexpr uint32_t kOutsideTemperature = 350;  // degrees C / 256
-inline constexpr uint32_t kFuel = 386;              // US gallons
-inline constexpr uint32_t kElevator = 782;          // radians, positive nose up
-inline constexpr uint32_t kElevatorTrim = 783;      // radians, positive nose up
-inline constexpr uint32_t kAileron = 784;           // radians, positive rolling right
-inline constexpr uint32_t kRudder = 786;            // radians, positive right
-}  // namespace token
 
 }  // namespace panel::sim

@@ -5,6 +5,7 @@
 
 #include "sim/failures.h"
 #include "sim/gps.h"
+#include "sim/tokens.h"
 #include "sim/variables.h"
 
 namespace panel::sim {
@@ -12,20 +13,6 @@ namespace panel::sim {
 namespace {
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
-
-// Tokens the receivers read and write.
-constexpr uint32_t kAdfBearing = 39;
-constexpr uint32_t kNav1ToFrom = 43;
-constexpr uint32_t kNav1GlideSlopeValid = 44;
-constexpr uint32_t kNav2Deviation = 50;
-constexpr uint32_t kNav2ToFrom = 52;
-constexpr uint32_t kNav2Obs = 54;
-constexpr uint32_t kNav1Signal = 831;
-constexpr uint32_t kNav1Deviation = 849;
-constexpr uint32_t kNav1GlideSlope = 850;
-constexpr uint32_t kNav1GlideSlopeFlag = 852;
-constexpr uint32_t kNav1ToFromWindow = 853;
-constexpr uint32_t kNav1Obs = 854;
 
 // Along the sample flight: the VOR on the extended centre line of the ILS,
 // 8 km out; the NDB to the north-east.
@@ -134,21 +121,21 @@ Radios::Radios() : nav1(find_station("IKL")), nav2(find_station("ZUG")), adf(fin
 void Radios::update(const Gps& gps, Variables& vars, const std::set<uint32_t>& failures) const {
   const Aircraft a = aircraft_from(gps);
   auto tuned = [&](const Station* s, Equipment receiver) { return working(failures, receiver) ? s : nullptr; };
-  const NavReading n1 = read(tuned(nav1, kNav1Receiver), a, vars.get(kNav1Obs), true);
-  vars.set(kNav1Deviation, n1.deviation);
-  vars.set(kNav1ToFrom, n1.to_from);
-  vars.set(kNav1ToFromWindow, n1.to_from);
-  vars.set(kNav1Signal, n1.to_from != kNoSignal ? 1.0 : 0.0);
-  vars.set(kNav1GlideSlope, n1.glide_slope);
-  vars.set(kNav1GlideSlopeValid, n1.glide_slope_valid ? 1.0 : 0.0);
-  vars.set(kNav1GlideSlopeFlag, n1.glide_slope_valid ? 0.0 : 1.0);
+  const NavReading n1 = read(tuned(nav1, kNav1Receiver), a, vars.get(token::nav1_course), true);
+  vars.set(token::nav1_course_deviation, n1.deviation);
+  vars.set(token::nav1_to_from, n1.to_from);
+  vars.set(token::nav1_to_from_window, n1.to_from);
+  vars.set(token::nav1_signal_strength, n1.to_from != kNoSignal ? 1.0 : 0.0);
+  vars.set(token::nav1_glide_slope_deviation, n1.glide_slope);
+  vars.set(token::nav1_glide_slope_received, n1.glide_slope_valid ? 1.0 : 0.0);
+  vars.set(token::nav1_glide_slope_flag, n1.glide_slope_valid ? 0.0 : 1.0);
 
-  const NavReading n2 = read(tuned(nav2, kNav2Receiver), a, vars.get(kNav2Obs), false);
+  const NavReading n2 = read(tuned(nav2, kNav2Receiver), a, vars.get(token::nav2_course), false);
   // The second indicator's scale is signed 8-bit: full scale left -128, right 127.
-  vars.set(kNav2Deviation, n2.deviation * (n2.deviation < 0.0 ? 128.0 : 127.0));
-  vars.set(kNav2ToFrom, n2.to_from);
+  vars.set(token::nav2_course_deviation, n2.deviation * (n2.deviation < 0.0 ? 128.0 : 127.0));
+  vars.set(token::nav2_to_from, n2.to_from);
 
-  vars.set(kAdfBearing, read_adf(tuned(adf, kAdfReceiver), a));
+  vars.set(token::adf_relative_bearing, read_adf(tuned(adf, kAdfReceiver), a));
 }
 
 }  // namespace panel::sim

@@ -1,28 +1,22 @@
-// The host's variables, one row each in the token table (tokens.cpp): the id
-// a module names, our name for it, its unit and how the host stores its
-// value. The variable store, --help and the README's list all read the table.
+// The host's variables: the token table of the contract's vocabulary
+// (token_table.h), one row per token with its id, name, unit and how the
+// host stores its value. The variable store, --help and the README's list
+// all read it.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "gauge_abi.h"
+#include "token_table.h"
+
+namespace panel {
+namespace token = veldan::token;
+}  // namespace panel
 
 namespace panel::sim {
 
-// How the host writes a token's value into a variable's current value field.
-enum class Storage : uint32_t {
-  Double = VAR_TYPE_DOUBLE,
-  Int32 = VAR_TYPE_INT32,
-  Int16 = VAR_TYPE_INT16,
-};
-
-struct Token {
-  uint32_t id;
-  const char* name;
-  const char* unit;
-  Storage storage;
-};
+using Storage = veldan::Storage;
+using Token = veldan::Token;
 
 // Every token the host knows, in id order.
 std::span<const Token> tokens();

@@ -10,8 +10,8 @@ namespace panel::sim {
 namespace {
 
 // The flight model's state tokens: a write into one becomes its state.
-constexpr uint32_t kStateTokens[] = {token::kBank, token::kPitch,        token::kHeading,
-                                     token::kFuel, token::kElevatorTrim, token::kAltitude};
+constexpr uint32_t kStateTokens[] = {token::bank, token::pitch,        token::compass_heading,
+                                     token::fuel_quantity, token::elevator_trim, token::indicated_altitude};
 
 }  // namespace
 
@@ -28,7 +28,7 @@ void World::advance(double seconds) {
   update_power();
 }
 
-void World::update_power() { vars_.set(token::kTurnFlag, working(failures_, kTurnCoordinator) ? 0.0 : 1.0); }
+void World::update_power() { vars_.set(token::turn_coordinator_flag, working(failures_, kTurnCoordinator) ? 0.0 : 1.0); }
 
 void World::set_failure(uint32_t key, bool active) {
   if (active) {
@@ -63,13 +63,13 @@ void World::take_outside_writes() {
   // scenario) since the last step, the model takes as its state.
   auto written_from_outside = [&](uint32_t token) { return written_.count(token) != 0; };
   for (uint32_t token : kStateTokens) {
-    if (token != token::kAltitude && written_from_outside(token)) flight_.adopt(token, vars_.get(token));
+    if (token != token::indicated_altitude && written_from_outside(token)) flight_.adopt(token, vars_.get(token));
   }
-  const double setting = vars_.get(token::kAltimeterSetting);
+  const double setting = vars_.get(token::altimeter_setting);
   flight_.controls.altimeter_setting = setting > 0.0 ? setting : 29.92;
   // The altitude last, against the setting it was read with.
-  if (written_from_outside(token::kAltitude)) flight_.adopt(token::kAltitude, vars_.get(token::kAltitude));
-  flight_.controls.autopilot_engaged = vars_.get(token::kAutopilot) == 1.0;
+  if (written_from_outside(token::indicated_altitude)) flight_.adopt(token::indicated_altitude, vars_.get(token::indicated_altitude));
+  flight_.controls.autopilot_engaged = vars_.get(token::autopilot_engaged) == 1.0;
   written_.clear();
 }
 
@@ -85,7 +85,7 @@ bool World::set_quantity(std::string_view name, double value) {
   const Quantity* q = find_quantity(name);
   if (!q || !accepts(*q, value)) return false;
   if (name == "temperature_unit") {
-    vars_.set(token::kTemperatureUnit, value);
+    vars_.set(token::temperature_unit, value);
     return true;
   }
   take_outside_writes();

@@ -17,7 +17,7 @@
 #include "input/mouse.h"
 #include "input/tooltip.h"
 #include "validate/checks.h"
-#include "validate/expected_gauges.h"
+#include "gauge_manifest.h"
 
 namespace panel::verify {
 
@@ -196,7 +196,7 @@ Outcome mouse_functions(CheckContext& c, size_t index) {
     }
     MOUSE_CLICK click{.x = std::max(0, region.width / 2), .y = std::max(0, region.height / 2), .gauge = g};
     const std::string what = format("the mouse function of \"%s\" at (%d, %d, %d x %d), clicked at (%d, %d)",
-                                    expected_gauges[index].name, region.x, region.y, region.width, region.height,
+                                    veldan::kGaugeManifest[index].name, region.x, region.y, region.width, region.height,
                                     click.x, click.y);
     host.module().call(what, [&] { (void)r->action.function(&click, MOUSE_LEFT_SINGLE); });
     if (r->mouse_flags & MOUSE_REPEAT) {
@@ -235,7 +235,7 @@ Outcome gauge_callback(CheckContext& c, size_t index) {
   if (!installed.ok()) return {CheckStatus::Skipped, "the gauge cannot be installed (see elements)"};
   constexpr int32_t kServicePoints = 16;
   for (int32_t id = 0; id < kServicePoints; ++id) {
-    host.module().call(format("the gauge callback of \"%s\" at service point %d", expected_gauges[index].name, id),
+    host.module().call(format("the gauge callback of \"%s\" at service point %d", veldan::kGaugeManifest[index].name, id),
               [&] { g->callback(g, id, 0); });
   }
   return {CheckStatus::Pass, format("called at service points 0 to %d", kServicePoints - 1)};

@@ -11,7 +11,7 @@
 #include "image/bitmaps.h"
 #include "input/tooltip_format.h"
 #include "validate/checks.h"
-#include "validate/expected_gauges.h"
+#include "gauge_manifest.h"
 
 namespace panel::verify {
 
@@ -277,7 +277,7 @@ Outcome gauge_present(CheckContext&, size_t) { return {CheckStatus::Missing, "no
 Outcome header(CheckContext& c, size_t index) {
   Problems p;
   const GAUGEHDR* g = c.gauge(index);
-  const ExpectedGauge& want = expected_gauges[index];
+  const veldan::ManifestGauge& want = veldan::kGaugeManifest[index];
   const PeImage& image = c.image();
   const GAUGEHDR* model = c.first_gauge();
   if (g->version != GAUGE_HEADER_VERSION) p.add(format("version %u, expected 800", g->version));

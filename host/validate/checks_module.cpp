@@ -4,7 +4,7 @@
 #include <set>
 
 #include "validate/checks.h"
-#include "validate/expected_gauges.h"
+#include "gauge_manifest.h"
 
 namespace panel::verify {
 
@@ -124,8 +124,8 @@ Outcome gauge_names(CheckContext& c, size_t) {
       continue;
     }
     if (!seen.insert(g->name).second) p.add(format("name \"%s\" appears twice", g->name));
-    if (std::strcmp(g->name, expected_gauges[i].name) != 0) {
-      p.add(format("entry %u is \"%s\", expected \"%s\"", unsigned(i), g->name, expected_gauges[i].name));
+    if (std::strcmp(g->name, veldan::kGaugeManifest[i].name) != 0) {
+      p.add(format("entry %u is \"%s\", expected \"%s\"", unsigned(i), g->name, veldan::kGaugeManifest[i].name));
     }
   }
   return p.verdict("unique, each at its fixed index");
@@ -153,7 +153,7 @@ Outcome standard_routines(CheckContext& c, size_t) {
     if (!g) continue;
     for (const Routine& r : routines) {
       host.log().clear_service_calls();
-      const std::string what = format("the %s routine of \"%s\"", r.name, expected_gauges[i].name);
+      const std::string what = format("the %s routine of \"%s\"", r.name, veldan::kGaugeManifest[i].name);
       host.module().call(what, [&] {
         if (std::strcmp(r.name, "query") == 0) g->query();
         if (std::strcmp(r.name, "install") == 0) g->install(v);

@@ -9,10 +9,10 @@
 #include <map>
 #include <optional>
 
+#include "gauge_manifest.h"
 #include "probe/child_runner.h"
 #include "probe/guard.h"
 #include "validate/child_protocol.h"
-#include "validate/expected_gauges.h"
 
 namespace panel {
 
@@ -26,7 +26,7 @@ struct Row {
 };
 
 std::string gauge_label(const Check& check, size_t gauge) {
-  return check.scope == CheckScope::Gauge ? expected_gauges[gauge].name : "";
+  return check.scope == CheckScope::Gauge ? veldan::kGaugeManifest[gauge].name : "";
 }
 
 bool selected(const ValidateOptions& options, const Check& check) {

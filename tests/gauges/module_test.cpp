@@ -2,7 +2,7 @@
 // routines, entry points and the host service table.
 #include <cstring>
 
-#include "validate/expected_gauges.h"
+#include "gauge_manifest.h"
 #include "probe/pe_image.h"
 #include "test_support.h"
 
@@ -16,8 +16,8 @@ TEST_F(ModuleTest, GaugeTableHoldsEachGaugeAtItsIndexAndEndsWithNull) {
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
     const GAUGEHDR* g = linkage->gauges.entry[i];
     if (!g) continue;
-    EXPECT_STREQ(g->name, panel::expected_gauges[i].name) << "index " << i;
-    EXPECT_EQ(g->design_width, panel::expected_gauges[i].design_width) << g->name;
+    EXPECT_STREQ(g->name, veldan::kGaugeManifest[i].name) << "index " << i;
+    EXPECT_EQ(g->design_width, veldan::kGaugeManifest[i].design_width) << g->name;
     EXPECT_EQ(g->version, 800u) << g->name;
   }
   for (size_t i : built_gauges) EXPECT_NE(linkage->gauges.entry[i], nullptr) << "index " << i;

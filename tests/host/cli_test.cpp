@@ -97,8 +97,9 @@ TEST(CliTest, HelpOnEveryCommandAndTheChecksListed) {
     EXPECT_EQ(help.status, 0) << command;
     EXPECT_NE(help.out.find("Usage: panelhost " + std::string(command)), std::string::npos) << help.out;
   }
-  EXPECT_NE(r.out.find("76  KOHLSMAN_SETTING"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("65883  KOHLSMAN_INC"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("76  ALTIMETER_SETTING"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("65883  ALTIMETER_SETTING_UP"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("20  ELECTRICAL_BUS"), std::string::npos) << r.out;
 
   r = panelhost({"validate", "--list"});
   EXPECT_EQ(r.status, 0);
@@ -107,7 +108,7 @@ TEST(CliTest, HelpOnEveryCommandAndTheChecksListed) {
 
 // Token names stand for their numbers; values reach the world as its table stores them.
 TEST(CliTest, FrameTakesTokensByNumberOrName) {
-  const Ran r = panelhost({"frame", module_path(), "Attitude", "--var", "ATTITUDE_PITCH=10", "--var", "80=30"});
+  const Ran r = panelhost({"frame", module_path(), "Attitude", "--var", "PITCH=10", "--var", "80=30"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("sprite        4352  x 0 y 10 rotation 30"), std::string::npos) << r.out;
 }
@@ -124,7 +125,7 @@ TEST(CliTest, VarTakesNotANumberInfinitiesAndBitPatterns) {
       {"80=inf", "rotation inf"},
       {"80=0x7FF8000000000001", "rotation nan"},
       {"80=0x4040000000000000", "rotation 32"},
-      {"ATTITUDE_BANK=0x0", "rotation 0"},
+      {"BANK=0x0", "rotation 0"},
   };
   for (const Case& c : cases) {
     const Ran r = panelhost({"frame", module_path(), "Attitude", "--var", c.var});
@@ -157,7 +158,7 @@ TEST(CliTest, ClicksStopAtTheGaugesEdgesAndRepeatsFold) {
 
   r = panelhost({"click", module_path(), "Altimetro", "40", "280", "--scale", "1", "--hold", "3600"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("cursor up arrow, help id 0xab08\n  event 65883 KOHLSMAN_INC value 0 x 35997\n"),
+  EXPECT_NE(r.out.find("cursor up arrow, help id 0xab08\n  event 65883 ALTIMETER_SETTING_UP value 0 x 35997\n"),
             std::string::npos)
       << r.out;
   EXPECT_LT(r.out.size(), 400u);
@@ -199,8 +200,8 @@ TEST(CliTest, VersionAndInfoSayWhatTheModuleHolds) {
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* says : {"ProductName: Veldan Gauge", "export directory name: VELDAN_GAUGE.dll",
                            "imports: GDI32.dll, msvcrt.dll, USER32.dll", "gauges: 14", "[7] \"Altimetro\": 307 x 311",
-                           "tokens read: 74 ALTITUDE, 76 KOHLSMAN_SETTING", "failure keys: 3 (freeze), 7 (freeze)",
-                           "events sent: 65883 KOHLSMAN_INC, 65884 KOHLSMAN_DEC", "panel windows toggled: 1003",
+                           "tokens read: 74 INDICATED_ALTITUDE, 76 ALTIMETER_SETTING", "failure keys: 3 (freeze), 7 (freeze)",
+                           "events sent: 65883 ALTIMETER_SETTING_UP, 65884 ALTIMETER_SETTING_DOWN", "panel windows toggled: 1003",
                            "named records: ", "Ground Speed: 120 knots"}) {
     EXPECT_NE(r.out.find(says), std::string::npos) << says << "\n" << r.out;
   }
@@ -208,6 +209,25 @@ TEST(CliTest, VersionAndInfoSayWhatTheModuleHolds) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.front(), '{');
   EXPECT_NE(r.out.find("\"name\": \"RadioAP2\""), std::string::npos);
+}
+
+// The failure keys with the gauges whose failure lists name them, read from
+// the module; a key by name is the key by number.
+TEST(CliTest, TablesListWhichGaugesReactToEachFailureKey) {
+  const Ran r = panelhost({"tables", "--module", module_path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"      3  STATIC_SYSTEM", "gauges: \"Altimetro\" (freeze), \"VSI\" (zero)",
+                           "gauges: \"Fuel\" (zero), \"Temperature\" (not drawn), \"turn\" (zero)",
+                           "gauges: \"turn\" (freeze)", "gauges: \"Attitude\" (no change)"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
+  EXPECT_EQ(panelhost({"tables", "--module", "X.dll"}).status, 2);
+
+  for (const char* key : {"ELECTRICAL_BUS", "20"}) {
+    const Ran hidden = panelhost({"frame", module_path(), "Temperature", "--failure", key});
+    EXPECT_EQ(hidden.status, 0) << hidden.err;
+    EXPECT_NE(hidden.out.find("(not drawn: failure)"), std::string::npos) << key << "\n" << hidden.out;
+  }
 }
 
 }  // namespace

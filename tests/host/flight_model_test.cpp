@@ -13,7 +13,7 @@ namespace {
 
 using panel::sim::FlightModel;
 using panel::sim::World;
-namespace token = panel::sim::token;
+namespace token = veldan::token;
 
 constexpr double kDt = 1.0 / panel::sim::kGaugeRate;
 constexpr double kPi = 3.14159265358979323846;
@@ -47,7 +47,7 @@ TEST(FlightModelTest, AileronRollsAtItsStatedRateWhileTheAutopilotIsOn) {
   m.step(kDt);
   EXPECT_NEAR(m.state.roll_rate, 0.375 * FlightModel::kFullRollRate, 1e-12);
   EXPECT_NEAR(m.state.bank, 0.375 * FlightModel::kFullRollRate * kDt, 1e-12);
-  EXPECT_LT(token_value(m, token::kAileron), 0.0);  // rolling left: the pointer moves left
+  EXPECT_LT(token_value(m, token::aileron_position), 0.0);  // rolling left: the pointer moves left
   m.controls.roll_command = -16384;
   fly(m, 1.0);
   EXPECT_LT(m.state.bank, -40.0);
@@ -80,11 +80,11 @@ TEST(FlightModelTest, CoordinatedTurn) {
   m.step(kDt);
   const double rate = 9.80665 * std::tan(30.0 * kPi / 180.0) / m.state.airspeed * 180.0 / kPi;
   EXPECT_NEAR(m.state.turn_rate, -rate, 0.02);
-  EXPECT_NEAR(token_value(m, token::kTurnRate), -rate * 65536.0 / 360.0, 5.0);
+  EXPECT_NEAR(token_value(m, token::turn_rate), -rate * 65536.0 / 360.0, 5.0);
   fly(m, 10.0);
   EXPECT_GT(m.state.heading, 300.0);  // through north to the west
   EXPECT_LT(m.state.heading, 360.0);
-  EXPECT_EQ(token_value(m, token::kHeading), m.state.heading);
+  EXPECT_EQ(token_value(m, token::compass_heading), m.state.heading);
 
   m.state.bank = 0.0;
   m.step(kDt);
@@ -105,8 +105,8 @@ TEST(FlightModelTest, PitchAndVerticalSpeed) {
   EXPECT_GT(m.state.vertical_speed, 2.0);
   EXPECT_GT(m.state.altitude, start.altitude + 20.0);
   EXPECT_LT(m.state.airspeed, start.airspeed);  // climbing costs speed
-  EXPECT_EQ(token_value(m, token::kVerticalSpeed), m.state.vertical_speed * 256.0);
-  EXPECT_GT(token_value(m, token::kElevator), 0.0);
+  EXPECT_EQ(token_value(m, token::vertical_speed), m.state.vertical_speed * 256.0);
+  EXPECT_GT(token_value(m, token::elevator_position), 0.0);
 
   m.controls.pitch_command = -3.0;
   fly(m, 10.0);
@@ -180,15 +180,15 @@ TEST(FlightModelTest, QuantitiesByName) {
 // what was written into the state tokens before is kept, not overwritten.
 TEST(FlightModelTest, ASetQuantityIsVisibleAtOnce) {
   World world;
-  world.write(token::kAltimeterSetting, 29.92);
-  world.write(token::kHeading, 280.0);
+  world.write(token::altimeter_setting, 29.92);
+  world.write(token::compass_heading, 280.0);
   ASSERT_TRUE(world.set_quantity("sea_level_pressure", 29.92));
   ASSERT_TRUE(world.set_quantity("altitude", 5000.0));
-  EXPECT_NEAR(world.vars().get(token::kAltitude), 5000.0, 0.5);
-  EXPECT_EQ(world.vars().get(token::kHeading), 280.0);
+  EXPECT_NEAR(world.vars().get(token::indicated_altitude), 5000.0, 0.5);
+  EXPECT_EQ(world.vars().get(token::compass_heading), 280.0);
   EXPECT_EQ(world.flight().state.heading, 280.0);
   ASSERT_TRUE(world.set_quantity("temperature_unit", 1));
-  EXPECT_EQ(world.vars().get(token::kTemperatureUnit), 1.0);
+  EXPECT_EQ(world.vars().get(token::temperature_unit), 1.0);
   EXPECT_EQ(world.now_us(), 0);
 }
 
@@ -200,7 +200,7 @@ TEST(FlightModelTest, LevelFlightHoldsAfterALevelOff) {
   for (int32_t command : {0, 150, -150}) {
     SCOPED_TRACE(command);
     World world;
-    world.write(token::kAltimeterSetting, 29.92);
+    world.write(token::altimeter_setting, 29.92);
     ASSERT_TRUE(world.set_quantity("ground", 1417));
     ASSERT_TRUE(world.set_quantity("altitude", 1417));
     ASSERT_TRUE(world.set_quantity("airspeed", 0));
@@ -211,15 +211,15 @@ TEST(FlightModelTest, LevelFlightHoldsAfterALevelOff) {
     for (int i = 0; i < 95 * 18; ++i) world.advance(kDt);
     ASSERT_TRUE(world.set_quantity("pitch", 2));
     ASSERT_TRUE(world.set_quantity("throttle", 0.75));
-    const double level = world.vars().get(token::kAltitude);
-    world.write(token::kAutopilot, 1.0);
+    const double level = world.vars().get(token::indicated_altitude);
+    world.write(token::autopilot_engaged, 1.0);
     double low = level, high = level, bank = 0;
     for (int i = 0; i < 600 * 18; ++i) {
       world.send(65695, command);
       world.advance(kDt);
-      low = std::min(low, world.vars().get(token::kAltitude));
-      high = std::max(high, world.vars().get(token::kAltitude));
-      bank = world.vars().get(token::kBank);
+      low = std::min(low, world.vars().get(token::indicated_altitude));
+      high = std::max(high, world.vars().get(token::indicated_altitude));
+      bank = world.vars().get(token::bank);
     }
     std::printf("  level-off at %.0f ft, aileron %d/16384 (bank %.1f): %.1f to %.1f ft over ten minutes\n", level,
                 command, bank, low, high);
@@ -239,7 +239,7 @@ TEST(FlightModelTest, AltimeterAndOutsideTemperature) {
   EXPECT_NEAR(m.indicated_altitude_feet(), 10000.0, 1e-6);
   EXPECT_NEAR(m.pressure_altitude_feet(), 10000.0, 1e-6);
   EXPECT_NEAR(m.outside_temperature(), -4.8, 1e-9);
-  EXPECT_NEAR(token_value(m, token::kOutsideTemperature) * 256.0, -4.8, 1e-9);
+  EXPECT_NEAR(token_value(m, token::outside_air_temperature) * 256.0, -4.8, 1e-9);
 
   m.controls.altimeter_setting = 30.92126;
   EXPECT_NEAR(m.indicated_altitude_feet() - 10000.0, 920.0, 30.0);
@@ -268,46 +268,46 @@ TEST(FlightModelTest, FuelBurn) {
 // roll command event moves the aileron, the GPS follows the track.
 TEST(FlightModelTest, WorldAdoptsWrittenStateAndPublishesTokens) {
   World world;
-  world.write(token::kBank, 15.0);
-  world.write(token::kHeading, 90.0);
-  world.write(token::kAltimeterSetting, 29.92);
-  world.write(token::kVerticalSpeed, 12345.0);  // computed by the model: overwritten
+  world.write(token::bank, 15.0);
+  world.write(token::compass_heading, 90.0);
+  world.write(token::altimeter_setting, 29.92);
+  world.write(token::vertical_speed, 12345.0);  // computed by the model: overwritten
   world.advance(kDt);
-  EXPECT_NEAR(world.vars().get(token::kBank), 15.0, 0.02);
-  EXPECT_LT(world.vars().get(token::kTurnRate), 0.0);
-  EXPECT_LT(world.vars().get(token::kHeading), 90.0);
-  EXPECT_NE(world.vars().get(token::kVerticalSpeed), 12345.0);
+  EXPECT_NEAR(world.vars().get(token::bank), 15.0, 0.02);
+  EXPECT_LT(world.vars().get(token::turn_rate), 0.0);
+  EXPECT_LT(world.vars().get(token::compass_heading), 90.0);
+  EXPECT_NE(world.vars().get(token::vertical_speed), 12345.0);
   EXPECT_NEAR(world.gps().track, world.flight().state.heading * kPi / 180.0, 1e-12);
   EXPECT_EQ(world.gps().ground_speed, world.flight().ground_speed());
 
   // What the model wrote itself is not taken back as news.
-  const double bank = world.vars().get(token::kBank);
+  const double bank = world.vars().get(token::bank);
   world.advance(kDt);
-  EXPECT_LT(world.vars().get(token::kBank), bank);
+  EXPECT_LT(world.vars().get(token::bank), bank);
 
   // Event 65695 commands the aileron only while token 103 is 1.
-  world.write(token::kBank, 0.0);
+  world.write(token::bank, 0.0);
   ASSERT_TRUE(world.send(65695, 16384));
   world.advance(kDt);
-  EXPECT_EQ(world.vars().get(token::kBank), 0.0);
-  world.write(token::kAutopilot, 1.0);
+  EXPECT_EQ(world.vars().get(token::bank), 0.0);
+  world.write(token::autopilot_engaged, 1.0);
   ASSERT_TRUE(world.send(65695, 16384));
   world.advance(kDt);
-  EXPECT_NEAR(world.vars().get(token::kBank), FlightModel::kFullRollRate * kDt, 1e-3);
+  EXPECT_NEAR(world.vars().get(token::bank), FlightModel::kFullRollRate * kDt, 1e-3);
 
   // A long step is flown as updates of 1/18 s (one update of 10 s would leave
   // the bank at 24 and the heading degrees off).
   World once, frames;
-  for (World* w : {&once, &frames}) w->write(token::kBank, 30.0);
+  for (World* w : {&once, &frames}) w->write(token::bank, 30.0);
   once.advance(10.0);
   for (int i = 0; i < 180; ++i) frames.advance(10.0 / 180);
-  EXPECT_NEAR(once.vars().get(token::kHeading), frames.vars().get(token::kHeading), 0.05);
-  EXPECT_NEAR(once.vars().get(token::kBank), frames.vars().get(token::kBank), 0.01);
+  EXPECT_NEAR(once.vars().get(token::compass_heading), frames.vars().get(token::compass_heading), 0.05);
+  EXPECT_NEAR(once.vars().get(token::bank), frames.vars().get(token::bank), 0.01);
 
   // Nothing moves without time.
-  const double altitude = world.vars().get(token::kAltitude);
+  const double altitude = world.vars().get(token::indicated_altitude);
   world.advance(0.0);
-  EXPECT_EQ(world.vars().get(token::kAltitude), altitude);
+  EXPECT_EQ(world.vars().get(token::indicated_altitude), altitude);
 }
 
 }  // namespace

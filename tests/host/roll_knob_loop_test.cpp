@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace token = panel::sim::token;
+namespace token = veldan::token;
 constexpr double kFrame = 1.0 / panel::sim::kGaugeRate;
 constexpr uint32_t kRollCommand = 65695;
 
@@ -32,11 +32,11 @@ class RollKnobLoopTest : public ModuleTest {
     ap = gauge("RadioAP2");
     ASSERT_NE(ap, nullptr);
     ASSERT_TRUE(host.gauges().install(ap, 1.0f));
-    world.write(token::kBank, 0.0);
-    world.write(token::kAltimeterSetting, 29.92);
+    world.write(token::bank, 0.0);
+    world.write(token::altimeter_setting, 29.92);
   }
   const panel::sim::Variables& vars() { return world.vars(); }
-  double bank() { return vars().get(token::kBank); }
+  double bank() { return vars().get(token::bank); }
 
   void click(Point p) {
     panel::Mouse mouse(host);
@@ -92,7 +92,7 @@ class RollKnobLoopTest : public ModuleTest {
 };
 
 TEST_F(RollKnobLoopTest, KnobAtLeftOrRightCapturesTheBandAndHoldsIt) {
-  world.write(token::kAutopilot, 1.0);
+  world.write(token::autopilot_engaged, 1.0);
   capture_and_hold(kKnobLeft, 1.0, "L");
   // Straight from L to R: a fresh capture from the left bank.
   capture_and_hold(kKnobRight, -1.0, "R after L");
@@ -100,7 +100,7 @@ TEST_F(RollKnobLoopTest, KnobAtLeftOrRightCapturesTheBandAndHoldsIt) {
 }
 
 TEST_F(RollKnobLoopTest, KnobAtRightFromLevel) {
-  world.write(token::kAutopilot, 1.0);
+  world.write(token::autopilot_engaged, 1.0);
   capture_and_hold(kKnobRight, -1.0, "R");
 }
 
@@ -112,8 +112,8 @@ TEST_F(RollKnobLoopTest, CentreAndPullStopTheTurnAndTheBankDecays) {
                         {kKnobLeft, 1.0, kKnobPull, "L, pulled"}, {kKnobRight, -1.0, kKnobPull, "R, pulled"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    world.write(token::kBank, 0.0);
-    world.write(token::kAutopilot, 1.0);
+    world.write(token::bank, 0.0);
+    world.write(token::autopilot_engaged, 1.0);
     click(c.knob);
     ASSERT_GT(capture(20.0 * c.sign), 0.0);
     fly(30.0);
@@ -126,7 +126,7 @@ TEST_F(RollKnobLoopTest, CentreAndPullStopTheTurnAndTheBankDecays) {
     EXPECT_GT(bank() * c.sign, 0.0);
     EXPECT_LT(bank() * c.sign, 0.5 * before * c.sign);
     if (c.stop.y == kKnobPull.y) {
-      EXPECT_EQ(vars().get(token::kAutopilot), 0.0);
+      EXPECT_EQ(vars().get(token::autopilot_engaged), 0.0);
     }
   }
 }
@@ -134,7 +134,7 @@ TEST_F(RollKnobLoopTest, CentreAndPullStopTheTurnAndTheBankDecays) {
 // With the autopilot off the knob sends nothing and the aircraft flies on,
 // wings level; engaged later with the A/P rocker, the controller starts its capture.
 TEST_F(RollKnobLoopTest, AutopilotOffLeavesTheAircraftAlone) {
-  world.write(token::kAutopilot, 0.0);
+  world.write(token::autopilot_engaged, 0.0);
   for (Point knob : {kKnobLeft, kKnobRight}) {
     click(knob);
     const Range r = fly(60.0);
@@ -143,7 +143,7 @@ TEST_F(RollKnobLoopTest, AutopilotOffLeavesTheAircraftAlone) {
     EXPECT_EQ(r.high, 0.0);
   }
   click(kApRocker);
-  EXPECT_EQ(vars().get(token::kAutopilot), 1.0);
+  EXPECT_EQ(vars().get(token::autopilot_engaged), 1.0);
   EXPECT_GT(capture(-20.0), 0.0);
 }
 

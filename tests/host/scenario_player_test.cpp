@@ -71,7 +71,7 @@ png = "p.png"
   std::ifstream csv(out + "/t.csv");
   std::string line;
   std::getline(csv, line);
-  EXPECT_EQ(line, "time_s,ATTITUDE_BANK_80,AUTOPILOT_MASTER_103");
+  EXPECT_EQ(line, "time_s,BANK_80,AUTOPILOT_ENGAGED_103");
   std::vector<std::string> rows;
   while (std::getline(csv, line)) rows.push_back(line);
   ASSERT_EQ(rows.size(), 12u);  // at the end of each second
@@ -92,7 +92,7 @@ TEST_F(ScenarioPlayerTest, AnExpectationThatFailsNamesItsStep) {
   EXPECT_FALSE(result.passed);
   EXPECT_TRUE(result.expectation_failed);
   EXPECT_EQ(result.failed_line, 5);
-  EXPECT_EQ(result.message, "expected token 80 ATTITUDE_BANK at least 5; at 1.00 s it was 0");
+  EXPECT_EQ(result.message, "expected token 80 BANK at least 5; at 1.00 s it was 0");
 
   const auto miss = fly("gauges = [\"RadioAP2\"]\n[[step]]\nclick = \"RadioAP2\"\npoint = [1, 1]\n");
   EXPECT_FALSE(miss.passed);

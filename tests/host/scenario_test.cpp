@@ -151,8 +151,9 @@ TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
       {"[[plot]]\ntokens = [80]\n[[step]]\nadvance = 1\n", "flight.toml:1: a plot needs its file"},
       {"[[plot]]\nfile = \"a.png\"\n[[step]]\nadvance = 1\n", "flight.toml:1: a plot needs tokens"},
       {"step = 3\n", "flight.toml:1: step must be a list of tables"},
-      {"[[step]]\nfail = \"bus\"\n", "flight.toml:2: fail names a failure key by its number: fail = 20"},
-      {"[[step]]\nrepair = 0\n", "flight.toml:2: repair names a failure key by its number"},
+      {"[[step]]\nfail = \"bus\"\n", "flight.toml:2: unknown failure key \"bus\" (panelhost tables lists them)"},
+      {"[[step]]\nfail = 2.5\n", "flight.toml:2: fail names a failure key by its number or name"},
+      {"[[step]]\nrepair = 0\n", "flight.toml:2: repair names a failure key by its number or name"},
       {"[[step]]\nfail = 20\nfor = 3\n", "flight.toml:3: a fail step has no key \"for\""},
   };
   for (const Case& c : cases) {
@@ -203,21 +204,24 @@ TEST(ScenarioTest, SetStepsOutOfRangeNameTheRange) {
   }
 }
 
-// Tokens go by their names as on the command line, wherever a number goes.
+// Tokens and failure keys go by their names as on the command line, wherever
+// a number goes.
 TEST(ScenarioTest, TokensByName) {
   Scenario s;
   std::string error;
-  ASSERT_TRUE(read("[record]\ntokens = [\"ATTITUDE_BANK\", 74]\ncsv = \"a.csv\"\n"
-                   "[[step]]\nset = \"KOHLSMAN_SETTING\"\nvalue = 29.95\n"
+  ASSERT_TRUE(read("[record]\ntokens = [\"BANK\", 74]\ncsv = \"a.csv\"\n"
+                   "[[step]]\nset = \"ALTIMETER_SETTING\"\nvalue = 29.95\n"
                    "[[step]]\nset = \"throttle\"\nvalue = 1\n"
-                   "[[step]]\nexpect = \"ALTITUDE\"\nmin = 0\n",
+                   "[[step]]\nexpect = \"INDICATED_ALTITUDE\"\nmin = 0\n"
+                   "[[step]]\nfail = \"ELECTRICAL_BUS\"\n",
                    &s, &error))
       << error;
   EXPECT_EQ(s.record, (std::vector<uint32_t>{80, 74}));
-  ASSERT_EQ(s.steps.size(), 3u);
+  ASSERT_EQ(s.steps.size(), 4u);
   EXPECT_EQ(s.steps[0].token, 76u);
   EXPECT_EQ(s.steps[1].name, "throttle");
   EXPECT_EQ(s.steps[2].token, 74u);
+  EXPECT_EQ(s.steps[3].token, 20u);
   EXPECT_FALSE(read("[[step]]\nexpect = \"ALTITUDE_X\"\nmin = 0\n", &s, &error));
   EXPECT_EQ(error, "flight.toml:2: unknown token \"ALTITUDE_X\"");
 }

@@ -48,7 +48,7 @@ TEST(WorldTest, EventsActAsTheirRowsSayAndOthersChangeNothing) {
   EXPECT_EQ(world.vars().get(76), 29.91);
   for (const panel::sim::Event& e : panel::sim::events()) {
     EXPECT_EQ(panel::sim::find_event(e.id), &e);
-    EXPECT_NE(e.apply, nullptr) << e.name;
+    EXPECT_NE(e.apply, nullptr) << e.id;
   }
 }
 

@@ -1,0 +1,75 @@
+// The gauges the module provides, at their fixed gauge table indexes: the
+// name a panel asks for, the design width of its header and whether the
+// header names a gauge callback. The module's gauge table and headers are
+// built against it, and the validator and the tests check a loaded module
+// against it. Plain constexpr data, for the module and the host alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace veldan {
+
+namespace gauge {
+inline constexpr uint32_t attitude = 0;
+inline constexpr uint32_t control_surfaces = 1;
+inline constexpr uint32_t fuel = 2;
+inline constexpr uint32_t fuel_selector = 3;
+inline constexpr uint32_t temperature = 4;
+inline constexpr uint32_t compass = 5;
+inline constexpr uint32_t flight_map = 6;
+inline constexpr uint32_t altimeter = 7;
+inline constexpr uint32_t vertical_speed = 8;
+inline constexpr uint32_t turn_coordinator = 9;
+inline constexpr uint32_t nav1 = 10;
+inline constexpr uint32_t nav2 = 11;
+inline constexpr uint32_t adf = 12;
+inline constexpr uint32_t autopilot = 13;
+}  // namespace gauge
+
+struct ManifestGauge {
+  uint32_t index;
+  const char* name;
+  uint32_t design_width;
+  bool has_callback;
+};
+
+// One row per gauge, in gauge table order.
+inline constexpr ManifestGauge kGaugeManifest[] = {
+    {gauge::attitude, "Attitude", 100, false},
+    {gauge::control_surfaces, "Control_Surfaces", 100, false},
+    {gauge::fuel, "Fuel", 100, false},
+    {gauge::fuel_selector, "Fuel_Selector", 50, false},
+    {gauge::temperature, "Temperature", 100, false},
+    {gauge::compass, "Whiskey", 100, false},
+    {gauge::flight_map, "FlightMap", 276, true},
+    {gauge::altimeter, "Altimetro", 302, false},
+    {gauge::vertical_speed, "VSI", 302, false},
+    {gauge::turn_coordinator, "turn", 302, false},
+    {gauge::nav1, "vor1", 302, false},
+    {gauge::nav2, "vor2", 302, false},
+    {gauge::adf, "Adf", 302, false},
+    {gauge::autopilot, "RadioAP2", 368, true},
+};
+inline constexpr size_t kGaugeCount = std::size(kGaugeManifest);
+
+// The row of the gauge of that name, or null.
+constexpr const ManifestGauge* find_gauge(std::string_view name) {
+  for (const ManifestGauge& g : kGaugeManifest) {
+    if (name == g.name) return &g;
+  }
+  return nullptr;
+}
+
+namespace detail {
+constexpr bool manifest_indexed_and_named_once() {
+  for (size_t i = 0; i < kGaugeCount; ++i) {
+    if (kGaugeManifest[i].index != i || find_gauge(kGaugeManifest[i].name) != &kGaugeManifest[i]) return false;
+  }
+  return true;
+}
+}  // namespace detail
+static_assert(detail::manifest_indexed_and_named_once(), "each gauge stands at its index, each name once");
+
+}  // namespace veldan
