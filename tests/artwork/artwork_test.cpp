@@ -294,6 +294,36 @@ TEST(Artwork, FuelSelectorLegendsStandWholeAtSevenPixels) {
 
 namespace {
 
+// The large gauges' secondary legends stand at least 8 pixels tall at
+// scale 1, and so do the altimeter's pressure figures as the dial shows them
+// (its scale is drawn 1.1 times larger than shown).
+TEST(Artwork, LargeGaugeSecondaryLegendsStandAtLeastEightPixelsTall) {
+  struct Legend {
+    int id;
+    const char* text;
+    int x0, y0, x1, y1;  // a box round the legend alone
+    int rows;            // the least rows of ink
+  };
+  const Legend legends[] = {
+      {304, "IN. HG", 190, 168, 226, 182, 8},         {304, "1000 FEET", 125, 180, 173, 192, 8},
+      {6144, "US GALLONS", 100, 210, 182, 226, 8},    {337, "NO PITCH", 120, 243, 182, 255, 8},
+      {256, "100 FEET PER MINUTE", 100, 186, 226, 198, 8}, {4096, "PULL TO CAGE", 166, 280, 242, 294, 8},
+      {309, "28.1 on the pressure scale", 205, 123, 235, 139, 9},
+  };
+  auto ink = [](Rgb8 c) { return std::min({c.r, c.g, c.b}) >= 150; };
+  for (const Legend& l : legends) {
+    const Picture p = load_picture(l.id);
+    int first = -1, last = -1;
+    for (int y = l.y0; y <= l.y1; ++y)
+      for (int x = l.x0; x <= l.x1; ++x)
+        if (ink(p.at(x, y))) {
+          if (first < 0) first = y;
+          last = y;
+        }
+    EXPECT_GE(last - first + 1, l.rows) << l.id << " " << l.text;
+  }
+}
+
 // Light legends on the small gauges and panels stand at least 7 pixels tall
 // at scale 1, and the autopilot's button legends keep apart from their
 // neighbours'.

@@ -116,18 +116,25 @@ TEST_F(ReadingsTest, TurnBallStaysInsideTheTubeOverTheSlipsRange) {
   }
 }
 
-// Wings level and at the standard rate either way: the wings cover no mark,
-// and the mark the tip is read against starts right beyond it.
+// Wings level and at the standard rate either way: the wings cover no mark
+// and none of the flag window, and the mark the tip is read against starts
+// right beyond it.
 TEST_F(ReadingsTest, TurnWingsLieOverNoMarkAndEndWhereTheirMarksBegin) {
   const Picture dial = face(337);
+  const Picture flag = face(340);
   paint(341);
   for (double rate : {-turn::kStandardRate, 0.0, turn::kStandardRate}) {
     SCOPED_TRACE(rate);
-    const std::vector<Pixel> wings = covered_pixels(draw("turn", {{70, rate}}));
+    const std::vector<Pixel> wings = covered_pixels(draw("turn", {{70, rate}, {279, 1.0}}));
     ASSERT_GT(wings.size(), 300u);
-    int hidden = 0;
-    for (Pixel p : wings) hidden += mark(dial.at(p.x, p.y));
+    int hidden = 0, over_flag = 0;
+    for (Pixel p : wings) {
+      hidden += mark(dial.at(p.x, p.y));
+      const int fx = p.x - turn::kFlagWindow.x, fy = p.y - turn::kFlagWindow.y;
+      over_flag += fx >= 0 && fy >= 0 && fx < flag.width && fy < flag.height && flag.at(fx, fy).a > 0;
+    }
     EXPECT_EQ(hidden, 0) << "mark pixels under the wings";
+    EXPECT_EQ(over_flag, 0) << "the wings cross the OFF flag's window";
   }
   // At the standard rate right, the right tip (down to the right) has its
   // mark within two pixels beyond it.

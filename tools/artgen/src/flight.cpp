@@ -77,7 +77,7 @@ void attitude_case(cairo_t* cr) {
   attitude_aircraft(cr, cx, cy, true);
   attitude_index_triangle(cr, cx, cy - kAttitudeDialRadius + 12);
   knob(cr, cx, 287, 17, "", kWhite);
-  legend(cr, "PULL TO CAGE", 204, 287, kCapSmall, kWhite);
+  legend(cr, "PULL TO CAGE", 204, 287, kCapLegend, kWhite);
 }
 
 // Shown enlarged by 1 / 0.55 and moved 2 pixels per unit of pitch, so a
@@ -297,7 +297,7 @@ void vsi_face(cairo_t* cr) {
   legend(cr, "DOWN", 108, 173, kCapLegend);
   fill_polygon(cr, {{82, 169}, {87, 178}, {92, 169}}, kWhite);
   legend(cr, "VERTICAL SPEED", c.x + 8, 112, kCapLegend);
-  legend(cr, "100 FEET PER MINUTE", c.x + 8, 192, kCapSmall, kLightGrey);
+  legend(cr, "100 FEET PER MINUTE", c.x + 8, 192, kCapLegend, kLightGrey);
 }
 
 void vsi_pointer(cairo_t* cr) {
@@ -348,7 +348,7 @@ void wing_mark(cairo_t* cr, double value, bool left, double r1, double width, Rg
 
 // The recess of the flag window, in the pixels of the window's icon: above
 // the level wing, clear of it by some pixels.
-constexpr double kFlagX0 = 1, kFlagY0 = 2, kFlagX1 = 24, kFlagY1 = 23;
+constexpr double kFlagX0 = 3, kFlagY0 = 3, kFlagX1 = 24, kFlagY1 = 22;
 
 void turn_face(cairo_t* cr) {
   const auto [cx, cy] = kTurn.position;
@@ -364,11 +364,12 @@ void turn_face(cairo_t* cr) {
   legend(cr, "L", 53, 212, 13);
   legend(cr, "R", 249, 212, 13);
 
-  legend(cr, "D.C. ELEC.", cx, 36, kCapSmall, kLightGrey);
+  // Under the tube, high enough for the last line to stand inside the face.
+  legend(cr, "D.C. ELEC.", cx, 36, kCapLegend, kLightGrey);
   legend(cr, "TURN COORDINATOR", cx, 60, kCapLegend);
-  legend(cr, "2 MIN.", cx, 246, kCapLegend);
-  legend(cr, "NO PITCH", cx, 259, kCapSmall, kLightGrey);
-  legend(cr, "INFORMATION", cx, 269, kCapSmall, kLightGrey);
+  legend(cr, "2 MIN.", cx, 237, kCapLegend);
+  legend(cr, "NO PITCH", cx, 249, kCapLegend, kLightGrey);
+  legend(cr, "INFORMATION", cx, 260, kCapLegend, kLightGrey);
 
   // The inclinometer tube along the ball's path, as long as its travel,
   // with rounded ends.
