@@ -5,12 +5,14 @@
 #include <cmath>
 #include <initializer_list>
 #include <map>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "flight/turn_coordinator_geometry.h"
 #include "nav/vor1_geometry.h"
+#include "render/gauge_sheet.h"
 #include "render/render.h"
 #include "sim/flight_model.h"
 #include "systems/control_surfaces_geometry.h"
@@ -273,6 +275,36 @@ TEST_F(ReadingsTest, Vor1BarsLieOnTheirDotRowsAtZeroAndClearOfTheWindows) {
       if (x >= 0 && y >= 0 && x < window.width && y < window.height) under += window.at(x, y).a > 0;
     }
     EXPECT_EQ(under, 0) << "window " << image << " under the centred bar";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The gauge sheet shows every picture that moves at more than one place:
+// the attitude indicator's three poses (bank and pitch) and the fuel
+// selector's four (each position) all differ.
+TEST_F(ReadingsTest, SheetDrawsPicturesThatMoveAtEachPose) {
+  for (const char* name : {"Attitude", "Fuel_Selector"}) {
+    SCOPED_TRACE(name);
+    GAUGEHDR* g = host.module().find_gauge(name);
+    ASSERT_TRUE(host.gauges().install(g));
+    host.clock().tick();
+    const int poses = panel::pose_count(g);
+    EXPECT_EQ(poses, std::string(name) == "Fuel_Selector" ? 4 : 3);
+    std::vector<Canvas> drawn;
+    for (int k = 0; k < poses; ++k) {
+      panel::pose_gauge(g, k);
+      drawn.push_back(renderer->render(g, 1.0));
+    }
+    for (size_t i = 0; i < drawn.size(); ++i)
+      for (size_t j = i + 1; j < drawn.size(); ++j) {
+        int differ = 0;
+        for (int y = 0; y < drawn[i].height(); ++y)
+          for (int x = 0; x < drawn[i].width(); ++x) differ += !(drawn[i].at(x, y) == drawn[j].at(x, y));
+        EXPECT_GT(differ, 20) << "poses " << i << " and " << j << " look alike";
+      }
   }
 }
 
