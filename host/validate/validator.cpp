@@ -268,13 +268,13 @@ Outcome outcome_of(const ChildOutcome& child, double time_limit) {
 class ChildRun {
  public:
   ChildRun(const std::string& path, const ValidateOptions& options, std::span<const Check> registry, Report& out)
-      : path_(path), options_(options), registry_(registry), out_(out), pool_(options.parallel ? options.parallel : 1) {
-    file_host_.module().inspect(path);
-  }
+      : path_(path), options_(options), registry_(registry), out_(out), pool_(options.parallel ? options.parallel : 1) {}
 
   void run() {
     const unsigned parts = std::max(1u, options_.parallel);
     for (unsigned k = 0; k < parts; ++k) start({.part = k, .parts = parts, .only = options_.only});
+    // The file is read here while the children start.
+    file_host_.module().inspect(path_);
     while (pool_.next([&](size_t id, const ChildOutcome& o) { ended(id, o); },
                       [&](size_t id, std::string_view lines) { take(id, lines); })) {
     }
