@@ -156,7 +156,7 @@ double graduation_row(const Canvas& c) {
 }
 
 TEST_F(ArtworkRenderTest, PressureWindowShowsTheSettingAtItsIndex) {
-  if (!host.module().find_gauge("Altimetro")) GTEST_SKIP() << "no altimeter yet";
+  ASSERT_NE(host.module().find_gauge("Altimetro"), nullptr) << "the module has no \"Altimetro\"";
   // The index points along row 156. At 28.1 its own graduation lies there; at
   // 29.92 the 29.9 graduation stands 2 degrees above, 98 tan 2 deg higher.
   struct Case { double setting; double row; };
@@ -172,7 +172,7 @@ TEST_F(ArtworkRenderTest, PressureWindowShowsTheSettingAtItsIndex) {
 // label stands at the lubber line (column 37 of the window at (22, 41)), its
 // strokes either side of the line, and the 10-degree ticks 16 pixels away.
 TEST_F(ArtworkRenderTest, CompassLabelStandsAtTheLubberLine) {
-  if (!host.module().find_gauge("Whiskey")) GTEST_SKIP() << "no compass yet";
+  ASSERT_NE(host.module().find_gauge("Whiskey"), nullptr) << "the module has no \"Whiskey\"";
   constexpr int kLubber = 22 + 37, kTop = 41;
   auto lit_in = [](const Canvas& c, int x0, int x1, int y0, int y1) {
     for (int y = y0; y <= y1; ++y) {

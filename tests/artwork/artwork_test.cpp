@@ -175,8 +175,12 @@ TEST(Artwork, RoundWindowsOpenOnTheirAreaWithTheFacesMarksOverIt) {
         const Rgb8 c = p.at(x, y);
         const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
         ASSERT_TRUE(c.clear() || c == kOpening || window_mark(c)) << x << "," << y << " is " << c;
-        if (d < w.radius - 1.5) ASSERT_FALSE(c.clear()) << "hole in the opening at " << x << "," << y;
-        if (d > w.radius + 1.5) ASSERT_NE(c, kOpening) << "opening outside the area at " << x << "," << y;
+        if (d < w.radius - 1.5) {
+          ASSERT_FALSE(c.clear()) << "hole in the opening at " << x << "," << y;
+        }
+        if (d > w.radius + 1.5) {
+          ASSERT_NE(c, kOpening) << "opening outside the area at " << x << "," << y;
+        }
         if (c == kOpening) ++opening;
         if (!window_mark(c)) continue;
         ++marks;

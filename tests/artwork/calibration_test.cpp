@@ -390,7 +390,7 @@ TEST_F(CalibrationCheck, EverySliderMeetsItsScale) {
 // under the lubber line, a long one at every tenth.
 TEST_F(CalibrationCheck, CompassCardShowsEveryFifthDegreeAtTheLubberLine) {
   GAUGEHDR* g = host.module().find_gauge("Whiskey");
-  if (!g) GTEST_SKIP() << "no compass";
+  ASSERT_NE(g, nullptr) << "the module has no \"Whiskey\"";
   ELEMENT_MOVING_IMAGE* card = nullptr;
   panel::for_each_element(g->element_list[0], [&](ELEMENT_HEADER* e) {
     if (e->element_type == ELEMENT_TYPE_MOVING_IMAGE) card = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(e);
@@ -481,7 +481,7 @@ Picture turned(const Picture& p, double cx, double cy, double degrees) {
 
 TEST_F(CalibrationCheck, FindsADialWhoseZeroStandsOffTheTablesZero) {
   GAUGEHDR* g = host.module().find_gauge("Altimetro");
-  if (!g) GTEST_SKIP() << "no altimeter";
+  ASSERT_NE(g, nullptr) << "the module has no \"Altimetro\"";
   EXPECT_LE(worst_of(read_needles(g)), kTolerance);
   // The graduation turned back by the 3.7 degrees between straight up and
   // the table's zero: every pointer over-reads.
@@ -492,7 +492,7 @@ TEST_F(CalibrationCheck, FindsADialWhoseZeroStandsOffTheTablesZero) {
 
 TEST_F(CalibrationCheck, FindsARowOfDotsThatRunsOnPastFullScale) {
   GAUGEHDR* g = host.module().find_gauge("vor1");
-  if (!g) GTEST_SKIP() << "no vor1";
+  ASSERT_NE(g, nullptr) << "the module has no \"vor1\"";
   // One more dot on the course row, a dot's pitch beyond the full-scale one.
   Picture face = load_picture(9984);
   const int row = 151, from = 147 + 62 + 9, to = from + 5;

@@ -278,7 +278,9 @@ TEST_F(TemperatureTest, TextDrawnInItsBox) {
       for (int py = box.top; py < box.bottom; ++py) {
         for (int px = box.left; px < box.right; ++px) {
           const panel::Rgba c = pixels.with.at(px, py);
-          if (pixels.change(px, py) >= 60) ASSERT_TRUE(c.r > c.g && c.r > c.b) << "(" << px << ", " << py << ")";
+          if (pixels.change(px, py) >= 60) {
+            ASSERT_TRUE(c.r > c.g && c.r > c.b) << "(" << px << ", " << py << ")";
+          }
         }
       }
       if (std::strcmp(c.text, "999") == 0) {
@@ -286,7 +288,9 @@ TEST_F(TemperatureTest, TextDrawnInItsBox) {
         EXPECT_NEAR((box.left + box.right) / 2.0, 58 * s, 2 * s) << "not centred";
         EXPECT_NEAR((box.top + box.bottom) / 2.0, 23.5 * s, 3 * s) << "not centred";
       }
-      if (std::strcmp(c.text, "  0") == 0) EXPECT_NEAR(box.right, right_of_999, 1 + s);
+      if (std::strcmp(c.text, "  0") == 0) {
+        EXPECT_NEAR(box.right, right_of_999, 1 + s);
+      }
     }
     host.gauges().remove(temperature);
   }

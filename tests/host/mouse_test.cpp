@@ -108,7 +108,9 @@ TEST(MouseHitTest, NothingAnswersPastTheGaugesEdges) {
   for (const Case& c : cases) {
     const panel::MouseHit hit = panel::hit_test(&g, c.x, c.y, 200, 150);
     EXPECT_EQ(hit.child, c.child < 0 ? nullptr : &nested_rects[c.child]) << c.x << ", " << c.y;
-    if (c.child < 0) EXPECT_EQ(hit.help_id, c.x == 399 ? 100u : 0u) << c.x << ", " << c.y;
+    if (c.child < 0) {
+      EXPECT_EQ(hit.help_id, c.x == 399 ? 100u : 0u) << c.x << ", " << c.y;
+    }
   }
 }
 
@@ -175,6 +177,22 @@ TEST_F(MousePress, RepeatsPassTheRepeatFlagAndStopOnRelease) {
   mouse.press(&gauge, 2 * 150, 2 * 35);
   host.clock().tick(0.4);
   EXPECT_EQ(mouse.calls().size(), 3u);
+}
+
+// The schedule of a held press: the first repeat at 0.5 s, then one every
+// 0.1 s, the same whether the clock moves a tenth at a time or all at once.
+TEST_F(MousePress, RepeatsAtHalfASecondThenEveryTenth) {
+  mouse.press(&gauge, 2 * 150, 2 * 35);
+  const size_t calls_after_each_tenth[] = {1, 1, 1, 1, 2, 3, 4, 5, 6, 7};
+  for (size_t expected : calls_after_each_tenth) {
+    host.clock().tick(0.1);
+    EXPECT_EQ(mouse.calls().size(), expected);
+  }
+  mouse.release();
+  mouse.press(&gauge, 2 * 150, 2 * 35);
+  host.clock().tick(1.0);
+  mouse.release();
+  EXPECT_EQ(mouse.calls().size(), 14u);
 }
 
 // "Attitude" answers no click anywhere on its 300 x 309 pixels: its list is

@@ -256,7 +256,7 @@ TEST_F(RenderTest, MovingImageTravelsBehindItsWindowUnderTheWindowsMarkings) {
 // On the real module: a frozen element keeps its picture while its value moves.
 TEST_F(ModuleTest, FrozenElementKeepsItsPicture) {
   GAUGEHDR* altimeter = host.module().find_gauge("Altimetro");
-  if (!altimeter) GTEST_SKIP() << "no altimeter yet";
+  ASSERT_NE(altimeter, nullptr) << "the module has no \"Altimetro\"";
   panel::Renderer renderer(host);
   ASSERT_TRUE(host.gauges().install(altimeter));
   host.world().write(74, 1200);

@@ -6,13 +6,14 @@
 #include "test_support.h"
 #include "probe/guard.h"
 #include "validate/child_protocol.h"
+#include "validate/expected_gauges.h"
 #include "validate/validator.h"
 
 namespace {
 
 using panel::CheckStatus;
 
-TEST(ValidatorTest, RealModulePassesWithUnbuiltGaugesReportedMissing) {
+TEST(ValidatorTest, RealModulePassesWithEveryGaugePresent) {
   const panel::ValidationReport report = panel::validate_module(module_path());
   EXPECT_TRUE(report.passed()) << report.text();
   struct Named { const char* check; const char* gauge; };
@@ -25,10 +26,12 @@ TEST(ValidatorTest, RealModulePassesWithUnbuiltGaugesReportedMissing) {
     ASSERT_NE(r, nullptr) << n.check << " " << n.gauge;
     EXPECT_EQ(r->status, CheckStatus::Pass) << r->name() << ": " << r->detail;
   }
-  for (const panel::CheckResult& r : report.results) {
-    if (r.status == CheckStatus::Missing) {
-      EXPECT_EQ(r.name().rfind("gauge ", 0), 0u) << r.name();
-    }
+  // Every gauge is there: none is MISSING, each has its header checked.
+  EXPECT_EQ(report.count(CheckStatus::Missing), 0) << report.text();
+  for (const panel::ExpectedGauge& g : panel::expected_gauges) {
+    const panel::CheckResult* header = report.find("header", g.name);
+    ASSERT_NE(header, nullptr) << g.name << "\n" << report.text();
+    EXPECT_EQ(header->status, CheckStatus::Pass) << header->detail;
   }
 }
 
