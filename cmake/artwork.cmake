@@ -43,9 +43,13 @@ foreach(row IN LISTS catalogue_rows)
   string(REGEX MATCH "[0-9]+" id "${row}")
   list(APPEND VELDAN_ART_BITMAPS ${VELDAN_ART_DIR}/${id}.bmp)
 endforeach()
+# The rows read must be as many as the catalogue's table declares.
+file(STRINGS ${VELDAN_CATALOGUE} catalogue_size REGEX "std::array<BitmapEntry, [0-9]+> kBitmaps")
+string(REGEX MATCH "BitmapEntry, ([0-9]+)>" catalogue_size "${catalogue_size}")
+set(catalogue_size ${CMAKE_MATCH_1})
 list(LENGTH VELDAN_ART_BITMAPS bitmap_count)
-if(NOT bitmap_count EQUAL 66)
-  message(FATAL_ERROR "read ${bitmap_count} bitmaps from ${VELDAN_CATALOGUE}, expected 66")
+if(NOT catalogue_size OR NOT bitmap_count EQUAL catalogue_size)
+  message(FATAL_ERROR "read ${bitmap_count} bitmap rows from ${VELDAN_CATALOGUE}, whose table declares '${catalogue_size}'")
 endif()
 
 add_custom_command(
