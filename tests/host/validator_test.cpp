@@ -6,7 +6,7 @@
 #include "test_support.h"
 #include "probe/guard.h"
 #include "validate/child_protocol.h"
-#include "validate/expected_gauges.h"
+#include "gauge_manifest.h"
 #include "validate/validator.h"
 
 namespace {
@@ -28,7 +28,7 @@ TEST(ValidatorTest, RealModulePassesWithEveryGaugePresent) {
   }
   // Every gauge is there: none is MISSING, each has its header checked.
   EXPECT_EQ(report.count(CheckStatus::Missing), 0) << report.text();
-  for (const panel::ExpectedGauge& g : panel::expected_gauges) {
+  for (const veldan::ManifestGauge& g : veldan::kGaugeManifest) {
     const panel::CheckResult* header = report.find("header", g.name);
     ASSERT_NE(header, nullptr) << g.name << "\n" << report.text();
     EXPECT_EQ(header->status, CheckStatus::Pass) << header->detail;
