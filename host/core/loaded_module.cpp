@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/elements.h"
+#include "core/format.h"
 #include "core/limits.h"
 #include "core/variable_binding.h"
 #include "probe/gdi_recorder.h"
@@ -89,8 +90,11 @@ void LoadedModule::after_call(const std::string& what, const GuardResult& result
   if (!result.ok) log_.count_crash();
   if (!result.ok && report_fault) {
     std::string line = what + " " + result.describe();
+    uint32_t slot = 0;
     if (result.kind == FaultKind::Exception && result.write && is_service_table(result.data_address)) {
       line += " (a write into the host's service table)";
+    } else if (result.kind == FaultKind::Exception && past_service_table(result.data_address, &slot)) {
+      line += format(" (a read of service slot %u, past the end of the host's table of %u)", slot, HOST_SERVICE_SLOTS);
     }
     log_.add_fault(std::move(line));
   }

@@ -62,6 +62,10 @@ class LoadedModule {
   static PANEL_SERVICES* service_table();
   // Whether an address lies in the host's service table (which is read-only).
   static bool is_service_table(uintptr_t address);
+  // Whether an address lies in the space after the table's page (which no
+  // one may read), and the slot number a read there is of. A call of a slot past
+  // the table's end and within its page is a violation of that slot number.
+  static bool past_service_table(uintptr_t address, uint32_t* slot);
   // Puts another entry into a slot of the service table (which the module
   // cannot write); returns the entry it held. For tests that listen in.
   static HOST_ENTRY set_service(uint32_t slot, HOST_ENTRY entry);

@@ -1,5 +1,8 @@
 // The host service table: each slot the module may call forwards to the
-// loaded module; any other slot records a contract violation.
+// loaded module; any other slot records a contract violation. The table is
+// followed, to the end of its page, by trap entries that record the slot
+// past its end that was called, by number, and then by a megabyte of
+// address space no one may read, where a call of a slot further out faults.
 #include "core/loaded_module.h"
 
 #include <windows.h>
@@ -46,13 +49,22 @@ HOST_ENTRY entry(F f) {
   return reinterpret_cast<HOST_ENTRY>(f);
 }
 
+// The table's page: the slots, then the trap entries.
+constexpr uint32_t kPageSize = 4096;
+constexpr uint32_t kPageSlots = kPageSize / sizeof(HOST_ENTRY);
+constexpr uint32_t kReserved = 1024 * 1024;
+struct ServicePage {
+  HOST_ENTRY slot[kPageSlots];
+};
+static_assert(sizeof(ServicePage) == kPageSize && offsetof(ServicePage, slot) == 0);
+
 template <uint32_t... Slots>
-constexpr PANEL_SERVICES violation_table(std::integer_sequence<uint32_t, Slots...>) {
-  return PANEL_SERVICES{.slot = {entry(unexpected_slot<Slots>)...}};
+ServicePage violation_page(std::integer_sequence<uint32_t, Slots...>) {
+  return ServicePage{.slot = {entry(unexpected_slot<Slots>)...}};
 }
 
-PANEL_SERVICES make_service_table() {
-  PANEL_SERVICES table = violation_table(std::make_integer_sequence<uint32_t, HOST_SERVICE_SLOTS>{});
+ServicePage make_service_page() {
+  ServicePage table = violation_page(std::make_integer_sequence<uint32_t, kPageSlots>{});
   table.slot[SLOT_ELEMENT_LIST_QUERY] = entry(element_service<SLOT_ELEMENT_LIST_QUERY>);
   table.slot[SLOT_ELEMENT_LIST_INSTALL] = entry(element_service_value<SLOT_ELEMENT_LIST_INSTALL>);
   table.slot[SLOT_ELEMENT_LIST_INITIALIZE] = entry(element_service<SLOT_ELEMENT_LIST_INITIALIZE>);
@@ -69,17 +81,18 @@ PANEL_SERVICES make_service_table() {
 
 // The table on a page of its own that no one may write: a module that
 // writes into it faults there, and is told so, instead of changing the host.
+// The address space after it may not even be read.
 PANEL_SERVICES* make_protected_table() {
-  const PANEL_SERVICES table = make_service_table();
-  static_assert(sizeof(PANEL_SERVICES) <= 4096);
-  void* page = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  static_assert(sizeof(PANEL_SERVICES) <= kPageSize);
+  void* pages = VirtualAlloc(nullptr, kReserved, MEM_RESERVE, PAGE_NOACCESS);
+  void* page = pages ? VirtualAlloc(pages, kPageSize, MEM_COMMIT, PAGE_READWRITE) : nullptr;
   if (!page) {
-    static PANEL_SERVICES fallback = table;
-    return &fallback;
+    static ServicePage fallback = make_service_page();
+    return reinterpret_cast<PANEL_SERVICES*>(&fallback);
   }
-  std::memcpy(page, &table, sizeof table);
+  *static_cast<ServicePage*>(page) = make_service_page();
   DWORD old = 0;
-  VirtualProtect(page, 4096, PAGE_READONLY, &old);
+  VirtualProtect(page, kPageSize, PAGE_READONLY, &old);
   return static_cast<PANEL_SERVICES*>(page);
 }
 
@@ -102,6 +115,13 @@ HOST_ENTRY LoadedModule::set_service(uint32_t slot, HOST_ENTRY entry) {
 bool LoadedModule::is_service_table(uintptr_t address) {
   const auto start = reinterpret_cast<uintptr_t>(g_services);
   return address >= start && address - start < sizeof(PANEL_SERVICES);
+}
+
+bool LoadedModule::past_service_table(uintptr_t address, uint32_t* slot) {
+  const auto start = reinterpret_cast<uintptr_t>(g_services);
+  if (address < start + kPageSize || address - start >= kReserved) return false;
+  if (slot) *slot = static_cast<uint32_t>((address - start) / sizeof(HOST_ENTRY));
+  return true;
 }
 
 }  // namespace panel

@@ -55,6 +55,21 @@ class TreeCheck {
   TreeCheck(const PeImage& image, const GAUGEHDR* gauge, Problems& p) : image_(image), memory_(image, gauge), p_(p) {}
 
   bool is_element(const ELEMENT_HEADER* e) const { return memory_.element(e); }
+
+  // Why a pointer the tree holds leads to no element of this gauge, in words
+  // that follow "entry N ".
+  std::string not_an_element(const ELEMENT_HEADER* e) const {
+    if (!image_.in_writable_data(e, sizeof(ELEMENT_HEADER))) {
+      return "is not an element of this gauge: the child list is not null-terminated";
+    }
+    const ELEMENT_KIND_INFO* kind = element_kind(e->element_type);
+    if (!kind) return format("is an element of unknown kind %u (bitmap %d)", e->element_type, e->bitmap_id);
+    if (!image_.in_writable_data(e, kind->size)) {
+      return format("is a %s whose record runs past the module's data", kind->name);
+    }
+    return format("is %s %d of another gauge (its gauge field names ", kind->name, e->bitmap_id) +
+           (element_gauge(e) ? gauge_name(element_gauge(e)) : format("0x%08lX", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e->gauge)))) + ")";
+  }
   size_t visited() const { return visited_; }
 
   void walk(ELEMENT_HEADER* top) {
@@ -86,8 +101,7 @@ class TreeCheck {
         p_.add(describe(e) + ": the child list is not null-terminated");
         break;
       case WalkStop::NotAnElement:
-        p_.add(describe(e) + format(": the child list is not null-terminated (entry %u is not an element of this gauge)",
-                                    unsigned(entry)));
+        p_.add(describe(e) + format(": child list entry %u ", unsigned(entry)) + not_an_element(e->children[entry]));
         break;
     }
   }
@@ -158,11 +172,19 @@ class TreeCheck {
         }
       }
       if (n->host_value != 0.0 || n->host_angle != 0.0) p_.add(what + ": host fields are not 0");
+      if (n->max_degrees_per_tick < 0) {
+        p_.add(what + format(": a maximum turn of %d degrees per frame (0 or more)", n->max_degrees_per_tick));
+      }
     } else if (auto* s = element_cast<ELEMENT_STRING>(e)) {
       vars_clean({&s->sources[0], &s->sources[1], &s->sources[2]});
       if (!s->callback || !image_.in_code(fn(s->callback))) p_.add(what + ": no string callback");
       if (s->text || s->host_value != 0.0) p_.add(what + ": host fields are not 0");
       if (!std::memchr(s->font_face, 0, sizeof s->font_face)) p_.add(what + ": the font face is not terminated");
+      if (s->char_count < 1 || s->char_count > kMaxTextChars) {
+        p_.add(what + format(": a text of %u characters (1 to %u)", s->char_count, unsigned(kMaxTextChars)));
+      }
+      if (s->box_width < 0 || s->box_height < 0) p_.add(what + format(": a box of %d x %d", s->box_width, s->box_height));
+      if (s->font_weight < 0 || s->font_weight > 1000) p_.add(what + format(": font weight %d (0 to 1000)", s->font_weight));
     } else if (auto* s = element_cast<ELEMENT_SLIDER>(e)) {
       vars_clean({&s->x_source, &s->y_source});
       callbacks({fn(s->x_callback), fn(s->y_callback)});
@@ -171,6 +193,9 @@ class TreeCheck {
       vars_clean({&i->source});
       callbacks({fn(i->callback)});
       if (i->picture_count < 1) p_.add(what + format(": %d images", i->picture_count));
+      if (i->switch_type != 0 || i->scale != 0.0 || i->offset != 0.0) {
+        p_.add(what + ": the icon's switch type, scale or offset is not 0");
+      }
       if (i->host_index != 0) p_.add(what + ": host fields are not 0");
     } else if (auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e)) {
       vars_clean({&m->x_source, &m->y_source});
@@ -262,6 +287,14 @@ void tooltip(const PeImage& image, const MOUSERECT* list, size_t k, Problems& p)
 
 }  // namespace
 
+bool known_cursor(int32_t cursor) {
+  for (int32_t c : {CURSOR_NONE, CURSOR_UP_ARROW, CURSOR_DOWN_ARROW, CURSOR_LEFT_ARROW, CURSOR_RIGHT_ARROW, CURSOR_HAND,
+                    CURSOR_GRAB}) {
+    if (cursor == c) return true;
+  }
+  return false;
+}
+
 std::string describe(const ELEMENT_HEADER* e) {
   return format("%s %d", element_kind_name(e->element_type), e->bitmap_id);
 }
@@ -326,7 +359,7 @@ Outcome elements(CheckContext& c, size_t index) {
   TreeCheck walk(c.image(), g, p);
   ELEMENT_HEADER* top = g->element_list[0];
   if (!walk.is_element(top)) {
-    p.add("the element list's entry is not an element of this gauge");
+    p.add("the element list's entry " + walk.not_an_element(top));
     return p.verdict("");
   }
   walk.walk(top);
@@ -359,6 +392,7 @@ Outcome mouse(CheckContext& c, size_t index) {
         break;
       case MOUSE_RECT_CHILD: {
         if (depth < 1) p.add(at + ": a child outside every parent");
+        if (!known_cursor(r->cursor)) p.add(at + format(": cursor %d is none of -1, 1 to 5 and 7", r->cursor));
         const bool has_event = r->event_id != 0;
         const bool has_function = r->action.function != nullptr;
         if (has_event == has_function) {

@@ -82,7 +82,17 @@ Outcome linkage(CheckContext& c, size_t) {
   if (l->priority != 0) p.add(format("module priority %u, expected 0", l->priority));
   if (!c.image().in_code(reinterpret_cast<const void*>(l->module_init))) p.add("module init is not module code");
   if (!c.image().in_code(reinterpret_cast<const void*>(l->module_deinit))) p.add("module deinit is not module code");
-  return p.verdict("module id 0x13, version 0x900, flags 0, priority 0, init and deinit present");
+  // What the module's entry point left of ImportTable: all but the service
+  // table pointer as the file has them.
+  const IMPORT_TABLE* now = c.host().module().import_table();
+  const std::array<uint32_t, 4>& file_words = c.host().module().import_table_at_load();
+  if (now && (now->services_id != file_words[0] || now->end_id != file_words[2] ||
+              reinterpret_cast<uintptr_t>(now->end_ptr) != file_words[3])) {
+    p.add(format("ImportTable holds 0x%X, the table, 0x%X, 0x%lX once loaded; the file has 0x%X, null, 0x%X, 0x%X",
+                 now->services_id, now->end_id, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(now->end_ptr)),
+                 file_words[0], file_words[2], file_words[3]));
+  }
+  return p.verdict("module id 0x13, version 0x900, flags 0, priority 0, init and deinit present; ImportTable as in the file");
 }
 
 Outcome entry_points(CheckContext& c, size_t) {
@@ -120,7 +130,14 @@ Outcome gauge_names(CheckContext& c, size_t) {
     const GAUGEHDR* g = c.gauge(i);
     if (!g) continue;
     if (!c.image().holds_string(g->name, kMaxGaugeName)) {
-      p.add(format("entry %u has no name", unsigned(i)));
+      if (!g->name) {
+        p.add(format("entry %u has no name", unsigned(i)));
+      } else if (!c.image().contains(g->name)) {
+        p.add(format("entry %u's name lies outside the module", unsigned(i)));
+      } else {
+        p.add(format("entry %u's name runs on without its end byte (none within %u characters)", unsigned(i),
+                     unsigned(kMaxGaugeName)));
+      }
       continue;
     }
     if (!seen.insert(g->name).second) p.add(format("name \"%s\" appears twice", g->name));
