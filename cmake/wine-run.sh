@@ -33,6 +33,14 @@ flock -o "$WINEPREFIX.lock" bash -c '
   fi
   wineserver -p10 </dev/null >/dev/null 2>&1 || true
 '
+# The program's stdio are files; it learns from VELDAN_TERMINAL whether ours
+# are terminals (for colour and progress): "1" stdout, "2" stderr.
+if [ -z "${VELDAN_TERMINAL+set}" ]; then
+  VELDAN_TERMINAL=''
+  [ -t 1 ] && VELDAN_TERMINAL+=1
+  [ -t 2 ] && VELDAN_TERMINAL+=2
+  export VELDAN_TERMINAL
+fi
 out=$(mktemp) err=$(mktemp)
 program=''
 cleanup() {

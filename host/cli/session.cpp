@@ -18,10 +18,12 @@ namespace panel::cli {
 void add_world_options(CLI::App& command, WorldOptions& options) {
   command.add_option("--var", options.vars, "set a host variable before the frames (repeatable; panelhost tables lists the tokens)")
       ->type_name("TOKEN=VALUE")
+      ->allow_extra_args(false)
       ->check(token_assignment());
   command.add_option("--failure", options.failures,
                      "make a failure key active, by number or name (repeatable; panelhost tables lists them)")
       ->type_name("KEY")
+      ->allow_extra_args(false)
       ->transform(failure_key());
   command.add_flag("--no-gps", options.no_gps, "the host publishes no GPS records");
   command.add_option("--gps-size", options.gps_size, "the GPS data record claims to be N bytes long")

@@ -1,8 +1,15 @@
 // panelhost validate: check a module against its contract.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/session.h"
+#include "cli/validate_output.h"
 #include "cli/values.h"
 #include "probe/child_runner.h"
 #include "validate/validator.h"
@@ -14,6 +21,12 @@ namespace {
 struct ValidateCliOptions {
   std::string module;
   std::vector<std::string> checks;  // ids; empty: all
+  std::vector<std::string> skip;    // ids not to run
+  std::string format = "text";      // text, json or junit
+  std::string output;               // the file the format goes into; empty: stdout
+  bool quiet = false;
+  bool verbose = false;
+  std::string colour = "auto";
   bool list = false;
   bool in_process = false;
   double timeout = 10.0;
@@ -28,10 +41,46 @@ void print_list() {
   for (const Check& c : checks()) std::printf("%-18s %-34s %s\n", c.id, c.applies_to, c.description);
 }
 
+// How results are shown as they come: the text lines (all, or with
+// --quiet only those that did not pass), in colour or not, and on a
+// terminal the count of checks finished so far on stderr.
+struct LiveOutput {
+  bool lines = true;
+  bool quiet = false;
+  bool colour = false;
+  bool progress = false;
+  int done = 0;
+};
+LiveOutput live;
+
 // Each result is printed as it comes, so that nothing is lost if the run ends early.
 void print_result(const CheckResult& result) {
-  std::fputs(ValidationReport::line(result).c_str(), stdout);
-  std::fflush(stdout);
+  ++live.done;
+  if (live.progress) std::fprintf(stderr, "\r\x1b[K[%d] %s", live.done, result.name().c_str());
+  if (live.lines && !(live.quiet && result.status == CheckStatus::Pass)) {
+    if (live.progress) std::fputs("\r\x1b[K", stderr);
+    std::fputs(result_line(result, live.colour).c_str(), stdout);
+    std::fflush(stdout);
+  }
+  if (live.progress) std::fflush(stderr);
+}
+
+// The id of a check --list shows ("load" among them), or an error naming them all.
+std::string known_check(const std::string& id) {
+  if (id == "load" || find_check(id)) return "";
+  std::string ids = "load";
+  for (const Check& c : checks()) ids += std::string(", ") + c.id;
+  return "no check \"" + id + "\" (the checks: " + ids + ")";
+}
+
+// Writes text into the file, or says why it cannot.
+bool write_file(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
+    std::fprintf(stderr, "panelhost validate: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 int run_validate(const ValidateCliOptions& o) {
@@ -44,10 +93,57 @@ int run_validate(const ValidateCliOptions& o) {
     return kExitBadInput;
   }
   if (!o.child.empty()) return run_validation_child(o.module, o.child, o.result_file, o.timeout);
-  ValidateOptions options{.only = o.checks, .time_limit = o.timeout, .parallel = static_cast<unsigned>(o.jobs)};
+  // --skip: every check but those (loading always runs).
+  std::vector<std::string> only;
+  for (const std::string& id : o.checks) {
+    if (id != "load") only.push_back(id);
+  }
+  if (!o.skip.empty()) {
+    if (only.empty()) {
+      for (const Check& c : checks()) only.push_back(c.id);
+    }
+    std::erase_if(only, [&](const std::string& id) { return std::find(o.skip.begin(), o.skip.end(), id) != o.skip.end(); });
+    if (only.empty()) only.push_back("load");
+  } else if (only.empty() && !o.checks.empty()) {
+    only.push_back("load");  // --check load: loading alone
+  }
+  if (!o.output.empty()) {
+    const std::filesystem::path parent = std::filesystem::path(o.output).parent_path();
+    if (!parent.empty() && !make_folder("validate", parent.string())) return kExitFailed;
+  }
+  const bool to_stdout = o.output.empty() && o.format != "text";
+  live.lines = !to_stdout;
+  live.quiet = o.quiet;
+  live.colour = o.colour == "always" || (o.colour == "auto" && on_terminal(1) && !std::getenv("NO_COLOR"));
+  live.progress = !o.quiet && on_terminal(2);
+  ValidateOptions options{.only = only, .time_limit = o.timeout, .parallel = static_cast<unsigned>(o.jobs)};
   if (!o.in_process) options.child_program = own_program_path();
   const ValidationReport report = validate_module(o.module, options, checks(), print_result);
-  std::fputs(report.summary().c_str(), stdout);
+  if (live.progress) std::fputs("\r\x1b[K", stderr);
+  if (live.lines) {
+    if (o.verbose) {
+      for (CheckStatus s : {CheckStatus::Fail, CheckStatus::Crashed, CheckStatus::Timeout, CheckStatus::Missing}) {
+        for (const CheckResult& r : report.results) {
+          if (r.status == s) std::fputs(("  not passed: " + result_line(r, live.colour)).c_str(), stdout);
+        }
+      }
+    }
+    std::fputs(report.summary().c_str(), stdout);
+  }
+  std::string formatted;
+  if (o.format == "json") {
+    formatted = validation_json(report, o.module).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  } else if (o.format == "junit") {
+    formatted = validation_junit(report, o.module);
+  } else if (!o.output.empty()) {
+    formatted = report.text();
+  }
+  if (!o.output.empty()) {
+    if (!write_file(o.output, formatted)) return kExitFailed;
+  } else if (to_stdout) {
+    std::fputs(formatted.c_str(), stdout);
+  }
+  std::fflush(stdout);
   if (report.unreadable) return kExitBadInput;
   return report.passed() ? kExitOk : kExitFailed;
 }
@@ -57,14 +153,29 @@ std::function<int()> define(CLI::App& command) {
   command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)");
   command.add_option("--check", o->checks, "run only this check (repeatable; --list names them)")
       ->type_name("ID")
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(known_check, ""));
+  command.add_option("--skip", o->skip, "do not run this check (repeatable; every id --list names but load)")
+      ->type_name("ID")
+      ->allow_extra_args(false)
       ->check(CLI::Validator(
           [](std::string& id) -> std::string {
-            if (find_check(id)) return "";
-            std::string ids;
-            for (const Check& c : checks()) ids += std::string(ids.empty() ? "" : ", ") + c.id;
-            return "no check \"" + id + "\" (the checks: " + ids + ")";
+            if (id == "load") return "the check \"load\" cannot be skipped: every other check needs the module loaded";
+            return known_check(id);
           },
           ""));
+  command.add_option("--format", o->format, "text (default), json or junit: the report's form (schemas in the README)")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json", "junit"}));
+  command.add_option("--output", o->output,
+                     "write the report in its --format into FILE (its folder made if missing); the text lines still "
+                     "come on stdout")
+      ->type_name("FILE");
+  command.add_flag("--quiet", o->quiet, "print only the checks that did not pass, and the summary");
+  command.add_flag("--verbose", o->verbose, "after the results, list again every check that did not pass");
+  command.add_option("--color", o->colour, "auto (default: on a terminal, unless NO_COLOR is set), always or never")
+      ->type_name("WHEN")
+      ->check(CLI::IsMember({"auto", "always", "never"}));
   command.add_flag("--list", o->list, "list the checks: id, what each applies to, what it checks");
   command.add_flag("--in-process", o->in_process,
                    "run every check in this process, for debugging (a module that hangs then ends the run)");

@@ -1,0 +1,137 @@
+#include "cli/validate_output.h"
+
+#include <io.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/format.h"
+
+namespace panel::cli {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// Text as XML character data or attribute value: the five specials escaped,
+// control characters XML cannot hold dropped.
+std::string xml_text(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        if (c >= 0x20 || c == '\t' || c == '\n') out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Module text is cp1252 at worst; JSON wants UTF-8, so bytes above 0x7F
+// that do not form UTF-8 are replaced when the document is dumped.
+const char* status_key(CheckStatus s) {
+  switch (s) {
+    case CheckStatus::Pass: return "passed";
+    case CheckStatus::Fail: return "failed";
+    case CheckStatus::Missing: return "missing";
+    case CheckStatus::Skipped: return "skipped";
+    case CheckStatus::Crashed: return "crashed";
+    case CheckStatus::Timeout: return "timed_out";
+  }
+  return "unknown";
+}
+
+constexpr CheckStatus kStatuses[] = {CheckStatus::Pass,    CheckStatus::Fail,    CheckStatus::Missing,
+                                     CheckStatus::Skipped, CheckStatus::Crashed, CheckStatus::Timeout};
+
+}  // namespace
+
+Json validation_json(const ValidationReport& report, const std::string& module) {
+  Json out = Json::object();
+  out["module"] = module;
+  out["passed"] = report.passed() && !report.unreadable;
+  Json counts = Json::object();
+  for (CheckStatus s : kStatuses) counts[status_key(s)] = report.count(s);
+  out["counts"] = counts;
+  Json list = Json::array();
+  for (const CheckResult& r : report.results) {
+    Json c = Json::object();
+    c["id"] = r.check;
+    c["gauge"] = r.gauge.empty() ? Json(nullptr) : Json(r.gauge);
+    c["status"] = status_name(r.status);
+    c["message"] = r.detail;
+    list.push_back(c);
+  }
+  out["checks"] = list;
+  return out;
+}
+
+std::string validation_junit(const ValidationReport& report, const std::string& module) {
+  const int failures = report.count(CheckStatus::Fail);
+  const int errors = report.count(CheckStatus::Crashed) + report.count(CheckStatus::Timeout);
+  const int skipped = report.count(CheckStatus::Missing) + report.count(CheckStatus::Skipped);
+  const int tests = static_cast<int>(report.results.size());
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += format("<testsuites name=\"panelhost validate\" tests=\"%d\" failures=\"%d\" errors=\"%d\" skipped=\"%d\">\n",
+                tests, failures, errors, skipped);
+  out += format("  <testsuite name=\"%s\" tests=\"%d\" failures=\"%d\" errors=\"%d\" skipped=\"%d\">\n",
+                xml_text(module).c_str(), tests, failures, errors, skipped);
+  for (const CheckResult& r : report.results) {
+    const std::string message = xml_text(r.detail);
+    out += format("    <testcase classname=\"validate.%s\" name=\"%s\"", xml_text(r.check).c_str(),
+                  xml_text(r.name()).c_str());
+    switch (r.status) {
+      case CheckStatus::Pass:
+        out += "/>\n";
+        continue;
+      case CheckStatus::Fail:
+        out += format(">\n      <failure message=\"%s\" type=\"FAIL\">%s</failure>\n", message.c_str(), message.c_str());
+        break;
+      case CheckStatus::Crashed:
+      case CheckStatus::Timeout:
+        out += format(">\n      <error message=\"%s\" type=\"%s\">%s</error>\n", message.c_str(), status_name(r.status),
+                      message.c_str());
+        break;
+      case CheckStatus::Missing:
+      case CheckStatus::Skipped:
+        out += format(">\n      <skipped message=\"%s %s\"/>\n", status_name(r.status), message.c_str());
+        break;
+    }
+    out += "    </testcase>\n";
+  }
+  out += "  </testsuite>\n</testsuites>\n";
+  return out;
+}
+
+const char* status_colour(CheckStatus status) {
+  switch (status) {
+    case CheckStatus::Pass: return "\x1b[32m";
+    case CheckStatus::Fail: return "\x1b[1;31m";
+    case CheckStatus::Missing: return "\x1b[33m";
+    case CheckStatus::Skipped: return "\x1b[2m";
+    case CheckStatus::Crashed: return "\x1b[1;35m";
+    case CheckStatus::Timeout: return "\x1b[1;35m";
+  }
+  return "";
+}
+
+std::string result_line(const CheckResult& r, bool colour) {
+  if (!colour) return ValidationReport::line(r);
+  const std::string word = status_name(r.status);
+  return format("%s%s\x1b[0m%*s %-28s %s\n", status_colour(r.status), word.c_str(),
+                static_cast<int>(7 - std::min<size_t>(7, word.size())), "", r.name().c_str(), r.detail.c_str());
+}
+
+bool on_terminal(int stream) {
+  if (const char* said = std::getenv("VELDAN_TERMINAL")) {
+    return std::strchr(said, static_cast<char>('0' + stream)) != nullptr;
+  }
+  return _isatty(stream) != 0;
+}
+
+}  // namespace panel::cli

@@ -1,0 +1,30 @@
+// The validator's results as programs and CI systems read them: one JSON
+// document (its schema in the README), JUnit XML, and the text lines with
+// their status words in colour on a terminal that shows it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "validate/validator.h"
+
+namespace panel::cli {
+
+// The report as JSON: the module, whether it passed, the counts by status
+// and one object per check (id, gauge, status, message, seconds, fault).
+nlohmann::ordered_json validation_json(const ValidationReport& report, const std::string& module);
+// The report as JUnit XML: one test suite for the module, one test case per
+// check; FAIL a failure, CRASHED and TIMEOUT errors, MISSING and SKIPPED skipped.
+std::string validation_junit(const ValidationReport& report, const std::string& module);
+// One line of the text report, its status word in colour where colour is true.
+std::string result_line(const CheckResult& result, bool colour);
+// The status word's ANSI colour sequence ("" for none).
+const char* status_colour(CheckStatus status);
+
+// Whether the program's standard output (1) or error (2) is a terminal: the
+// console itself, or, run through cmake/wine-run.sh, the terminal the
+// wrapper's own was (it says so in VELDAN_TERMINAL, "1", "2" or "12").
+bool on_terminal(int stream);
+
+}  // namespace panel::cli
