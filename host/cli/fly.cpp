@@ -10,6 +10,8 @@
 #include "cli/panel_open.h"
 #include "cli/session.h"
 #include "core/panel_host.h"
+
+#include <nlohmann/json.hpp>
 #include "panel/panel_drawing.h"
 #include "scenario/player.h"
 #include "scenario/scenario.h"
@@ -22,6 +24,7 @@ struct FlyOptions {
   std::string scenario;
   std::string module;  // empty: VELDAN_GAUGE.dll beside panelhost.exe
   std::string out = ".";
+  std::string format = "text";
 };
 
 // The scenario's panel file: as it names it, from the scenario's folder;
@@ -82,19 +85,51 @@ int run_fly(FlyOptions options) {
       return 2;
     }
   }
-  std::printf("%s: %s, %.1f s of flight\n", options.scenario.c_str(),
-              flight.title.empty() ? "(no title)" : flight.title.c_str(), scenario::seconds_for(flight.total_frames));
-  const scenario::FlightResult result = scenario::fly(host, flight, options.out, stdout,
+  // With --format json the progress goes to stderr and the document to stdout.
+  const bool json = options.format == "json";
+  std::FILE* log = json ? stderr : stdout;
+  std::fprintf(log, "%s: %s, %.1f s of flight\n", options.scenario.c_str(),
+               flight.title.empty() ? "(no title)" : flight.title.c_str(), scenario::seconds_for(flight.total_frames));
+  std::fflush(log);
+  const scenario::FlightResult result = scenario::fly(host, flight, options.out, log,
                                                               panel_file.empty() ? nullptr : &panel);
-  for (uint32_t slot : host.log().violations()) std::printf("  contract violation: slot %u called\n", slot);
-  for (const std::string& what : host.log().module_faults()) std::printf("  fault: %s\n", what.c_str());
+  std::vector<std::string> violations;
+  for (uint32_t slot : host.log().violations()) violations.push_back("slot " + std::to_string(slot) + " called");
+  for (const std::string& v : violations) std::fprintf(log, "  contract violation: %s\n", v.c_str());
+  for (const std::string& what : host.log().module_faults()) std::fprintf(log, "  fault: %s\n", what.c_str());
+  int status = kExitOk;
   if (!result.passed) {
     const std::string where = result.failed_line > 0 ? ":" + std::to_string(result.failed_line) : "";
     std::fprintf(stderr, "panelhost fly: %s%s: %s\n", options.scenario.c_str(), where.c_str(), result.message.c_str());
-    return result.expectation_failed ? 1 : 2;
+    status = result.expectation_failed ? kExitFailed : kExitBadInput;
+  } else {
+    std::fprintf(log, "%s: every expectation held\n", options.scenario.c_str());
+    if (!violations.empty() || !host.log().module_faults().empty()) status = kExitFailed;
   }
-  std::printf("%s: every expectation held\n", options.scenario.c_str());
-  return host.log().violations().empty() && host.log().module_faults().empty() ? 0 : 1;
+  if (json) {
+    nlohmann::ordered_json out = {{"scenario", options.scenario},
+                                  {"title", flight.title},
+                                  {"module", options.module},
+                                  {"seconds", scenario::seconds_for(flight.total_frames)},
+                                  {"passed", status == kExitOk},
+                                  {"failed_line", result.failed_line > 0 ? nlohmann::ordered_json(result.failed_line)
+                                                                         : nlohmann::ordered_json(nullptr)},
+                                  {"message", result.passed ? "" : result.message}};
+    nlohmann::ordered_json expectations = nlohmann::ordered_json::array();
+    for (const scenario::ExpectationResult& e : result.expectations) {
+      expectations.push_back({{"line", e.line},
+                              {"condition", e.condition},
+                              {"seconds", e.seconds},
+                              {"held", e.held},
+                              {"message", e.message}});
+    }
+    out["expectations"] = expectations;
+    out["files"] = result.files;
+    out["contract_violations"] = violations;
+    out["faults"] = host.log().module_faults();
+    std::printf("%s\n", out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+  }
+  return status;
 }
 
 
@@ -102,7 +137,12 @@ std::function<int()> define(CLI::App& command) {
   auto o = std::make_shared<FlyOptions>();
   command.add_option("SCENARIO", o->scenario, "the scenario file (TOML)")->required();
   command.add_option("--module", o->module, "the gauge module (default: VELDAN_GAUGE.dll beside panelhost.exe)");
-  command.add_option("--out", o->out, "the folder the scenario's files are written into (default: .)");
+  command.add_option("--out", o->out, "the folder the scenario's files are written into (default: .; made if missing)");
+  command.add_option("--format", o->format,
+                     "text (default) or json: the flight's result with each expectation's, on stdout (the progress "
+                     "then on stderr; the schema is in the README)")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json"}));
   add_force_option(command);
   command.footer(
       "Flies a scenario: installs the gauges, plays its timed steps one frame every 1/18 s, writes its pictures, "

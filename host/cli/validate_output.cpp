@@ -46,6 +46,28 @@ const char* status_key(CheckStatus s) {
   return "unknown";
 }
 
+// How long a check ran, and where a fault inside it struck, where the
+// validator says.
+template <typename Result>
+double seconds_of(const Result& r) {
+  if constexpr (requires { r.seconds; }) {
+    return r.seconds;
+  } else {
+    return 0.0;
+  }
+}
+
+template <typename Result>
+Json fault_of(const Result& r) {
+  if constexpr (requires { r.fault.code; }) {
+    if (r.fault.code == 0 && r.fault.address == 0) return nullptr;
+    return {{"code", format("0x%08X", static_cast<unsigned>(r.fault.code))},
+            {"address", format("0x%08X", static_cast<unsigned>(r.fault.address))}};
+  } else {
+    return nullptr;
+  }
+}
+
 constexpr CheckStatus kStatuses[] = {CheckStatus::Pass,    CheckStatus::Fail,    CheckStatus::Missing,
                                      CheckStatus::Skipped, CheckStatus::Crashed, CheckStatus::Timeout};
 
@@ -65,6 +87,8 @@ Json validation_json(const ValidationReport& report, const std::string& module) 
     c["gauge"] = r.gauge.empty() ? Json(nullptr) : Json(r.gauge);
     c["status"] = status_name(r.status);
     c["message"] = r.detail;
+    c["seconds"] = seconds_of(r);
+    c["fault"] = fault_of(r);
     list.push_back(c);
   }
   out["checks"] = list;
@@ -76,15 +100,19 @@ std::string validation_junit(const ValidationReport& report, const std::string& 
   const int errors = report.count(CheckStatus::Crashed) + report.count(CheckStatus::Timeout);
   const int skipped = report.count(CheckStatus::Missing) + report.count(CheckStatus::Skipped);
   const int tests = static_cast<int>(report.results.size());
+  double total = 0;
+  for (const CheckResult& r : report.results) total += seconds_of(r);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += format("<testsuites name=\"panelhost validate\" tests=\"%d\" failures=\"%d\" errors=\"%d\" skipped=\"%d\">\n",
-                tests, failures, errors, skipped);
-  out += format("  <testsuite name=\"%s\" tests=\"%d\" failures=\"%d\" errors=\"%d\" skipped=\"%d\">\n",
-                xml_text(module).c_str(), tests, failures, errors, skipped);
+  out += format(
+      "<testsuites name=\"panelhost validate\" tests=\"%d\" failures=\"%d\" errors=\"%d\" skipped=\"%d\" "
+      "time=\"%.3f\">\n",
+      tests, failures, errors, skipped, total);
+  out += format("  <testsuite name=\"%s\" tests=\"%d\" failures=\"%d\" errors=\"%d\" skipped=\"%d\" time=\"%.3f\">\n",
+                xml_text(module).c_str(), tests, failures, errors, skipped, total);
   for (const CheckResult& r : report.results) {
     const std::string message = xml_text(r.detail);
-    out += format("    <testcase classname=\"validate.%s\" name=\"%s\"", xml_text(r.check).c_str(),
-                  xml_text(r.name()).c_str());
+    out += format("    <testcase classname=\"validate.%s\" name=\"%s\" time=\"%.3f\"", xml_text(r.check).c_str(),
+                  xml_text(r.name()).c_str(), seconds_of(r));
     switch (r.status) {
       case CheckStatus::Pass:
         out += "/>\n";

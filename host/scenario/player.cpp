@@ -167,20 +167,23 @@ class Flight {
         host_.world().set_failure(step.token, step.action == Action::Fail);
         return true;
       case Action::Expect: {
+        const std::string condition =
+            describe(step) + (step.frames ? " for " + number_text(seconds_for(step.frames)) + " s" : "");
         auto check = [&] {
           const double v = host_.world().vars().get(step.token);
           if (v >= step.min && v <= step.max) return true;
           char text[96];
           std::snprintf(text, sizeof text, "; at %.2f s it was %s", seconds_for(frame_), number_text(v).c_str());
           result_.expectation_failed = true;
-          return fail(line, "expected " + describe(step) +
-                                (step.frames ? " for " + std::to_string(seconds_for(step.frames)) + " s" : "") + text);
+          result_.expectations.push_back({line, condition, seconds_for(frame_), false, std::string(text + 2)});
+          return fail(line, "expected " + condition + text);
         };
         if (!check()) return false;
         for (int i = 0; i < step.frames; ++i) {
           run_frame();
           if (!check()) return false;
         }
+        result_.expectations.push_back({line, condition, seconds_for(frame_), true, ""});
         if (log_) std::fprintf(log_, "  %.2f s: %s held\n", seconds_for(frame_), describe(step).c_str());
         return true;
       }
@@ -209,6 +212,7 @@ class Flight {
       if (w != canvas.width() || h != canvas.height()) canvas = cut(canvas, x, y, w, h);
     }
     if (!canvas.write_png(path)) return fail(step.line, path + ": cannot write the file");
+    result_.files.push_back(path);
     if (log_) std::fprintf(log_, "  %.2f s: %s\n", seconds_for(frame_), path.c_str());
     return true;
   }
@@ -236,6 +240,7 @@ class Flight {
         csv << "\n";
       }
       if (!csv.flush()) return fail(0, path + ": cannot write the file");
+      result_.files.push_back(path);
       if (log_) std::fprintf(log_, "  %s: %u rows\n", path.c_str(), static_cast<unsigned>(times_.size()));
     }
     for (const Plot& plot : scenario_.plots) {
@@ -248,6 +253,7 @@ class Flight {
       const std::string title = !plot.title.empty() ? plot.title : !scenario_.title.empty() ? scenario_.title : plot.file;
       std::string error;
       if (!write_plot(path, title, times_, series, plot.references, &error)) return fail(plot.line, error);
+      result_.files.push_back(path);
       if (log_) std::fprintf(log_, "  %s\n", path.c_str());
     }
     return true;

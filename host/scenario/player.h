@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/panel_host.h"
 #include "panel/panel_file.h"
@@ -15,11 +16,23 @@ namespace panel::scenario {
 // and the flight model's quantities.
 Names host_names();
 
+// One expect step as it was flown: its line, the condition in words, the
+// flight time it was decided at, and whether it held (else why not).
+struct ExpectationResult {
+  int line = 0;
+  std::string condition;
+  double seconds = 0;
+  bool held = false;
+  std::string message;
+};
+
 struct FlightResult {
   bool passed = false;   // every expectation held
   bool expectation_failed = false;  // else a step could not be played
   int failed_line = 0;   // the step that did not hold (0: none)
   std::string message;   // why not, or what went wrong
+  std::vector<ExpectationResult> expectations;  // in the order flown
+  std::vector<std::string> files;               // every file written, in order
 };
 
 // Plays the scenario on a host with its module loaded, writing every file

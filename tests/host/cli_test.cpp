@@ -64,6 +64,11 @@ TEST(CliTest, BadCommandLinesGiveOneLineNamingTheOptionAndStatus2) {
       {{"tooltip", m, "FlightMap", "1", "2", "--gps-size", "big"}, "--gps-size: \"big\" is not an unsigned 32-bit number"},
       {{"validate", m, "--check", "nope"}, "--check: no check \"nope\""},
       {{"validate"}, "panelhost validate: MODULE is required"},
+      {{"validate", m, "--skip", "load"}, "--skip: the check \"load\" cannot be skipped"},
+      {{"validate", m, "--skip", "nope"}, "--skip: no check \"nope\" (the checks: load, exports,"},
+      {{"validate", m, "--format", "yaml"}, "panelhost validate: --format"},
+      {{"validate", m, "--color", "sometimes"}, "panelhost validate: --color"},
+      {{"fly", "x.toml", "--format", "csv"}, "panelhost fly: --format"},
       {{"hover"}, "panelhost: no command \"hover\""},
       {{"fly"}, "panelhost fly: SCENARIO is required"},
       {{}, "panelhost: A subcommand is required"},
@@ -228,6 +233,37 @@ TEST(CliTest, TablesListWhichGaugesReactToEachFailureKey) {
     EXPECT_EQ(hidden.status, 0) << hidden.err;
     EXPECT_NE(hidden.out.find("(not drawn: failure)"), std::string::npos) << key << "\n" << hidden.out;
   }
+}
+
+// Options and the module in any order; --check takes every id --list shows,
+// --skip takes them out again; --quiet keeps only what did not pass.
+TEST(CliTest, ValidateChoosesChecksInAnyOrder) {
+  const std::string m = module_path();
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<const char*> ran;      // check names that must be in the report
+    std::vector<const char*> not_ran;  // and those that must not
+  };
+  const Case cases[] = {
+      {{"validate", "--check", "header", m, "--in-process"}, {"load", "header \"Attitude\"", "header \"RadioAP2\""}, {"exports"}},
+      {{"validate", "--check", "load", m, "--in-process"}, {"load"}, {"exports", "header"}},
+      {{"validate", "--in-process", m, "--check", "exports", "--check", "imports", "--skip", "imports"}, {"load", "exports"},
+       {"imports", "header"}},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += " " + a;
+    const Ran r = panelhost(c.args);
+    EXPECT_EQ(r.status, 0) << line << "\n" << r.err;
+    for (const char* name : c.ran) EXPECT_NE(r.out.find(std::string(" ") + name), std::string::npos) << line << ": " << name;
+    for (const char* name : c.not_ran) {
+      EXPECT_EQ(r.out.find(std::string("    ") + name), std::string::npos) << line << ": " << name << "\n" << r.out;
+    }
+  }
+  Ran r = panelhost({"validate", m, "--in-process", "--check", "exports", "--quiet"});
+  EXPECT_EQ(r.out, "validation: 2 passed, 0 failed, 0 missing, 0 skipped, 0 crashed\n");
+  r = panelhost({"validate", m, "--in-process", "--check", "exports", "--color", "always"});
+  EXPECT_NE(r.out.find("\x1b[32mPASS\x1b[0m    exports"), std::string::npos) << r.out;
 }
 
 }  // namespace
