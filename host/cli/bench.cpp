@@ -197,7 +197,8 @@ void measure_map(const std::string& module, int runs, std::vector<Figure>* out) 
 }
 
 // Every gauge installed: the renderer per output pixel at three scales and
-// PNG writing, against a plain copy of the same pixels; allocations per
+// PNG encoding, against a plain copy of the same pixels, and PNG files
+// against writing their bytes alone; allocations per
 // steady-state frame; one guarded call against an empty one.
 void measure_panel(const std::string& module, const std::string& out_dir, int runs, std::vector<Figure>* out) {
   auto s = open_session(module);
@@ -240,15 +241,39 @@ void measure_panel(const std::string& module, const std::string& out_dir, int ru
                       .note = "each gauge's background drawn as well"});
     }
     if (scale == 1.0) {
+      // Encoding alone, then whole files: against the same bytes written to the same files.
+      const double encoded = median_seconds(runs, [&] {
+        for (const Canvas& c : pictures) c.png();
+      });
+      out->push_back({.name = "PNG encoding at scale 1", .value = encoded / pixels * 1e9, .unit = "ns/pixel",
+                      .floor = copied / pixels * 1e9, .floor_name = "a plain copy of the same pixels",
+                      .note = "zlib at its fastest level"});
+      std::vector<std::vector<unsigned char>> files;
+      for (const Canvas& c : pictures) files.push_back(c.png());
       const std::string path = out_dir + "/bench_picture.png";
       const double written = median_seconds(runs, [&] {
         for (const Canvas& c : pictures) c.write_png(path);
       });
+      const double bare = median_seconds(runs, [&] {
+        for (const auto& bytes : files) write_file(path, bytes);
+      });
       std::filesystem::remove(path);
-      out->push_back({.name = "PNG writing at scale 1", .value = written / pixels * 1e9, .unit = "ns/pixel",
-                      .floor = copied / pixels * 1e9, .floor_name = "a plain copy of the same pixels"});
+      out->push_back({.name = "PNG files written at scale 1", .value = written / pixels * 1e9, .unit = "ns/pixel",
+                      .floor = bare / pixels * 1e9, .floor_name = "the same bytes written to the same files",
+                      .note = "one file per gauge"});
+    }
+    if (scale == 2.0) {
+      // A renderer of its own for each picture: the gauges' backgrounds drawn too.
+      const double first = median_seconds(runs, [&] {
+        for (GAUGEHDR* g : gauges) Renderer(s->host).render(g, scale);
+      });
+      out->push_back({.name = "renderer at scale 2, first picture", .value = first / pixels * 1e9, .unit = "ns/pixel",
+                      .floor = copied / pixels * 1e9, .floor_name = "a plain copy of the same pixels",
+                      .note = "each gauge's background drawn as well"});
     }
   }
+  // Steady state: long enough for the module's logs to have filled to their bounds once.
+  for (int k = 0; k < 3000; ++k) s->host.clock().tick(1.0 / 18);
   constexpr int kFrames = 50;
   const uint64_t before = heap_allocations();
   for (int k = 0; k < kFrames; ++k) s->host.clock().tick(1.0 / 18);

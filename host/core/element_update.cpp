@@ -15,36 +15,36 @@ namespace {
 // The value an axis shows: the callback's result, else the source's value;
 // a still axis (no source, no callback) shows 0. A callback that faults
 // shows 0.
+using Callback = CallNames::Callback;
+
 template <typename Element>
-double axis_value(LoadedModule& module, MODULE_VAR& source, double(GAUGE_CALL* callback)(Element*), Element* element,
-                  const sim::Variables& vars, const char* role) {
+double axis_value(LoadedModule& module, CallNames& names, MODULE_VAR& source, double(GAUGE_CALL* callback)(Element*),
+                  Element* element, const sim::Variables& vars, Callback role) {
   if (source.token != 0) refresh_variable(vars, source);
   if (!callback) return source.token != 0 ? value_as_double(source) : 0.0;
   double value = 0.0;
-  const GuardResult r = module.call(element_name(&element->header) + ": its " + role,
-                                  [&] { value = callback(element); });
+  const GuardResult r = module.call(names.of(&element->header, role), [&] { value = callback(element); });
   return r.ok ? value : 0.0;
 }
 
 // The value of an element whose source reads 0 (its failure zeroes it):
 // the callback's result for that, else 0.
 template <typename Element>
-double zeroed_value(LoadedModule& module, MODULE_VAR& source, double(GAUGE_CALL* callback)(Element*), Element* element,
-                    const sim::Variables& vars, const char* role) {
+double zeroed_value(LoadedModule& module, CallNames& names, MODULE_VAR& source, double(GAUGE_CALL* callback)(Element*),
+                    Element* element, const sim::Variables& vars, Callback role) {
   if (source.token != 0) refresh_variable(vars, source);
   source.value = VAR_VALUE{};
   if (!callback) return 0.0;
   double value = 0.0;
-  const GuardResult r = module.call(element_name(&element->header) + ": its " + role,
-                                  [&] { value = callback(element); });
+  const GuardResult r = module.call(names.of(&element->header, role), [&] { value = callback(element); });
   return r.ok ? value : 0.0;
 }
 
 // The two axis values of a slider or a moving image.
 template <typename Element>
-void update_xy(LoadedModule& module, Element* e, bool zero, const sim::Variables& vars) {
-  const double x = axis_value(module, e->x_source, e->x_callback, e, vars, "x callback");
-  const double y = axis_value(module, e->y_source, e->y_callback, e, vars, "y callback");
+void update_xy(LoadedModule& module, CallNames& names, Element* e, bool zero, const sim::Variables& vars) {
+  const double x = axis_value(module, names, e->x_source, e->x_callback, e, vars, Callback::X);
+  const double y = axis_value(module, names, e->y_source, e->y_callback, e, vars, Callback::Y);
   e->host_x = zero ? 0.0 : x;
   e->host_y = zero ? 0.0 : y;
 }
@@ -102,7 +102,7 @@ void Gauges::compute_values(ELEMENT_HEADER* element, bool zero) {
   switch (element->element_type) {
     case ELEMENT_TYPE_NEEDLE: {
       auto* e = element_cast<ELEMENT_NEEDLE>(element);
-      const double v = axis_value(module_, e->source, e->callback, e, world_.vars(), "value callback");
+      const double v = axis_value(module_, names_, e->source, e->callback, e, world_.vars(), Callback::Value);
       e->host_value = zero ? 0.0 : v;
       const double target = needle_target_angle(e, e->host_value, e->host_angle);
       // The first update puts the needle where its value says.
@@ -119,26 +119,27 @@ void Gauges::compute_values(ELEMENT_HEADER* element, bool zero) {
       break;
     }
     case ELEMENT_TYPE_SLIDER:
-      update_xy(module_, element_cast<ELEMENT_SLIDER>(element), zero, world_.vars());
+      update_xy(module_, names_, element_cast<ELEMENT_SLIDER>(element), zero, world_.vars());
       break;
     case ELEMENT_TYPE_ICON: {
       // Zeroed, a window reads its source as 0 and shows the image its
       // callback picks for that, as an instrument shows a reading of
       // nothing: a failed receiver's window its flag.
       auto* e = element_cast<ELEMENT_ICON>(element);
-      const double v = zero ? zeroed_value(module_, e->source, e->callback, e, world_.vars(), "value callback")
-                            : axis_value(module_, e->source, e->callback, e, world_.vars(), "value callback");
+      const double v = zero ? zeroed_value(module_, names_, e->source, e->callback, e, world_.vars(), Callback::Value)
+                            : axis_value(module_, names_, e->source, e->callback, e, world_.vars(), Callback::Value);
       e->host_index = image_index(v);
       break;
     }
     case ELEMENT_TYPE_MOVING_IMAGE:
-      update_xy(module_, element_cast<ELEMENT_MOVING_IMAGE>(element), zero, world_.vars());
+      update_xy(module_, names_, element_cast<ELEMENT_MOVING_IMAGE>(element), zero, world_.vars());
       break;
     case ELEMENT_TYPE_SPRITE: {
       auto* e = element_cast<ELEMENT_SPRITE>(element);
-      const double x = axis_value(module_, e->x_source, e->x_callback, e, world_.vars(), "x callback");
-      const double y = axis_value(module_, e->y_source, e->y_callback, e, world_.vars(), "y callback");
-      const double r = axis_value(module_, e->rotation_source, e->rotation_callback, e, world_.vars(), "rotation callback");
+      const double x = axis_value(module_, names_, e->x_source, e->x_callback, e, world_.vars(), Callback::X);
+      const double y = axis_value(module_, names_, e->y_source, e->y_callback, e, world_.vars(), Callback::Y);
+      const double r =
+          axis_value(module_, names_, e->rotation_source, e->rotation_callback, e, world_.vars(), Callback::Rotation);
       e->host_x = zero ? 0.0 : x;
       e->host_y = zero ? 0.0 : y;
       e->host_rotation = zero ? 0.0 : r;
@@ -159,7 +160,7 @@ void Gauges::update_text(ELEMENT_STRING* e) {
   TextBuffer& buffer = *it->second;
   double value = 0.0;
   buffer.arm();
-  const std::string what = element_name(&e->header) + ": its string callback";
+  const std::string& what = names_.of(&e->header, Callback::String);
   const GuardResult run = guarded([&] { value = e->callback(e); }, what.c_str());
   module_.after_call(what, run, false);
   const size_t length = buffer.written_length();

@@ -2,6 +2,8 @@
 // and the checked cast come from element_kinds.h.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 
@@ -63,12 +65,17 @@ struct HostMemory {
 template <typename State, typename Visit, typename Stop, typename Memory = HostMemory>
 void walk_elements(ELEMENT_HEADER* top, const State& initial, Visit&& visit, Stop&& stop, const Memory& memory = {}) {
   if (!top || !memory.element(top)) return;
-  std::set<const ELEMENT_HEADER*> seen;
+  // The elements met so far, in a list on the stack: the walk runs for every
+  // gauge every frame and allocates nothing.
+  std::array<const ELEMENT_HEADER*, kMaxElements> seen;
+  size_t seen_count = 0;
   auto walk = [&](auto&& self, ELEMENT_HEADER* e, int depth, const State& inherited) -> void {
-    if (seen.count(e)) return void(stop(e, WalkStop::Again, 0));
+    if (std::find(seen.begin(), seen.begin() + seen_count, e) != seen.begin() + seen_count) {
+      return void(stop(e, WalkStop::Again, 0));
+    }
     if (depth > kMaxElementDepth) return void(stop(e, WalkStop::TooDeep, 0));
-    if (seen.size() >= kMaxElements) return void(stop(e, WalkStop::TooMany, 0));
-    seen.insert(e);
+    if (seen_count >= kMaxElements) return void(stop(e, WalkStop::TooMany, 0));
+    seen[seen_count++] = e;
     const State state = visit(e, inherited);
     if (!e->children) return;
     for (size_t k = 0;; ++k) {

@@ -53,6 +53,7 @@ bool Gauges::install(GAUGEHDR* gauge, float display_scale) {
   walk_elements(gauge->element_list[0], static_cast<ELEMENT_HEADER*>(nullptr), prepare,
                 [](const ELEMENT_HEADER*, WalkStop, size_t) { return true; });
   installed_.push_back(gauge);
+  names_.clear();
   const uint32_t instance = static_cast<uint32_t>(installed_.size());
   const std::string name = gauge_name(gauge);
   module_.call("the query routine of " + name, [&] { gauge->query(); });
@@ -66,6 +67,7 @@ void Gauges::remove(GAUGEHDR* gauge) {
   for (auto it = installed_.begin(); it != installed_.end(); ++it) {
     if (*it != gauge) continue;
     installed_.erase(it);
+    names_.clear();
     module_.call("the kill routine of " + gauge_name(gauge), [&] { gauge->kill(); });
     if (!readable_memory(gauge->element_list, sizeof(void*))) return;
     gauge->host_words[0] = 0;
@@ -87,23 +89,22 @@ void Gauges::remove_all() {
 
 void Gauges::frame() {
   world_.gps().update();
+  using Routine = CallNames::Routine;
   for (GAUGEHDR* g : installed_) {
     if (g->callback) {
-      module_.call("the gauge callback of " + gauge_name(g) + " at service point 6 (pre-update)",
-                   [&] { g->callback(g, PANEL_SERVICE_PRE_UPDATE, 0); });
+      module_.call(names_.of(g, Routine::PreUpdate), [&] { g->callback(g, PANEL_SERVICE_PRE_UPDATE, 0); });
     }
   }
   for (GAUGEHDR* g : installed_) {
-    module_.call("the update routine of " + gauge_name(g), [&] { g->update(); });
+    module_.call(names_.of(g, Routine::Update), [&] { g->update(); });
     update_elements(g);
     ++g->host_words[1];
   }
   for (GAUGEHDR* g : installed_) {
     if (g->callback) {
-      module_.call("the gauge callback of " + gauge_name(g) + " at service point 10 (pre-draw)",
-                   [&] { g->callback(g, PANEL_SERVICE_PRE_DRAW, 0); });
+      module_.call(names_.of(g, Routine::PreDraw), [&] { g->callback(g, PANEL_SERVICE_PRE_DRAW, 0); });
     }
-    module_.call("the draw routine of " + gauge_name(g), [&] { g->draw(); });
+    module_.call(names_.of(g, Routine::Draw), [&] { g->draw(); });
   }
 }
 

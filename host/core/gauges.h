@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/call_names.h"
 #include "core/elements.h"
 #include "core/loaded_module.h"
 #include "core/text_buffer.h"
@@ -71,6 +72,7 @@ class Gauges {
   sim::World& world_;
   std::vector<GAUGEHDR*> installed_;
   std::map<const ELEMENT_STRING*, std::unique_ptr<TextBuffer>> text_buffers_;
+  CallNames names_;
   std::map<const ELEMENT_HEADER*, std::unique_ptr<DrawingSurface>> surfaces_;
 };
 

@@ -15,6 +15,7 @@ struct Region {
 constexpr size_t kRemembered = 32;
 Region g_regions[kRemembered];
 size_t g_next_region = 0;
+size_t g_last_found = 0;  // the region asked about last, asked about first
 
 // Whether every page of [p, p + n) is committed with one of the rights.
 bool memory_allows(const void* p, size_t n, DWORD rights) {
@@ -24,8 +25,12 @@ bool memory_allows(const void* p, size_t n, DWORD rights) {
   if (end < at) return false;
   while (at < end) {
     const Region* known = nullptr;
-    for (const Region& r : g_regions) {
-      if (at >= r.start && at < r.end) known = &r;
+    if (const Region& last = g_regions[g_last_found]; at >= last.start && at < last.end) {
+      known = &last;
+    } else {
+      for (size_t i = 0; i < kRemembered; ++i) {
+        if (at >= g_regions[i].start && at < g_regions[i].end) known = &g_regions[i], g_last_found = i;
+      }
     }
     Region region;
     if (known) {
@@ -36,7 +41,8 @@ bool memory_allows(const void* p, size_t n, DWORD rights) {
       if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS))) return false;
       region = {reinterpret_cast<uintptr_t>(info.BaseAddress),
                 reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize, info.Protect};
-      g_regions[g_next_region++ % kRemembered] = region;
+      g_last_found = g_next_region++ % kRemembered;
+      g_regions[g_last_found] = region;
     }
     if (!(region.protect & rights)) return false;
     at = region.end;

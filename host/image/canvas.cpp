@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,13 +14,21 @@ namespace {
 // are working pictures, written often and looked at once; the size they lose
 // (a few per cent) is worth less than the time.
 unsigned char* fast_deflate(unsigned char* data, int length, int* out_length, int) {
-  uLongf size = compressBound(static_cast<uLong>(length));
-  auto* out = static_cast<unsigned char*>(std::malloc(size));
-  if (!out || compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+  const uLong bound = deflateBound(&z, static_cast<uLong>(length));
+  auto* out = static_cast<unsigned char*>(std::malloc(bound));
+  z.next_in = data;
+  z.avail_in = static_cast<uInt>(length);
+  z.next_out = out;
+  z.avail_out = static_cast<uInt>(bound);
+  const bool done = out && deflate(&z, Z_FINISH) == Z_STREAM_END;
+  *out_length = static_cast<int>(z.total_out);
+  deflateEnd(&z);
+  if (!done) {
     std::free(out);
     return nullptr;
   }
-  *out_length = static_cast<int>(size);
   return out;
 }
 
@@ -79,11 +88,29 @@ void Canvas::paste(const Canvas& other, int x, int y) {
   }
 }
 
-bool Canvas::write_png(const std::string& path) const {
+std::vector<unsigned char> Canvas::png() const {
   // Rows unfiltered: the pictures' flat areas and few colours deflate as
   // well that way as after choosing a filter for each row, in less time.
   stbi_write_force_png_filter = 0;
-  return stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) != 0;
+  int length = 0;
+  unsigned char* bytes = stbi_write_png_to_mem(reinterpret_cast<const unsigned char*>(pixels_.data()), width_ * 4, width_,
+                                               height_, 4, &length);
+  std::vector<unsigned char> out;
+  if (bytes) out.assign(bytes, bytes + length);
+  std::free(bytes);
+  return out;
+}
+
+bool Canvas::write_png(const std::string& path) const {
+  const std::vector<unsigned char> bytes = png();
+  return !bytes.empty() && write_file(path, bytes);
+}
+
+bool write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace panel

@@ -46,6 +46,9 @@ class Canvas {
   // Copies another canvas onto this one with its top-left corner at (x, y).
   void paste(const Canvas& other, int x, int y);
 
+  // The picture as a PNG file's bytes (zlib at its fastest level, rows
+  // unfiltered); empty where it cannot be encoded.
+  std::vector<unsigned char> png() const;
   bool write_png(const std::string& path) const;
 
  private:
@@ -53,5 +56,8 @@ class Canvas {
   int height_ = 0;
   std::vector<Rgba> pixels_;
 };
+
+// Writes bytes into a file of their own; false where it cannot be made or written whole.
+bool write_file(const std::string& path, const std::vector<unsigned char>& bytes);
 
 }  // namespace panel

@@ -18,8 +18,8 @@ std::vector<GdiCall>* g_calls = nullptr;
 // The patched import address table entries and what they held.
 std::vector<std::pair<uintptr_t*, uintptr_t>> g_patched;
 
-void note(GdiOp op, HDC dc, std::vector<int32_t> args) {
-  if (g_calls) g_calls->push_back({op, dc, std::move(args)});
+void note(GdiOp op, HDC dc, const GdiArgs& args) {
+  if (g_calls) g_calls->push_back({op, dc, args});
 }
 
 int32_t stock_number(HGDIOBJ object) {
@@ -43,12 +43,12 @@ BOOL WINAPI record_rectangle(HDC dc, int left, int top, int right, int bottom) {
   return Rectangle(dc, left, top, right, bottom);
 }
 BOOL WINAPI record_polygon(HDC dc, const POINT* points, int count) {
-  std::vector<int32_t> args;
+  GdiArgs args;
   for (int i = 0; points && i < count && i < kMaxRecordedPoints; ++i) {
     args.push_back(points[i].x);
     args.push_back(points[i].y);
   }
-  note(GdiOp::Polygon, dc, std::move(args));
+  note(GdiOp::Polygon, dc, args);
   return Polygon(dc, points, count);
 }
 BOOL WINAPI record_ellipse(HDC dc, int left, int top, int right, int bottom) {

@@ -6,13 +6,47 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace panel {
 
 enum class GdiOp { GetStockObject, SelectObject, Rectangle, Polygon, Ellipse, MoveToEx, LineTo };
+
+// A call's numbers: up to 36 of them (every call but a polygon of more than
+// 18 points) held in place, so that recording a call allocates nothing;
+// more on the heap.
+class GdiArgs {
+ public:
+  static constexpr size_t kInPlace = 36;
+  GdiArgs() = default;
+  GdiArgs(std::initializer_list<int32_t> values) {
+    for (int32_t v : values) push_back(v);
+  }
+  void push_back(int32_t v) {
+    if (more_.empty() && size_ < kInPlace) {
+      in_place_[size_++] = v;
+      return;
+    }
+    if (more_.empty()) more_.assign(in_place_.begin(), in_place_.begin() + size_);
+    more_.push_back(v);
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const int32_t* data() const { return more_.empty() ? in_place_.data() : more_.data(); }
+  int32_t operator[](size_t i) const { return data()[i]; }
+  const int32_t* begin() const { return data(); }
+  const int32_t* end() const { return data() + size_; }
+
+ private:
+  std::array<int32_t, kInPlace> in_place_{};
+  uint32_t size_ = 0;
+  std::vector<int32_t> more_;
+};
 
 struct GdiCall {
   GdiOp op;
@@ -22,7 +56,7 @@ struct GdiCall {
   // Rectangle, Ellipse: left, top, right, bottom. Polygon: x, y of each
   // point. MoveToEx: x, y, and 1 when it asks for the previous position.
   // LineTo: x, y.
-  std::vector<int32_t> args;
+  GdiArgs args;
 
   // "Ellipse(110,120,120,130)", "SelectObject(WHITE_PEN)", "Polygon(3: 1,2 3,4 5,6)".
   std::string text() const;

@@ -30,10 +30,14 @@ GuardFrame* g_frame = nullptr;
 // The watchdog: the tick at which the current call is overdue (0 for none)
 // and what that call is.
 std::atomic<uint64_t> g_deadline{0};
-// What the call is, copied: the caller's text may be gone by the time a
-// watchdog that raced the end of the call reads it.
-char g_deadline_what[512];
+// What the call is: a copy of the caller's text, held by the call under way
+// (the caller's text may be gone by the time a watchdog that raced the end
+// of the call reads it). The watchdog reads whichever copy this points at.
+std::atomic<const char*> g_deadline_what{""};
+// The copy for module code run outside a guard (CallTimeLimit).
+char g_unguarded_copy[512];
 double g_time_limit = 0.0;
+uint64_t g_time_limit_ms = 0;  // the same in whole milliseconds, for the calls
 HANDLE g_watchdog_wake = nullptr;
 
 void default_timeout(const char* what, double seconds) {
@@ -139,7 +143,8 @@ DWORD WINAPI watchdog(void* started) {
       WaitForSingleObject(g_watchdog_wake, static_cast<DWORD>(std::min<uint64_t>(deadline - now, 50)));
       continue;
     }
-    g_on_timeout.load()(g_deadline_what[0] ? g_deadline_what : "module code", g_time_limit);
+    const char* what = g_deadline_what.load();
+    g_on_timeout.load()(what[0] ? what : "module code", g_time_limit);
     std::fflush(nullptr);
     TerminateProcess(GetCurrentProcess(), 1);
   }
@@ -163,6 +168,13 @@ FpuState read_fpu_state() {
   __asm__ volatile("fnstcw %0" : "=m"(s.x87));
   __asm__ volatile("stmxcsr %0" : "=m"(s.mxcsr));
   return s;
+}
+
+// Whether the x87 unit holds exception flags that a later instruction could raise.
+static bool x87_exceptions_pending() {
+  uint16_t status;
+  __asm__ volatile("fnstsw %0" : "=m"(status));
+  return (status & 0x3F) != 0;
 }
 
 void write_fpu_state(const FpuState& state) {
@@ -273,25 +285,32 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what) {
   set_up();
   if (what) ++g_module_calls;
   GuardResult result;
-  GuardFrame frame{};
+  GuardFrame frame;  // its resume point is set below
   frame.result = &result;
   frame.outer = g_frame;
   frame.what = what;
-  frame.outer_deadline = g_deadline.load();
+  // Only this thread writes the deadline and the name; the watchdog reads
+  // them, and the order in which it sees them (name, then deadline) is all
+  // it needs: x86 keeps stores in order, so no store here needs a fence.
+  frame.outer_deadline = g_deadline.load(std::memory_order_relaxed);
   result.fpu_before = read_fpu_state();
   // A call into the module (one with a what) has its own time limit; the
-  // watchdog names it. The outer call's limit comes back after it.
-  char outer_what[sizeof g_deadline_what];
-  const bool timed = g_time_limit > 0 && what;
+  // watchdog names it from this call's copy of the name. The outer call's
+  // limit and name come back after it.
+  char copy[256];
+  const char* outer_what = g_deadline_what.load(std::memory_order_relaxed);
+  const bool timed = g_time_limit_ms > 0 && what;
   if (timed) {
-    std::memcpy(outer_what, g_deadline_what, sizeof outer_what);
-    std::snprintf(g_deadline_what, sizeof g_deadline_what, "%s", what);
-    g_deadline.store(GetTickCount64() + static_cast<uint64_t>(g_time_limit * 1000.0));
+    const size_t length = strnlen(what, sizeof copy - 1);
+    std::memcpy(copy, what, length);
+    copy[length] = '\0';
+    g_deadline_what.store(copy, std::memory_order_release);
+    g_deadline.store(GetTickCount64() + g_time_limit_ms, std::memory_order_release);
   }
   auto restore_deadline = [&] {
     if (!timed) return;
-    g_deadline.store(frame.outer_deadline);
-    std::memcpy(g_deadline_what, outer_what, sizeof outer_what);
+    g_deadline.store(frame.outer_deadline, std::memory_order_release);
+    g_deadline_what.store(outer_what, std::memory_order_release);
   };
   g_frame = &frame;
   if (setjmp(frame.resume) == 0) {
@@ -307,7 +326,12 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what) {
   g_frame = frame.outer;
   restore_deadline();
   result.fpu_after = read_fpu_state();
-  write_fpu_state(result.fpu_before);
+  // Put back only where the call changed a control or left an x87 exception
+  // pending (most calls leave both as they were; SSE's sticky status flags
+  // raise nothing and stay as the call left them).
+  if (fpu_controls_differ(result.fpu_before, result.fpu_after) || x87_exceptions_pending()) {
+    write_fpu_state(result.fpu_before);
+  }
   // An access violation on a stack overflow leaves the guard page spent;
   // put it back so that a second overflow is caught too.
   if (!result.ok && result.fault_code == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();
@@ -333,6 +357,7 @@ int divert_module_exits(HMODULE module) {
 
 void set_call_time_limit(double seconds) {
   g_time_limit = seconds > 0 ? seconds : 0.0;
+  g_time_limit_ms = static_cast<uint64_t>(g_time_limit * 1000.0);
   if (g_time_limit > 0 && !g_watchdog_wake) {
     g_watchdog_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     // A new thread starts only once it has had the loader lock (for the
@@ -361,7 +386,8 @@ CallTimeLimit::CallTimeLimit(const char* what)
   // system's loader to handle, whose state a jump out would leave broken.
   g_frame = nullptr;
   if (g_time_limit > 0 && outer_deadline_ == 0) {
-    std::snprintf(g_deadline_what, sizeof g_deadline_what, "%s", what ? what : "");
+    std::snprintf(g_unguarded_copy, sizeof g_unguarded_copy, "%s", what ? what : "");
+    g_deadline_what.store(g_unguarded_copy);
     g_deadline.store(GetTickCount64() + static_cast<uint64_t>(g_time_limit * 1000.0));
   }
 }

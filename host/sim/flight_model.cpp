@@ -121,11 +121,11 @@ double FlightModel::slip_ball() const {
   return std::clamp(ball, -127.0, 127.0);
 }
 
-std::vector<TokenValue> FlightModel::tokens() const {
+std::array<TokenValue, FlightModel::kDrivenTokens> FlightModel::tokens() const {
   const FlightState& s = state;
   const double elevator = std::clamp(0.025 * (s.alpha - kCruiseAlpha) + 0.05 * s.pitch_rate - controls.elevator_trim,
                                      -kElevatorTravel, kElevatorTravel);
-  return {
+  return {{
       {token::vertical_speed, s.vertical_speed * 256.0},
       {token::slip_ball, slip_ball()},
       {token::turn_rate, s.turn_rate * (65536.0 / 360.0)},
@@ -139,7 +139,7 @@ std::vector<TokenValue> FlightModel::tokens() const {
       {token::elevator_trim, controls.elevator_trim},
       {token::aileron_position, -s.aileron * kAileronTravel},
       {token::rudder_position, std::clamp(controls.rudder, -1.0, 1.0) * kRudderTravel},
-  };
+  }};
 }
 
 namespace {

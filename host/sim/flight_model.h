@@ -29,6 +29,7 @@
 //   heading, ground speed the airspeed along the ground.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -118,8 +119,10 @@ class FlightModel {
   // changed, for a name the model does not have or a value out of range.
   bool set_quantity(std::string_view name, double value);
 
-  // Every token the model drives, with its value in the token's unit.
-  std::vector<TokenValue> tokens() const;
+  // Every token the model drives, with its value in the token's unit (a
+  // fixed array: the world publishes them every frame without allocating).
+  static constexpr size_t kDrivenTokens = 13;
+  std::array<TokenValue, kDrivenTokens> tokens() const;
   // A value written into one of the model's state tokens from outside
   // (bank, pitch, heading, altitude, fuel) becomes the model's state; false
   // for a token the model only computes.
