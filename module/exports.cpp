@@ -22,3 +22,22 @@ constinit const LINKAGE Linkage = {
 };
 
 }
+
+// Each gauge's header stands at its index in the manifest, and the entry
+// after the last is null.
+namespace gauge = veldan::gauge;
+static_assert(gauge_table.entry[gauge::attitude] == &attitude_gauge);
+static_assert(gauge_table.entry[gauge::control_surfaces] == &control_surfaces_gauge);
+static_assert(gauge_table.entry[gauge::fuel] == &fuel_gauge);
+static_assert(gauge_table.entry[gauge::fuel_selector] == &fuel_selector_gauge);
+static_assert(gauge_table.entry[gauge::temperature] == &temperature_gauge);
+static_assert(gauge_table.entry[gauge::compass] == &compass_gauge);
+static_assert(gauge_table.entry[gauge::flight_map] == &flight_map_gauge);
+static_assert(gauge_table.entry[gauge::altimeter] == &altimeter_gauge);
+static_assert(gauge_table.entry[gauge::vertical_speed] == &vsi_gauge);
+static_assert(gauge_table.entry[gauge::turn_coordinator] == &turn_gauge);
+static_assert(gauge_table.entry[gauge::nav1] == &vor1_gauge);
+static_assert(gauge_table.entry[gauge::nav2] == &vor2_gauge);
+static_assert(gauge_table.entry[gauge::adf] == &adf_gauge);
+static_assert(gauge_table.entry[gauge::autopilot] == &autopilot_gauge);
+static_assert(gauge_table.entry[GAUGE_COUNT] == nullptr);

@@ -1,8 +1,14 @@
-// The gauge table: every gauge header at its fixed index. An index whose gauge
-// is not built yet holds a null pointer; the entry after the last is null.
+// The gauge table: every gauge header at its index in the manifest
+// (gauge_manifest.h), the entry after the last null. Each header takes its
+// design width from its row of the manifest and the build checks its name
+// and gauge callback against the row (gauge_header); exports.cpp, where
+// Linkage takes the table, asserts each header's place. (Asserted here,
+// every gauge's unit would read the table's addresses before its own header
+// is defined, which changes where the compiler lays its data out.)
 #pragma once
 
 #include "gauge_abi.h"
+#include "gauge_manifest.h"
 
 extern GAUGEHDR attitude_gauge;
 extern GAUGEHDR altimeter_gauge;
@@ -36,3 +42,5 @@ inline constexpr GAUGE_TABLE gauge_table = {.entry = {
     /* 13 */ &autopilot_gauge,
     /* end */ nullptr,
 }};
+
+static_assert(GAUGE_COUNT == veldan::kGaugeCount, "the gauge table holds every gauge of the manifest");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gauge_abi.h"
+#include "gauge_manifest.h"
 
 void GAUGE_CALL gauge_query();
 void GAUGE_CALL gauge_install(uint32_t value);
@@ -15,12 +16,27 @@ void GAUGE_CALL gauge_kill();
 void GAUGE_CALL module_init();
 void GAUGE_CALL module_deinit();
 
-// A gauge header: the name, the top element list, the design width, the
-// mouse rectangles and the gauge callback are the gauge's own; everything
+// Reached only when a header differs from its row of the manifest (its name,
+// or whether it has a gauge callback): a constinit header whose initializer
+// calls it is no constant, and the build stops there. Never defined.
+void gauge_header_differs_from_the_manifest();
+
+constexpr bool same_text(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// A gauge header: the gauge's index in the manifest, its name (as the
+// manifest has it; the build checks), the top element list, the mouse
+// rectangles and the gauge callback (present exactly where the manifest
+// says) are the gauge's own, the design width the manifest's; everything
 // else is the same in every gauge.
-constexpr GAUGEHDR gauge_header(const char* name, ELEMENT_HEADER* const* element_list,
-                                uint32_t design_width, const MOUSERECT* mouse_rects,
-                                GAUGE_CALLBACK callback) {
+constexpr GAUGEHDR gauge_header(uint32_t index, const char* name, ELEMENT_HEADER* const* element_list,
+                                const MOUSERECT* mouse_rects, GAUGE_CALLBACK callback) {
+  const veldan::ManifestGauge& gauge = veldan::kGaugeManifest[index];
+  if (!same_text(name, gauge.name) || (callback != nullptr) != gauge.has_callback) {
+    gauge_header_differs_from_the_manifest();
+  }
   return GAUGEHDR{
       .version = GAUGE_HEADER_VERSION,
       .name = name,
@@ -33,7 +49,7 @@ constexpr GAUGEHDR gauge_header(const char* name, ELEMENT_HEADER* const* element
       .draw = gauge_draw,
       .kill = gauge_kill,
       .reserved = 0,
-      .design_width = design_width,
+      .design_width = gauge.design_width,
       .word_48 = 0,
       .display_scale_x = 0.0f,
       .display_scale_y = 0.0f,

@@ -8,24 +8,21 @@
 //
 //   panel face 384
 //   ├── roll knob      401..403  roll_knob_icon_cb
-//   ├── HDG SEL        386  token 106  ap_lamp_cb
-//   ├── NAV INT        386  token 112  ap_lamp_cb
-//   ├── NAV TRK        386  token 105  ap_lamp_cb
-//   ├── BACK CRS       386  token 113  ap_lamp_cb
-//   ├── A/P rocker     387  token 103  ap_lamp_cb
-//   ├── NAV rocker     388  token 848  ap_lamp_cb
-//   └── HI SENS        386  token 114  ap_inverted_lamp_cb
+//   ├── HDG SEL        386  token::autopilot_heading_select  ap_lamp_cb
+//   ├── NAV INT        386  token::autopilot_nav_intercept  ap_lamp_cb
+//   ├── NAV TRK        386  token::autopilot_nav_track  ap_lamp_cb
+//   ├── BACK CRS       386  token::autopilot_back_course  ap_lamp_cb
+//   ├── A/P rocker     387  token::autopilot_engaged  ap_lamp_cb
+//   ├── NAV rocker     388  token::nav_source  ap_lamp_cb
+//   └── HI SENS        386  token::autopilot_high_sensitivity  ap_inverted_lamp_cb
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"
 #include "mouse_records.h"
 #include "standard_routines.h"
+#include "vocabulary.h"
 
 namespace {
-
-constexpr uint32_t kRollCommandEvent = 65695;
-constexpr uint32_t kAttitudeHoldEvent = 65817;
-constexpr uint32_t kDisengageEvent = 65809;
 
 constexpr int8_t kKnobLeft = 0;
 constexpr int8_t kKnobCentre = 1;
@@ -36,8 +33,8 @@ constexpr int8_t kKnobRight = 2;
 constinit int8_t roll_knob_mode = kKnobCentre;
 constinit int16_t roll_command = 0;
 constinit uint8_t bank_latch = 0;
-constinit MODULE_VAR bank_var = {.token = 80};
-constinit MODULE_VAR autopilot_on_var = {.token = 103};
+constinit MODULE_VAR bank_var = {.token = token::bank};
+constinit MODULE_VAR autopilot_on_var = {.token = token::autopilot_engaged};
 
 // Called by the host each update with the roll knob's icon: the image of
 // the knob's position.
@@ -60,7 +57,7 @@ double GAUGE_CALL ap_inverted_lamp_cb(ELEMENT_ICON* lamp) {
 // sends the command stored by the previous update, then picks the next one
 // from the bank b.
 void roll_knob_hold_right(double b) {
-  host::trigger_key_event(kRollCommandEvent, static_cast<int32_t>(roll_command));
+  host::trigger_key_event(event::autopilot_roll_command, static_cast<int32_t>(roll_command));
   if (b < -20.0) bank_latch = 1;
   if (b < -20.0 && bank_latch == 1) roll_command = -256;
   if (b > -20.0 && bank_latch == 1) roll_command = -1024;
@@ -70,7 +67,7 @@ void roll_knob_hold_right(double b) {
 // Called at each pre-update while the knob is at L and the autopilot is on;
 // the mirror image of the R side, with 512 in the band.
 void roll_knob_hold_left(double b) {
-  host::trigger_key_event(kRollCommandEvent, static_cast<int32_t>(roll_command));
+  host::trigger_key_event(event::autopilot_roll_command, static_cast<int32_t>(roll_command));
   if (b > 20.0) bank_latch = 1;
   if (b > 20.0 && bank_latch == 1) roll_command = 512;
   if (b < 20.0 && bank_latch == 1) roll_command = 1024;
@@ -96,7 +93,7 @@ void GAUGE_CALL roll_knob_update(GAUGEHDR* /*gauge*/, int32_t service_id, uint32
 // Called by the host on a click on the knob's left flank.
 int32_t GAUGE_CALL roll_knob_left(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
   roll_command = 6144;
-  host::trigger_key_event(kAttitudeHoldEvent, 1);
+  host::trigger_key_event(event::attitude_hold, 1);
   bank_latch = 0;
   roll_knob_mode = kKnobLeft;
   return 0;
@@ -104,8 +101,8 @@ int32_t GAUGE_CALL roll_knob_left(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags
 
 // Called by the host on a click on the knob's upper half.
 int32_t GAUGE_CALL roll_knob_centre(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
-  host::trigger_key_event(kRollCommandEvent, 0);
-  host::trigger_key_event(kAttitudeHoldEvent, 1);
+  host::trigger_key_event(event::autopilot_roll_command, 0);
+  host::trigger_key_event(event::attitude_hold, 1);
   roll_command = 0;
   bank_latch = 0;
   roll_knob_mode = kKnobCentre;
@@ -115,7 +112,7 @@ int32_t GAUGE_CALL roll_knob_centre(MOUSE_CLICK* /*click*/, uint32_t /*mouse_fla
 // Called by the host on a click on the knob's lower half, where it reads PULL TURN.
 int32_t GAUGE_CALL roll_knob_pull(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
   host::lookup_var(&autopilot_on_var);
-  if (autopilot_on_var.value.d == 1.0) host::trigger_key_event(kDisengageEvent, 1);
+  if (autopilot_on_var.value.d == 1.0) host::trigger_key_event(event::autopilot_disengage, 1);
   roll_command = 0;
   bank_latch = 0;
   roll_knob_mode = kKnobCentre;
@@ -125,7 +122,7 @@ int32_t GAUGE_CALL roll_knob_pull(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags
 // Called by the host on a click on the knob's right flank.
 int32_t GAUGE_CALL roll_knob_right(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
   roll_command = -6144;
-  host::trigger_key_event(kAttitudeHoldEvent, 1);
+  host::trigger_key_event(event::attitude_hold, 1);
   bank_latch = 0;
   roll_knob_mode = kKnobRight;
   return 0;
@@ -157,13 +154,13 @@ constexpr ELEMENT_ICON autopilot_icon(int32_t bitmap_id, int32_t x, int32_t y, u
 }
 
 constinit ELEMENT_ICON roll_knob_icon = autopilot_icon(401, 137, 63, 0, 3, roll_knob_icon_cb);
-constinit ELEMENT_ICON hdg_sel_icon = autopilot_icon(386, 99, 35, 106, 1, ap_lamp_cb);
-constinit ELEMENT_ICON nav_int_icon = autopilot_icon(386, 133, 35, 112, 1, ap_lamp_cb);
-constinit ELEMENT_ICON nav_trk_icon = autopilot_icon(386, 167, 35, 105, 1, ap_lamp_cb);
-constinit ELEMENT_ICON back_crs_icon = autopilot_icon(386, 234, 35, 113, 1, ap_lamp_cb);
-constinit ELEMENT_ICON ap_switch_icon = autopilot_icon(387, 83, 94, 103, 1, ap_lamp_cb);
-constinit ELEMENT_ICON nav_switch_icon = autopilot_icon(388, 267, 94, 848, 1, ap_lamp_cb);
-constinit ELEMENT_ICON hi_sens_icon = autopilot_icon(386, 201, 35, 114, 1, ap_inverted_lamp_cb);
+constinit ELEMENT_ICON hdg_sel_icon = autopilot_icon(386, 99, 35, token::autopilot_heading_select, 1, ap_lamp_cb);
+constinit ELEMENT_ICON nav_int_icon = autopilot_icon(386, 133, 35, token::autopilot_nav_intercept, 1, ap_lamp_cb);
+constinit ELEMENT_ICON nav_trk_icon = autopilot_icon(386, 167, 35, token::autopilot_nav_track, 1, ap_lamp_cb);
+constinit ELEMENT_ICON back_crs_icon = autopilot_icon(386, 234, 35, token::autopilot_back_course, 1, ap_lamp_cb);
+constinit ELEMENT_ICON ap_switch_icon = autopilot_icon(387, 83, 94, token::autopilot_engaged, 1, ap_lamp_cb);
+constinit ELEMENT_ICON nav_switch_icon = autopilot_icon(388, 267, 94, token::nav_source, 1, ap_lamp_cb);
+constinit ELEMENT_ICON hi_sens_icon = autopilot_icon(386, 201, 35, token::autopilot_high_sensitivity, 1, ap_inverted_lamp_cb);
 
 constinit ELEMENT_HEADER* const autopilot_face_children[] = {
     &roll_knob_icon.header, &hdg_sel_icon.header,    &nav_int_icon.header,    &nav_trk_icon.header,
@@ -189,24 +186,24 @@ constinit ELEMENT_HEADER* const autopilot_elements[] = {&autopilot_face.header};
 constinit const MOUSERECT autopilot_mouse_rects[] = {
     mouse_parent(),
     mouse_parent(99, 34, 34, 25, 0xad87),
-    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65798),
+    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, event::autopilot_heading_select_button),
     mouse_parent_end(),
     mouse_parent(134, 34, 34, 25, 0xad83),
-    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65724),
+    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, event::autopilot_nav_intercept_button),
     mouse_parent_end(),
     mouse_parent(168, 34, 34, 25, 0xad85),
-    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65729),
+    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, event::autopilot_nav_track_button),
     mouse_parent_end(),
     mouse_parent(234, 34, 34, 25, 0xad82),
-    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65728),
+    mouse_event(0, 0, 33, 24, CURSOR_HAND, MOUSE_LEFT_SINGLE, event::autopilot_back_course_button),
     mouse_parent_end(),
     mouse_parent(78, 91, 23, 37, 0xab0e),
-    mouse_event(0, 0, 22, 36, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65580),
+    mouse_event(0, 0, 22, 36, CURSOR_HAND, MOUSE_LEFT_SINGLE, event::autopilot_switch),
     mouse_parent_end(),
     mouse_parent(262, 92, 23, 37, 0xab4d),
-    mouse_event(0, 0, 22, 36, CURSOR_HAND, MOUSE_LEFT_SINGLE, 66375),
+    mouse_event(0, 0, 22, 36, CURSOR_HAND, MOUSE_LEFT_SINGLE, event::nav_source_switch),
     mouse_parent_end(),
-    mouse_event(201, 35, 34, 25, CURSOR_HAND, MOUSE_LEFT_SINGLE, 65793),
+    mouse_event(201, 35, 34, 25, CURSOR_HAND, MOUSE_LEFT_SINGLE, event::autopilot_high_sensitivity_button),
     mouse_parent(137, 65, 92, 100, 0),
     mouse_call(0, 10, 20, 80, CURSOR_LEFT_ARROW, roll_knob_left),
     mouse_call(30, 10, 25, 35, CURSOR_HAND, roll_knob_centre),
@@ -220,4 +217,4 @@ constinit const MOUSERECT autopilot_mouse_rects[] = {
 }  // namespace
 
 constinit GAUGEHDR autopilot_gauge =
-    gauge_header("RadioAP2", autopilot_elements, 368, autopilot_mouse_rects, roll_knob_update);
+    gauge_header(gauge::autopilot, "RadioAP2", autopilot_elements, autopilot_mouse_rects, roll_knob_update);

@@ -1,13 +1,13 @@
 // "Altimetro": the three-pointer altimeter. Hundreds, thousands and
-// ten-thousands pointers split the altitude (token 74); a ring seen in a
-// window right of centre shows the pressure setting (token 76). The knob at
+// ten-thousands pointers split the altitude (token::indicated_altitude); a ring seen in a
+// window right of centre shows the pressure setting (token::altimeter_setting). The knob at
 // the lower left steps the setting; a click above it toggles panel window 1003.
 //
 //   dial face (304)
-//   └── pressure scale (309, sprite: token 76)
-//       └── ten-thousands pointer (305, token 74)
-//           └── thousands pointer (306, token 74)
-//               └── hundreds pointer (307, token 74)
+//   └── pressure scale (309, sprite: token::altimeter_setting)
+//       └── ten-thousands pointer (305, token::indicated_altitude)
+//           └── thousands pointer (306, token::indicated_altitude)
+//               └── hundreds pointer (307, token::indicated_altitude)
 #include "../table_records.h"
 #include "altimeter_geometry.h"
 #include "gauge_abi.h"
@@ -16,6 +16,7 @@
 #include "mouse_records.h"
 #include "numeric.h"
 #include "standard_routines.h"
+#include "vocabulary.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ constinit NONLINEARITY altimeter_needle_table[] = {
 };
 
 constinit const FAILURE_RECORD altimeter_failures[] = {
-    {.key = 7, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
-    {.key = 3, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
+    {.key = failure::altimeter, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
+    {.key = failure::static_system, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
     {.key = 0, .action = 0, .reserved = 0},
 };
 
@@ -80,7 +81,7 @@ constexpr ELEMENT_NEEDLE altimeter_pointer(int32_t bitmap_id, veldan::geometry::
                  .children = children,
                  .failures = altimeter_failures,
                  .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
-      .source = {.token = 74},
+      .source = {.token = token::indicated_altitude},
       .table = altimeter_needle_table,
       .table_count = 2,
       .max_degrees_per_tick = 0,
@@ -118,7 +119,7 @@ constinit ELEMENT_SPRITE altimeter_pressure_scale = {
     .x_scale = 0.0,
     .y_source = {.token = 0},
     .y_scale = 0.0,
-    .rotation_source = {.token = 76},
+    .rotation_source = {.token = token::altimeter_setting},
     .rotation_scale = 1.0,
     .texture_scale_x = geo::kPressureTextureScale,
     .texture_scale_y = geo::kPressureTextureScale,
@@ -148,8 +149,8 @@ constinit const MOUSERECT altimeter_mouse_rects[] = {
     mouse_parent(0xab07),
     mouse_call(0, 0, 300, 230, CURSOR_HAND, altimeter_click),
     mouse_parent(6, 241, 64, 64, 0xab08),
-    mouse_event(0, 0, 32, 64, CURSOR_DOWN_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, 65884),
-    mouse_event(32, 0, 32, 64, CURSOR_UP_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, 65883),
+    mouse_event(0, 0, 32, 64, CURSOR_DOWN_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, event::altimeter_setting_down),
+    mouse_event(32, 0, 32, 64, CURSOR_UP_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, event::altimeter_setting_up),
     mouse_parent_end(),
     mouse_parent_end(),
     mouse_list_end(),
@@ -158,4 +159,4 @@ constinit const MOUSERECT altimeter_mouse_rects[] = {
 }  // namespace
 
 constinit GAUGEHDR altimeter_gauge =
-    gauge_header("Altimetro", altimeter_elements, 302, altimeter_mouse_rects, nullptr);
+    gauge_header(gauge::altimeter, "Altimetro", altimeter_elements, altimeter_mouse_rects, nullptr);

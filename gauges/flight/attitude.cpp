@@ -1,15 +1,16 @@
 // "Attitude": the attitude indicator. A horizon card that moves with the
-// pitch (token 78) and turns with the bank (token 80), a bank ring that turns
+// pitch (token::pitch) and turns with the bank (token::bank), a bank ring that turns
 // with it, both seen through the case.
 //
 //   case (4096, attitude_failures)
-//   └── horizon card (4352, sprite: pitch token 78, bank token 80)
-//       └── bank ring (4608, sprite: bank token 80)
+//   └── horizon card (4352, sprite: token::pitch, token::bank)
+//       └── bank ring (4608, sprite: token::bank)
 #include "attitude_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "mouse_records.h"
 #include "standard_routines.h"
+#include "vocabulary.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ double GAUGE_CALL attitude_pitch_cb(ELEMENT_SPRITE* card) {
 }
 
 constinit const FAILURE_RECORD attitude_failures[] = {
-    {.key = 8, .action = FAILURE_ACTION_NONE, .reserved = 0},
+    {.key = failure::attitude_indicator, .action = FAILURE_ACTION_NONE, .reserved = 0},
     {.key = 0, .action = 0, .reserved = 0},
 };
 
@@ -44,7 +45,7 @@ constinit ELEMENT_SPRITE attitude_bank_ring = {
     .x_scale = 0.0,
     .y_source = {.token = 0},
     .y_scale = 0.0,
-    .rotation_source = {.token = 80},
+    .rotation_source = {.token = token::bank},
     .rotation_scale = -1.0,
     .texture_scale_x = geo::kRingTextureScale,
     .texture_scale_y = geo::kRingTextureScale,
@@ -68,9 +69,9 @@ constinit ELEMENT_SPRITE attitude_horizon_card = {
                .image_flags = IMAGE_SMOOTH | IMAGE_KEYED},
     .x_source = {.token = 0},
     .x_scale = 0.0,
-    .y_source = {.token = 78},
+    .y_source = {.token = token::pitch},
     .y_scale = geo::kPixelsPerPitch,
-    .rotation_source = {.token = 80},
+    .rotation_source = {.token = token::bank},
     .rotation_scale = -1.0,
     .texture_scale_x = geo::kCardTextureScale,
     .texture_scale_y = geo::kCardTextureScale,
@@ -105,4 +106,4 @@ constinit const MOUSERECT attitude_mouse_rects[] = {
 }  // namespace
 
 constinit GAUGEHDR attitude_gauge =
-    gauge_header("Attitude", attitude_elements, 100, attitude_mouse_rects, nullptr);
+    gauge_header(gauge::attitude, "Attitude", attitude_elements, attitude_mouse_rects, nullptr);

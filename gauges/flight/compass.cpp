@@ -1,5 +1,5 @@
 // "Whiskey": the magnetic compass. A card strip slides behind the housing's
-// window and its fixed lubber line with the heading (token 83, 0 to 360).
+// window and its fixed lubber line with the heading (token::compass_heading, 0 to 360).
 //
 //   housing (9216)
 //   └── card (9472, seen through its window 9473 at (22, 41); compass_failures)
@@ -8,6 +8,7 @@
 #include "gauge_table.h"
 #include "mouse_records.h"
 #include "standard_routines.h"
+#include "vocabulary.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ double GAUGE_CALL compass_card_x_cb(ELEMENT_MOVING_IMAGE* card) {
 double GAUGE_CALL compass_card_y_cb(ELEMENT_MOVING_IMAGE* /*card*/) { return 1.0; }
 
 constinit const FAILURE_RECORD compass_failures[] = {
-    {.key = 12, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
+    {.key = failure::compass, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
     {.key = 0, .action = 0, .reserved = 0},
 };
 
@@ -43,7 +44,7 @@ constinit ELEMENT_MOVING_IMAGE compass_card = {
                .children = nullptr,
                .failures = compass_failures,
                .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
-    .x_source = {.token = 83},
+    .x_source = {.token = token::compass_heading},
     .x_min = geo::kFirstHeading,
     .x_max = geo::kLastHeading,
     .y_source = {.token = 0},
@@ -78,4 +79,4 @@ constinit const MOUSERECT compass_mouse_rects[] = {
 
 }  // namespace
 
-constinit GAUGEHDR compass_gauge = gauge_header("Whiskey", compass_elements, 100, compass_mouse_rects, nullptr);
+constinit GAUGEHDR compass_gauge = gauge_header(gauge::compass, "Whiskey", compass_elements, compass_mouse_rects, nullptr);

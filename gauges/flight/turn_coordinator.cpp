@@ -1,6 +1,6 @@
 // "turn": the turn coordinator. A miniature aircraft seen from behind banks
-// with the rate of turn (token 70), a ball slides along a curved tube with
-// the slip (token 69), a small window shows the OFF flag (token 279); a click
+// with the rate of turn (token::turn_rate), a ball slides along a curved tube with
+// the slip (token::slip_ball), a small window shows the OFF flag (token::turn_coordinator_flag); a click
 // on the instrument toggles panel window 1005.
 //
 //   face (337, turn_face_failures)
@@ -15,6 +15,7 @@
 #include "mouse_records.h"
 #include "standard_routines.h"
 #include "turn_coordinator_geometry.h"
+#include "vocabulary.h"
 
 namespace {
 
@@ -54,13 +55,13 @@ constinit NONLINEARITY turn_symbol_table[] = {
 };
 
 constinit const FAILURE_RECORD turn_face_failures[] = {
-    {.key = 18, .action = FAILURE_ACTION_NONE, .reserved = 0},
+    {.key = failure::turn_coordinator, .action = FAILURE_ACTION_NONE, .reserved = 0},
     {.key = 0, .action = 0, .reserved = 0},
 };
 
 constinit const FAILURE_RECORD turn_symbol_failures[] = {
-    {.key = 18, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
-    {.key = 20, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = failure::turn_coordinator, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
+    {.key = failure::electrical_bus, .action = FAILURE_ACTION_ZERO, .reserved = 0},
     {.key = 0, .action = 0, .reserved = 0},
 };
 
@@ -75,7 +76,7 @@ constinit ELEMENT_NEEDLE turn_symbol = {
                .children = nullptr,
                .failures = turn_symbol_failures,
                .image_flags = IMAGE_SMOOTH | IMAGE_KEYED | IMAGE_OVERLAY},
-    .source = {.token = 70},
+    .source = {.token = token::turn_rate},
     .table = turn_symbol_table,
     .table_count = 5,
     .max_degrees_per_tick = 6,
@@ -95,9 +96,9 @@ constinit ELEMENT_SLIDER turn_ball = {
                .children = turn_ball_children,
                .failures = nullptr,
                .image_flags = IMAGE_SMOOTH | IMAGE_KEYED | IMAGE_OVERLAY},
-    .x_source = {.token = 69},
+    .x_source = {.token = token::slip_ball},
     .x_scale = geo::kBallAcross,
-    .y_source = {.token = 69},
+    .y_source = {.token = token::slip_ball},
     .y_scale = 1.0,
     .x_callback = nullptr,
     .y_callback = turn_ball_y_cb,
@@ -116,7 +117,7 @@ constinit ELEMENT_ICON turn_flag = {
                .children = turn_flag_children,
                .failures = nullptr,
                .image_flags = IMAGE_OVERLAY},
-    .source = {.token = 279},
+    .source = {.token = token::turn_coordinator_flag},
     .switch_type = 0,
     .switch_word = 0,
     .picture_count = 2,
@@ -151,4 +152,4 @@ constinit const MOUSERECT turn_mouse_rects[] = {
 
 }  // namespace
 
-constinit GAUGEHDR turn_gauge = gauge_header("turn", turn_elements, 302, turn_mouse_rects, nullptr);
+constinit GAUGEHDR turn_gauge = gauge_header(gauge::turn_coordinator, "turn", turn_elements, turn_mouse_rects, nullptr);

@@ -1,10 +1,11 @@
 // "VSI": the vertical speed indicator. One pointer over a dial graduated in
-// hundreds shows the rate of climb (token 65) at 0.769 of itself, limited to
+// hundreds shows the rate of climb (token::vertical_speed) at 0.769 of itself, limited to
 // 2000 either way; a click on the dial toggles panel window 1007.
 //
 //   dial face (256, vsi_failures)
 //   └── pointer (257, turns about (155, 151) along vsi_needle_table)
 #include "../table_records.h"
+#include "vocabulary.h"
 #include "vsi_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
@@ -45,8 +46,8 @@ constinit NONLINEARITY vsi_needle_table[] = {
 };
 
 constinit const FAILURE_RECORD vsi_failures[] = {
-    {.key = 19, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
-    {.key = 3, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = failure::vertical_speed_indicator, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
+    {.key = failure::static_system, .action = FAILURE_ACTION_ZERO, .reserved = 0},
     {.key = 0, .action = 0, .reserved = 0},
 };
 
@@ -61,7 +62,7 @@ constinit ELEMENT_NEEDLE vsi_pointer = {
                .children = nullptr,
                .failures = nullptr,
                .image_flags = IMAGE_KEYED | IMAGE_OVERLAY},
-    .source = {.token = 65},
+    .source = {.token = token::vertical_speed},
     .table = vsi_needle_table,
     .table_count = 9,
     .max_degrees_per_tick = 6,
@@ -94,4 +95,4 @@ constinit const MOUSERECT vsi_mouse_rects[] = {
 
 }  // namespace
 
-constinit GAUGEHDR vsi_gauge = gauge_header("VSI", vsi_elements, 302, vsi_mouse_rects, nullptr);
+constinit GAUGEHDR vsi_gauge = gauge_header(gauge::vertical_speed, "VSI", vsi_elements, vsi_mouse_rects, nullptr);

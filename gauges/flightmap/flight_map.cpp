@@ -15,6 +15,7 @@
 #include "numeric.h"
 #include "platform_math.h"
 #include "standard_routines.h"
+#include "vocabulary.h"
 
 namespace {
 
@@ -274,4 +275,4 @@ constinit ELEMENT_HEADER* const map_elements[] = {&map_bezel.header};
 
 }  // namespace
 
-constinit GAUGEHDR flight_map_gauge = gauge_header("FlightMap", map_elements, 276, map_mouse_rects, map_draw);
+constinit GAUGEHDR flight_map_gauge = gauge_header(gauge::flight_map, "FlightMap", map_elements, map_mouse_rects, map_draw);

@@ -2,17 +2,18 @@
 // element drawn over the ones before:
 //
 //   face 12592
-//   └─ compass card 12596 (sprite, turns with token 22)
-//      └─ bearing pointer 12594 (needle, token 39, turns about the centre)
+//   └─ compass card 12596 (sprite, turns with token::adf_card)
+//      └─ bearing pointer 12594 (needle, token::adf_relative_bearing, turns about the centre)
 //         └─ overlay 12593 (static: lubber line at the top, aircraft at the centre)
 //
-// The knob lettered HDG at the lower left sends 65882 (left half) and 65881
+// The knob lettered HDG at the lower left sends event::adf_card_down (left half) and event::adf_card_up
 // (right half), repeated while held.
 #include "adf_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "nav_instrument.h"
 #include "standard_routines.h"
+#include "vocabulary.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ namespace geo = veldan::geometry::adf;
 double GAUGE_CALL adf_bearing_cb(ELEMENT_NEEDLE* pointer) { return pointer->source.value.d - 90.0; }
 
 constinit const FAILURE_RECORD adf_failures[] = {
-    {.key = 20, .action = FAILURE_ACTION_ZERO, .reserved = 0},
-    {.key = 21, .action = FAILURE_ACTION_ZERO, .reserved = 0},
-    {.key = 5, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = failure::electrical_bus, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = failure::avionics_bus, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = failure::adf_receiver, .action = FAILURE_ACTION_ZERO, .reserved = 0},
     {.key = 0, .action = 0, .reserved = 0},
 };
 
@@ -56,7 +57,7 @@ constinit ELEMENT_NEEDLE adf_pointer = {
                .children = adf_pointer_children,
                .failures = adf_failures,
                .image_flags = IMAGE_RADIO | IMAGE_OVERLAY},
-    .source = {.token = 39},
+    .source = {.token = token::adf_relative_bearing},
     .table = nullptr,
     .table_count = 0,
     .max_degrees_per_tick = 0,
@@ -66,7 +67,7 @@ constinit ELEMENT_NEEDLE adf_pointer = {
 constinit ELEMENT_HEADER* const adf_card_children[] = {&adf_pointer.header, nullptr};
 
 constinit ELEMENT_SPRITE adf_card =
-    nav_compass_card(12596, veldan::geometry::nav::kAdfCardWindow, IMAGE_RADIO | IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 22, &adf_gauge,
+    nav_compass_card(12596, veldan::geometry::nav::kAdfCardWindow, IMAGE_RADIO | IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, token::adf_card, &adf_gauge,
                      adf_card_children);
 
 constinit ELEMENT_HEADER* const adf_face_children[] = {&adf_card.header, nullptr};
@@ -86,8 +87,8 @@ constinit ELEMENT_STATIC_IMAGE adf_face = {
 
 constinit ELEMENT_HEADER* const adf_elements[] = {&adf_face.header};
 
-constinit const NAV_KNOB_RECTS adf_mouse_rects = nav_knob_rects(0xab00, 3, 0xab01, 65882, 65881);
+constinit const NAV_KNOB_RECTS adf_mouse_rects = nav_knob_rects(0xab00, 3, 0xab01, event::adf_card_down, event::adf_card_up);
 
 }  // namespace
 
-constinit GAUGEHDR adf_gauge = gauge_header("Adf", adf_elements, 302, adf_mouse_rects.rects, nullptr);
+constinit GAUGEHDR adf_gauge = gauge_header(gauge::adf, "Adf", adf_elements, adf_mouse_rects.rects, nullptr);

@@ -2,14 +2,14 @@
 // glide slope. The chain, each element drawn over the ones before:
 //
 //   face 9984
-//   └─ compass card 9993 (sprite, turns with token 854)
-//      └─ TO-FROM window 9987..9989 (icon, tokens 43 and 848)
-//         └─ glide slope window 9991..9992 (icon, tokens 44 and 848)
-//            └─ course bar 9985 (needle, token 849, hangs from the top)
-//               └─ glide slope bar 9985 (needle, token 850, pivoted at the left)
+//   └─ compass card 9993 (sprite, turns with token::nav1_course)
+//      └─ TO-FROM window 9987..9989 (icon, token::nav1_to_from and token::nav_source)
+//         └─ glide slope window 9991..9992 (icon, token::nav1_glide_slope_received and token::nav_source)
+//            └─ course bar 9985 (needle, token::nav1_course_deviation, hangs from the top)
+//               └─ glide slope bar 9985 (needle, token::nav1_glide_slope_deviation, pivoted at the left)
 //
-// The knob lettered OBS at the lower left sends 65662 (left half) and 65663
-// (right half), repeated while held. While token 848 is non-zero both windows
+// The knob lettered OBS at the lower left sends event::nav1_course_down (left half) and event::nav1_course_up
+// (right half), repeated while held. While token::nav_source is non-zero both windows
 // show their striped flags.
 #include "../table_records.h"
 #include "gauge_abi.h"
@@ -17,6 +17,7 @@
 #include "host_services.h"
 #include "nav_instrument.h"
 #include "standard_routines.h"
+#include "vocabulary.h"
 #include "vor1_geometry.h"
 
 namespace {
@@ -24,10 +25,10 @@ namespace {
 namespace geo = veldan::geometry::vor1;
 
 // Refreshed by the window callbacks; bound to no element.
-constinit MODULE_VAR vor1_to_from_var = {.token = 43};
-constinit MODULE_VAR vor1_signal_var = {.token = 831};
-constinit MODULE_VAR vor1_gs_var = {.token = 44};
-constinit MODULE_VAR vor1_nav_select_var = {.token = 848};
+constinit MODULE_VAR vor1_to_from_var = {.token = token::nav1_to_from};
+constinit MODULE_VAR vor1_signal_var = {.token = token::nav1_signal_strength};
+constinit MODULE_VAR vor1_gs_var = {.token = token::nav1_glide_slope_received};
+constinit MODULE_VAR vor1_nav_select_var = {.token = token::nav_source};
 
 // Called by the host each update with the course bar; keeps it within full scale.
 double GAUGE_CALL vor1_course_cb(ELEMENT_NEEDLE* bar) {
@@ -46,7 +47,7 @@ double GAUGE_CALL vor1_glide_slope_cb(ELEMENT_NEEDLE* bar) {
 }
 
 // Called by the host each update with the TO-FROM window: image 0 TO, 1 FROM,
-// 2 the striped flag. Token 831 is read and tested under a selected NAV
+// 2 the striped flag. token::nav1_signal_strength is read and tested under a selected NAV
 // source, and either way the flag shows.
 double GAUGE_CALL vor1_to_from_cb(ELEMENT_ICON* /*window*/) {
   host::lookup_var(&vor1_to_from_var);
@@ -88,9 +89,9 @@ constinit NONLINEARITY vor1_glide_slope_table[] = {
 
 // Shared by the two windows and the two bars.
 constinit const FAILURE_RECORD vor1_failures[] = {
-    {.key = 20, .action = FAILURE_ACTION_ZERO, .reserved = 0},
-    {.key = 21, .action = FAILURE_ACTION_ZERO, .reserved = 0},
-    {.key = 14, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = failure::electrical_bus, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = failure::avionics_bus, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = failure::nav1_receiver, .action = FAILURE_ACTION_ZERO, .reserved = 0},
     {.key = 0, .action = 0, .reserved = 0},
 };
 
@@ -105,7 +106,7 @@ constinit ELEMENT_NEEDLE vor1_glide_slope_bar = {
                .children = nullptr,
                .failures = vor1_failures,
                .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
-    .source = {.token = 850},
+    .source = {.token = token::nav1_glide_slope_deviation},
     .table = vor1_glide_slope_table,
     .table_count = 3,
     .max_degrees_per_tick = 6,
@@ -125,7 +126,7 @@ constinit ELEMENT_NEEDLE vor1_course_bar = {
                .children = vor1_course_bar_children,
                .failures = vor1_failures,
                .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
-    .source = {.token = 849},
+    .source = {.token = token::nav1_course_deviation},
     .table = vor1_course_table,
     .table_count = 3,
     .max_degrees_per_tick = 6,
@@ -145,7 +146,7 @@ constinit ELEMENT_ICON vor1_gs_window = {
                .children = vor1_gs_window_children,
                .failures = vor1_failures,
                .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
-    .source = {.token = 852},
+    .source = {.token = token::nav1_glide_slope_flag},
     .switch_type = 0,
     .switch_word = 0,
     .picture_count = 2,
@@ -167,7 +168,7 @@ constinit ELEMENT_ICON vor1_to_from_window = {
                .children = vor1_to_from_window_children,
                .failures = vor1_failures,
                .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
-    .source = {.token = 853},
+    .source = {.token = token::nav1_to_from_window},
     .switch_type = 0,
     .switch_word = 0,
     .picture_count = 3,
@@ -179,7 +180,7 @@ constinit ELEMENT_ICON vor1_to_from_window = {
 constinit ELEMENT_HEADER* const vor1_card_children[] = {&vor1_to_from_window.header, nullptr};
 
 constinit ELEMENT_SPRITE vor1_card =
-    nav_compass_card(9993, veldan::geometry::nav::kVor1CardWindow, IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 854, &vor1_gauge, vor1_card_children);
+    nav_compass_card(9993, veldan::geometry::nav::kVor1CardWindow, IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, token::nav1_course, &vor1_gauge, vor1_card_children);
 
 constinit ELEMENT_HEADER* const vor1_face_children[] = {&vor1_card.header, nullptr};
 
@@ -198,8 +199,8 @@ constinit ELEMENT_STATIC_IMAGE vor1_face = {
 
 constinit ELEMENT_HEADER* const vor1_elements[] = {&vor1_face.header};
 
-constinit const NAV_KNOB_RECTS vor1_mouse_rects = nav_knob_rects(0xab72, 2, 0xab73, 65662, 65663);
+constinit const NAV_KNOB_RECTS vor1_mouse_rects = nav_knob_rects(0xab72, 2, 0xab73, event::nav1_course_down, event::nav1_course_up);
 
 }  // namespace
 
-constinit GAUGEHDR vor1_gauge = gauge_header("vor1", vor1_elements, 302, vor1_mouse_rects.rects, nullptr);
+constinit GAUGEHDR vor1_gauge = gauge_header(gauge::nav1, "vor1", vor1_elements, vor1_mouse_rects.rects, nullptr);

@@ -2,14 +2,15 @@
 // without glide slope. The chain, each element drawn over the ones before:
 //
 //   face 352
-//   └─ compass card 360 (sprite, turns with token 54)
-//      └─ TO-FROM window 356..358 (icon, token 52)
-//         └─ course bar 354 (needle, token 50 through its table as it stands)
+//   └─ compass card 360 (sprite, turns with token::nav2_course)
+//      └─ TO-FROM window 356..358 (icon, token::nav2_to_from)
+//         └─ course bar 354 (needle, token::nav2_course_deviation through its table as it stands)
 //            └─ course index 353 (static, over the top of the card and the bar)
 //
-// The knob lettered OBS at the lower left sends 65664 (left half) and 65665
+// The knob lettered OBS at the lower left sends event::nav2_course_down (left half) and event::nav2_course_up
 // (right half), repeated while held.
 #include "../table_records.h"
+#include "vocabulary.h"
 #include "vor2_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
@@ -41,8 +42,8 @@ constinit NONLINEARITY vor2_course_table[] = {
 
 // Shared by the window and the bar.
 constinit const FAILURE_RECORD vor2_failures[] = {
-    {.key = 20, .action = FAILURE_ACTION_ZERO, .reserved = 0},
-    {.key = 15, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = failure::electrical_bus, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = failure::nav2_receiver, .action = FAILURE_ACTION_ZERO, .reserved = 0},
     {.key = 0, .action = 0, .reserved = 0},
 };
 
@@ -72,7 +73,7 @@ constinit ELEMENT_NEEDLE vor2_course_bar = {
                .children = vor2_course_bar_children,
                .failures = vor2_failures,
                .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
-    .source = {.token = 50},
+    .source = {.token = token::nav2_course_deviation},
     .table = vor2_course_table,
     .table_count = 3,
     .max_degrees_per_tick = 6,
@@ -92,7 +93,7 @@ constinit ELEMENT_ICON vor2_to_from_window = {
                .children = vor2_to_from_window_children,
                .failures = vor2_failures,
                .image_flags = IMAGE_RADIO | IMAGE_OVERLAY | IMAGE_KEYED},
-    .source = {.token = 52},
+    .source = {.token = token::nav2_to_from},
     .switch_type = 0,
     .switch_word = 0,
     .picture_count = 3,
@@ -104,7 +105,7 @@ constinit ELEMENT_ICON vor2_to_from_window = {
 constinit ELEMENT_HEADER* const vor2_card_children[] = {&vor2_to_from_window.header, nullptr};
 
 constinit ELEMENT_SPRITE vor2_card =
-    nav_compass_card(360, veldan::geometry::nav::kVor2CardWindow, IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, 54, &vor2_gauge, vor2_card_children);
+    nav_compass_card(360, veldan::geometry::nav::kVor2CardWindow, IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED, token::nav2_course, &vor2_gauge, vor2_card_children);
 
 constinit ELEMENT_HEADER* const vor2_face_children[] = {&vor2_card.header, nullptr};
 
@@ -123,8 +124,8 @@ constinit ELEMENT_STATIC_IMAGE vor2_face = {
 
 constinit ELEMENT_HEADER* const vor2_elements[] = {&vor2_face.header};
 
-constinit const NAV_KNOB_RECTS vor2_mouse_rects = nav_knob_rects(0xab74, 2, 0xab75, 65664, 65665);
+constinit const NAV_KNOB_RECTS vor2_mouse_rects = nav_knob_rects(0xab74, 2, 0xab75, event::nav2_course_down, event::nav2_course_up);
 
 }  // namespace
 
-constinit GAUGEHDR vor2_gauge = gauge_header("vor2", vor2_elements, 302, vor2_mouse_rects.rects, nullptr);
+constinit GAUGEHDR vor2_gauge = gauge_header(gauge::nav2, "vor2", vor2_elements, vor2_mouse_rects.rects, nullptr);

@@ -1,18 +1,21 @@
 // "Control_Surfaces": four control positions, each a pointer sliding along a
-// scale: the trim column at the left (token 783), and at the right, in the
-// shape of a capital I, a top bar (784), a middle bar (782) and a bottom bar
-// (786). Pure data: the host moves each pointer by value times scale.
+// scale: the trim column at the left (token::elevator_trim), and at the
+// right, in the shape of a capital I, a top bar (token::aileron_position), a
+// middle bar (token::elevator_position) and a bottom bar
+// (token::rudder_position). Pure data: the host moves each pointer by value
+// times scale.
 //
 //   control_surfaces_face        static image 4864 at (0, 0)
-//   ├── control_surfaces_trim    slider 5120 at (20, 44), y: 783 x -100
-//   ├── control_surfaces_top     slider 5376 at (95, 6), x: 784 x 100
-//   ├── control_surfaces_middle  slider 5632 at (98, 46), y: 782 x -70
-//   └── control_surfaces_bottom  slider 5888 at (94, 83), x: 786 x 80
+//   ├── control_surfaces_trim    slider 5120 at (20, 44), y: elevator trim x -100
+//   ├── control_surfaces_top     slider 5376 at (95, 6), x: aileron x 100
+//   ├── control_surfaces_middle  slider 5632 at (98, 46), y: elevator x -70
+//   └── control_surfaces_bottom  slider 5888 at (94, 83), x: rudder x 80
 #include "control_surfaces_geometry.h"
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "mouse_records.h"
 #include "standard_routines.h"
+#include "vocabulary.h"
 
 namespace {
 
@@ -40,10 +43,10 @@ constexpr ELEMENT_SLIDER control_surfaces_pointer(int32_t bitmap_id, const geo::
   };
 }
 
-constinit ELEMENT_SLIDER control_surfaces_trim = control_surfaces_pointer(5120, geo::kTrim, 783);
-constinit ELEMENT_SLIDER control_surfaces_top = control_surfaces_pointer(5376, geo::kAileron, 784);
-constinit ELEMENT_SLIDER control_surfaces_middle = control_surfaces_pointer(5632, geo::kElevator, 782);
-constinit ELEMENT_SLIDER control_surfaces_bottom = control_surfaces_pointer(5888, geo::kRudder, 786);
+constinit ELEMENT_SLIDER control_surfaces_trim = control_surfaces_pointer(5120, geo::kTrim, token::elevator_trim);
+constinit ELEMENT_SLIDER control_surfaces_top = control_surfaces_pointer(5376, geo::kAileron, token::aileron_position);
+constinit ELEMENT_SLIDER control_surfaces_middle = control_surfaces_pointer(5632, geo::kElevator, token::elevator_position);
+constinit ELEMENT_SLIDER control_surfaces_bottom = control_surfaces_pointer(5888, geo::kRudder, token::rudder_position);
 
 constinit ELEMENT_HEADER* const control_surfaces_face_children[] = {
     &control_surfaces_trim.header, &control_surfaces_top.header, &control_surfaces_middle.header,
@@ -82,4 +85,4 @@ constinit const MOUSERECT control_surfaces_mouse_rects[] = {
 }  // namespace
 
 constinit GAUGEHDR control_surfaces_gauge =
-    gauge_header("Control_Surfaces", control_surfaces_elements, 100, control_surfaces_mouse_rects, nullptr);
+    gauge_header(gauge::control_surfaces, "Control_Surfaces", control_surfaces_elements, control_surfaces_mouse_rects, nullptr);

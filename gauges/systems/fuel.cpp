@@ -1,5 +1,5 @@
 // "Fuel": the fuel quantity gauge. One needle sweeps the dial from E through
-// 25 and 50 to 75 gallons (token 386), placed on the dial's uneven marks by
+// 25 and 50 to 75 gallons (token::fuel_quantity), placed on the dial's uneven marks by
 // four calibration points. No controls: the whole gauge carries a help id.
 //
 //   fuel_face            static image 6144 at (9, 0)
@@ -10,6 +10,7 @@
 #include "gauge_table.h"
 #include "mouse_records.h"
 #include "standard_routines.h"
+#include "vocabulary.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ constinit NONLINEARITY fuel_needle_table[] = {
 };
 
 constinit const FAILURE_RECORD fuel_failures[] = {
-    {.key = 20, .action = FAILURE_ACTION_ZERO, .reserved = 0},
-    {.key = 10, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
+    {.key = failure::electrical_bus, .action = FAILURE_ACTION_ZERO, .reserved = 0},
+    {.key = failure::fuel_gauge, .action = FAILURE_ACTION_FREEZE, .reserved = 0},
     {.key = 0, .action = 0, .reserved = 0},
 };
 
@@ -49,7 +50,7 @@ constinit ELEMENT_NEEDLE fuel_needle = {
                .children = nullptr,
                .failures = fuel_failures,
                .image_flags = IMAGE_SMOOTH | IMAGE_OVERLAY | IMAGE_KEYED},
-    .source = {.token = 386},
+    .source = {.token = token::fuel_quantity},
     .table = fuel_needle_table,
     .table_count = 4,
     .max_degrees_per_tick = 6,
@@ -81,4 +82,4 @@ constinit const MOUSERECT fuel_mouse_rects[] = {
 
 }  // namespace
 
-constinit GAUGEHDR fuel_gauge = gauge_header("Fuel", fuel_elements, 100, fuel_mouse_rects, nullptr);
+constinit GAUGEHDR fuel_gauge = gauge_header(gauge::fuel, "Fuel", fuel_elements, fuel_mouse_rects, nullptr);

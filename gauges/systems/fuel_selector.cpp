@@ -1,26 +1,21 @@
 // "Fuel_Selector": the four-position fuel selector. The host keeps the
-// position in token 307 (an integer: 0 OFF, 1 B, 2 L, 3 R); an icon shows the
+// position in token::fuel_selector (an integer: 0 OFF, 1 B, 2 L, 3 R); an icon shows the
 // pointer there, and a click sends the event that turns the selector one
 // position clockwise: OFF, L, B, R and back to OFF.
 //
 //   fuel_selector_face       static image 8448 at (0, 0)
-//   └── fuel_selector_icon   icon 8448..8451 at (0, 0), token 307
+//   └── fuel_selector_icon   icon 8448..8451 at (0, 0), token::fuel_selector
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "host_services.h"
 #include "mouse_records.h"
 #include "standard_routines.h"
+#include "vocabulary.h"
 
 namespace {
 
-// Event 65955 + k asks the host to set token 307 to k.
-constexpr uint32_t kSelectOff = 65955;
-constexpr uint32_t kSelectBoth = 65956;
-constexpr uint32_t kSelectLeft = 65957;
-constexpr uint32_t kSelectRight = 65958;
-
 // Refreshed by the click before it reads the position.
-constinit MODULE_VAR fuel_selector_var = {.token = 307};
+constinit MODULE_VAR fuel_selector_var = {.token = token::fuel_selector};
 
 // Called by the host each update with the pointer icon: the image of the
 // position (0 OFF, 1 L, 2 B, 3 R); an unknown position shows B.
@@ -38,15 +33,15 @@ double GAUGE_CALL fuel_selector_icon_cb(ELEMENT_ICON* icon) {
 // for the next position clockwise; from an unknown position, for B.
 int32_t GAUGE_CALL fuel_selector_click(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
   host::lookup_var(&fuel_selector_var);
-  uint32_t event = kSelectBoth;
+  uint32_t next = event::fuel_selector_both;
   switch (fuel_selector_var.value.u32) {
-    case 0: event = kSelectLeft; break;
-    case 1: event = kSelectRight; break;
-    case 2: event = kSelectBoth; break;
-    case 3: event = kSelectOff; break;
-    default: event = kSelectBoth; break;
+    case 0: next = event::fuel_selector_left; break;
+    case 1: next = event::fuel_selector_right; break;
+    case 2: next = event::fuel_selector_both; break;
+    case 3: next = event::fuel_selector_off; break;
+    default: next = event::fuel_selector_both; break;
   }
-  host::trigger_key_event(event, 0);
+  host::trigger_key_event(next, 0);
   return 1;
 }
 
@@ -61,7 +56,7 @@ constinit ELEMENT_ICON fuel_selector_icon = {
                .children = nullptr,
                .failures = nullptr,
                .image_flags = IMAGE_OVERLAY | IMAGE_KEYED},
-    .source = {.token = 307},
+    .source = {.token = token::fuel_selector},
     .switch_type = 0,
     .switch_word = 3,
     .picture_count = 4,
@@ -97,4 +92,4 @@ constinit const MOUSERECT fuel_selector_mouse_rects[] = {
 }  // namespace
 
 constinit GAUGEHDR fuel_selector_gauge =
-    gauge_header("Fuel_Selector", fuel_selector_elements, 50, fuel_selector_mouse_rects, nullptr);
+    gauge_header(gauge::fuel_selector, "Fuel_Selector", fuel_selector_elements, fuel_selector_mouse_rects, nullptr);

@@ -1,17 +1,18 @@
 // "Temperature": the outside-air temperature readout. Three red characters
-// in the face's window give the temperature (token 350, times 256 in degrees
-// Celsius), in Fahrenheit while token 335 is 0, else in Celsius; the sign
+// in the face's window give the temperature (token::outside_air_temperature, times 256 in degrees
+// Celsius), in Fahrenheit while token::temperature_unit is 0, else in Celsius; the sign
 // beside them says which. No controls: the whole gauge carries a help id.
 //
 //   temperature_face         static image 8704 at (0, 0)
-//   ├── temperature_text     string at (28, 9), box 60 x 29, tokens 350 and 335
-//   └── temperature_unit     icon 8960..8961 at (99, 9), token 335
+//   ├── temperature_text     string at (28, 9), box 60 x 29, token::outside_air_temperature and token::temperature_unit
+//   └── temperature_unit     icon 8960..8961 at (99, 9), token::temperature_unit
 #include <windows.h>
 
 #include "gauge_abi.h"
 #include "gauge_table.h"
 #include "mouse_records.h"
 #include "standard_routines.h"
+#include "vocabulary.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ double GAUGE_CALL temperature_unit_cb(ELEMENT_ICON* unit) {
 }
 
 constinit const FAILURE_RECORD temperature_failures[] = {
-    {.key = 20, .action = FAILURE_ACTION_NOT_DRAWN, .reserved = 0},
+    {.key = failure::electrical_bus, .action = FAILURE_ACTION_NOT_DRAWN, .reserved = 0},
     {.key = 0, .action = 0, .reserved = 0},
 };
 
@@ -60,7 +61,7 @@ constinit ELEMENT_STRING temperature_text = {
                .children = nullptr,
                .failures = temperature_failures,
                .image_flags = IMAGE_BRIGHT | IMAGE_OVERLAY | IMAGE_KEYED},
-    .sources = {{.token = 350}, {.token = 335}, {.token = 0}},
+    .sources = {{.token = token::outside_air_temperature}, {.token = token::temperature_unit}, {.token = 0}},
     .text = nullptr,
     .box_width = 60,
     .box_height = 29,
@@ -86,7 +87,7 @@ constinit ELEMENT_ICON temperature_unit = {
                .children = nullptr,
                .failures = temperature_failures,
                .image_flags = 0},
-    .source = {.token = 335},
+    .source = {.token = token::temperature_unit},
     .switch_type = 0,
     .switch_word = 0,
     .picture_count = 2,
@@ -122,4 +123,4 @@ constinit const MOUSERECT temperature_mouse_rects[] = {
 }  // namespace
 
 constinit GAUGEHDR temperature_gauge =
-    gauge_header("Temperature", temperature_elements, 100, temperature_mouse_rects, nullptr);
+    gauge_header(gauge::temperature, "Temperature", temperature_elements, temperature_mouse_rects, nullptr);
