@@ -81,6 +81,8 @@ int pose_count(GAUGEHDR* gauge) {
 std::vector<double> pose_gauge(GAUGEHDR* gauge, int pose, std::string* notes) {
   std::vector<double> values;
   const int k = std::min(pose, 2);
+  std::string images;  // the image of each icon posed, in tree order
+  int icons = 0;
   auto note = [&](const std::string& text) {
     if (notes && notes->find(text) == std::string::npos) *notes += (notes->empty() ? "" : ", ") + text;
   };
@@ -128,10 +130,12 @@ std::vector<double> pose_gauge(GAUGEHDR* gauge, int pose, std::string* notes) {
       auto* icon = reinterpret_cast<ELEMENT_ICON*>(e);
       if (icon->picture_count > 1) {
         icon->host_index = pose % std::min(icon->picture_count, kMostPoses);
-        note("image " + std::to_string(icon->host_index));
+        images += (images.empty() ? "" : ", ") + std::to_string(icon->host_index);
+        ++icons;
       }
     }
   });
+  if (icons > 0 && notes) *notes += (notes->empty() ? "" : ", ") + std::string(icons > 1 ? "images " : "image ") + images;
   return values;
 }
 
