@@ -262,15 +262,6 @@ void measure_panel(const std::string& module, const std::string& out_dir, int ru
                       .floor = bare / pixels * 1e9, .floor_name = "the same bytes written to the same files",
                       .note = "one file per gauge"});
     }
-    if (scale == 2.0) {
-      // A renderer of its own for each picture: the gauges' backgrounds drawn too.
-      const double first = median_seconds(runs, [&] {
-        for (GAUGEHDR* g : gauges) Renderer(s->host).render(g, scale);
-      });
-      out->push_back({.name = "renderer at scale 2, first picture", .value = first / pixels * 1e9, .unit = "ns/pixel",
-                      .floor = copied / pixels * 1e9, .floor_name = "a plain copy of the same pixels",
-                      .note = "each gauge's background drawn as well"});
-    }
   }
   // Steady state: long enough for the module's logs to have filled to their bounds once.
   for (int k = 0; k < 3000; ++k) s->host.clock().tick(1.0 / 18);

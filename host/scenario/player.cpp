@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "image/picture_writer.h"
 #include "input/mouse.h"
 #include "panel/panel_drawing.h"
 #include "render/render.h"
@@ -70,6 +71,11 @@ class Flight {
     }
     while (frame_ < scenario_.total_frames) run_frame();
     if (!write_record()) return result_;
+    // The pictures were written while the flight went on.
+    for (const PictureWriter::Failure& f : pictures_.finish()) {
+      fail(f.tag, f.path + ": cannot write the file");
+      return result_;
+    }
     result_.passed = true;
     return result_;
   }
@@ -211,7 +217,9 @@ class Flight {
       const auto [x, y, w, h] = installed_extent(host_, *main);
       if (w != canvas.width() || h != canvas.height()) canvas = cut(canvas, x, y, w, h);
     }
-    if (!canvas.write_png(path)) return fail(step.line, path + ": cannot write the file");
+    // Encoded and written on the writer's thread while the flight goes on; a
+    // file that cannot be written fails the flight at this step's line.
+    pictures_.write(std::move(canvas), path, step.line);
     result_.files.push_back(path);
     if (log_) std::fprintf(log_, "  %.2f s: %s\n", seconds_for(frame_), path.c_str());
     return true;
@@ -272,6 +280,7 @@ class Flight {
   std::vector<double> times_;
   std::map<uint32_t, std::vector<double>> rows_;
   std::map<uint32_t, std::vector<double>> signals_;  // each gated token's signal, by the token
+  PictureWriter pictures_;  // last: every picture is written before the rest goes
 };
 
 }  // namespace

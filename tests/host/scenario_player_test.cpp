@@ -100,6 +100,18 @@ TEST_F(ScenarioPlayerTest, AnExpectationThatFailsNamesItsStep) {
   EXPECT_EQ(miss.failed_line, 2);
 }
 
+// A picture is written while the flight goes on; one that cannot be
+// written fails the flight at its step's line all the same.
+TEST_F(ScenarioPlayerTest, APictureThatCannotBeWrittenNamesItsStep) {
+  const auto result =
+      fly("gauges = [\"RadioAP2\"]\n[[step]]\nadvance = 1\n\n[[step]]\npng = \"no_such_folder/a.png\"\ngauge = \"RadioAP2\"\n"
+          "[[step]]\nadvance = 1\n");
+  EXPECT_FALSE(result.passed);
+  EXPECT_FALSE(result.expectation_failed);
+  EXPECT_EQ(result.failed_line, 5);
+  EXPECT_EQ(result.message, out + "/no_such_folder/a.png: cannot write the file");
+}
+
 // A set step shows at once: an expectation at the same time sees the
 // altimeter at the altitude set, then reading 911 ft more for an inch more
 // of setting, and the readout's unit is the one set.
