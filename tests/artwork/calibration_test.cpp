@@ -27,6 +27,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTolerance = 2.0;  // pixels
 
@@ -414,7 +416,7 @@ TEST_F(CalibrationCheck, CompassCardShowsEveryFifthDegreeAtTheLubberLine) {
   ASSERT_TRUE(host.gauges().install(g));
   double worst = 0;
   for (int heading = 0; heading <= 360; heading += 5) {
-    host.world().write(83, heading);
+    host.world().write(token::compass_heading, heading);
     host.clock().tick();
     const double travel = (std::clamp(card->host_x, card->x_min, card->x_max) - card->x_min) /
                           (card->x_max - card->x_min) * (strip.width - window.width);

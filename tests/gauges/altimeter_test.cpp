@@ -12,8 +12,10 @@
 
 namespace {
 
-constexpr uint32_t kUp = 65883;
-constexpr uint32_t kDown = 65884;
+namespace token = veldan::token;
+
+constexpr uint32_t kUp = veldan::event::altimeter_setting_up;
+constexpr uint32_t kDown = veldan::event::altimeter_setting_down;
 
 class AltimeterTest : public ModuleTest {
  protected:
@@ -30,8 +32,8 @@ class AltimeterTest : public ModuleTest {
 
   // Sets the altitude and the pressure setting and runs a frame.
   void show(double altitude, double pressure) {
-    host.world().write(74, altitude);
-    host.world().write(76, pressure);
+    host.world().write(token::indicated_altitude, altitude);
+    host.world().write(token::altimeter_setting, pressure);
     host.clock().tick();
   }
 
@@ -282,7 +284,7 @@ TEST_F(AltimeterTest, SecondClickClosesWindow1003Again) {
 // either way; the click box does not repeat.
 TEST_F(AltimeterTest, KnobRepeatsWhileHeld) {
   ASSERT_TRUE(host.gauges().install(altimeter));
-  host.world().write(76, 29.92);
+  host.world().write(token::altimeter_setting, 29.92);
   panel::Mouse mouse(host);
   mouse.press(altimeter, 50, 260);
   host.clock().tick(1.0);
@@ -290,14 +292,14 @@ TEST_F(AltimeterTest, KnobRepeatsWhileHeld) {
   const size_t held = host.log().events().size();
   EXPECT_GT(held, 1u);
   EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>(held, {kUp, 0})));
-  EXPECT_NEAR(host.world().vars().get(76), 29.92 + 0.01 * static_cast<double>(held), 1e-9);
+  EXPECT_NEAR(host.world().vars().get(token::altimeter_setting), 29.92 + 0.01 * static_cast<double>(held), 1e-9);
 
   host.log().clear();
   mouse.press(altimeter, 10, 260);
   host.clock().tick(1.0);
   mouse.release();
   EXPECT_EQ(host.log().events(), (std::vector<panel::KeyEvent>(held, {kDown, 0})));
-  EXPECT_EQ(host.world().vars().get(76), 29.92);
+  EXPECT_EQ(host.world().vars().get(token::altimeter_setting), 29.92);
 
   host.log().clear();
   mouse.press(altimeter, 100, 100);
@@ -321,12 +323,12 @@ TEST_F(AltimeterTest, KnobStepsThePressureSettingWithinItsRange) {
   panel::Mouse mouse(host);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << (c.x == up ? " up " : " down ") << c.clicks);
-    host.world().write(76, c.start);
+    host.world().write(token::altimeter_setting, c.start);
     for (int i = 0; i < c.clicks; ++i) {
       mouse.press(altimeter, c.x, 260);
       mouse.release();
     }
-    EXPECT_EQ(host.world().vars().get(76), c.end);
+    EXPECT_EQ(host.world().vars().get(token::altimeter_setting), c.end);
     host.clock().tick();
     EXPECT_EQ(scale->host_rotation, (c.end - 28.1) * 100.0);
   }

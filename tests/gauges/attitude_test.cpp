@@ -7,6 +7,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 class AttitudeTest : public ModuleTest {
  protected:
   void SetUp() override {
@@ -86,12 +88,12 @@ TEST_F(AttitudeTest, PitchIsLimitedTo43EitherWay) {
   const Case cases[] = {{43, 43}, {50, 43}, {43.000000001, 43}, {-43, -43}, {-90, -43},
                         {12.5, 12.5}, {0, 0}, {-42.9, -42.9}, {1e300, 43}, {-INFINITY, -43}};
   for (const Case& c : cases) {
-    host.world().write(78, c.pitch);
+    host.world().write(token::pitch, c.pitch);
     host.clock().tick();
     EXPECT_EQ(card->host_y, c.shown) << "pitch " << c.pitch;
     EXPECT_EQ(card->host_x, 0.0);
   }
-  host.world().write(78, nan);
+  host.world().write(token::pitch, nan);
   host.clock().tick();
   EXPECT_TRUE(std::isnan(card->host_y));
 }
@@ -102,8 +104,8 @@ TEST_F(AttitudeTest, CardAndRingTurnTogether) {
   ASSERT_TRUE(host.gauges().install(attitude));
   for (double bank : {0.0, 30.0, -45.5, 180.0, 1234.5}) {
     for (double pitch : {0.0, 60.0, -10.0}) {
-      host.world().write(80, bank);
-      host.world().write(78, pitch);
+      host.world().write(token::bank, bank);
+      host.world().write(token::pitch, pitch);
       host.clock().tick();
       EXPECT_EQ(card->host_rotation, bank);
       EXPECT_EQ(ring->host_rotation, card->host_rotation);
@@ -121,7 +123,7 @@ TEST_F(AttitudeTest, FailureKey8ChangesNothing) {
   host.world().write(78, 20);
   host.clock().tick();
   EXPECT_EQ(card->host_y, 20);
-  host.world().write(78, -20);
+  host.world().write(token::pitch, -20);
   host.clock().tick();
   EXPECT_EQ(card->host_y, -20);
   EXPECT_FALSE(card->header.host_state & HOST_ELEMENT_HIDDEN);

@@ -18,11 +18,13 @@
 
 namespace {
 
-constexpr uint32_t kBank = 80;
-constexpr uint32_t kAutopilot = 103;
-constexpr uint32_t kRoll = 65695;
-constexpr uint32_t kHold = 65817;
-constexpr uint32_t kDisengage = 65809;
+namespace token = veldan::token;
+
+constexpr uint32_t kBank = token::bank;
+constexpr uint32_t kAutopilot = token::autopilot_engaged;
+constexpr uint32_t kRoll = veldan::event::autopilot_roll_command;
+constexpr uint32_t kHold = veldan::event::attitude_hold;
+constexpr uint32_t kDisengage = veldan::event::autopilot_disengage;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();

@@ -9,6 +9,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 using flight::from_bits;
 using flight::same_bits;
 
@@ -33,7 +35,7 @@ class CompassTest : public ModuleTest {
   }
 
   void show(double heading) {
-    host.world().write(83, heading);
+    host.world().write(token::compass_heading, heading);
     host.clock().tick();
   }
 

@@ -12,6 +12,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 struct Pointer {
   const char* name;
   int32_t bitmap, x, y;
@@ -130,8 +132,8 @@ TEST_F(ControlSurfacesTest, PointersDrawnAtTheirOffsets) {
   // Past the end of its scale, and off the gauge altogether.
   ASSERT_TRUE(host.gauges().install(gauge_));
   panel::Renderer renderer(host);
-  world.write(783, 0.4);
-  world.write(784, 10.0);
+  world.write(token::elevator_trim, 0.4);
+  world.write(token::aileron_position, 10.0);
   host.clock().tick();
   EXPECT_NEAR(probe::element_pixels(renderer, gauge_, &sliders[0]->header, 1.0).box().top, 4.0, 1.0);
   EXPECT_TRUE(probe::element_pixels(renderer, gauge_, &sliders[1]->header, 1.0).box().empty());

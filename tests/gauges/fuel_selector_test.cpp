@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr uint32_t kSelector = 307;
+namespace token = veldan::token;
+
+constexpr uint32_t kSelector = token::fuel_selector;
 // Event 65955 + k sets the state to k.
 constexpr uint32_t kToOff = 65955, kToBoth = 65956, kToLeft = 65957, kToRight = 65958;
 

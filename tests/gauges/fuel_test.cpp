@@ -11,9 +11,11 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 using probe::same_bits;
 
-constexpr uint32_t kQuantity = 386;
+constexpr uint32_t kQuantity = token::fuel_quantity;
 
 // The needle's value by the gauge's own steps.
 double fuel_reference(double v) {

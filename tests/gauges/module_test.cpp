@@ -8,19 +8,38 @@
 
 namespace {
 
-// The gauges built so far, by gauge table index.
-const size_t built_gauges[] = {0, 6, 7};
+// The contract's gauge table, restated as an independent check of the
+// manifest: index, name, design width, whether the header names a gauge
+// callback.
+struct ContractGauge {
+  const char* name;
+  uint32_t design_width;
+  bool has_callback;
+};
+constexpr ContractGauge kContractGauges[] = {
+    {"Attitude", 100, false}, {"Control_Surfaces", 100, false}, {"Fuel", 100, false},  {"Fuel_Selector", 50, false},
+    {"Temperature", 100, false}, {"Whiskey", 100, false},       {"FlightMap", 276, true}, {"Altimetro", 302, false},
+    {"VSI", 302, false},      {"turn", 302, false},              {"vor1", 302, false},    {"vor2", 302, false},
+    {"Adf", 302, false},      {"RadioAP2", 368, true},
+};
 
-TEST_F(ModuleTest, GaugeTableHoldsEachGaugeAtItsIndexAndEndsWithNull) {
+TEST_F(ModuleTest, GaugeTableHoldsEachGaugeOfTheManifestAtItsIndexAndEndsWithNull) {
+  ASSERT_EQ(std::size(kContractGauges), veldan::kGaugeCount);
+  ASSERT_EQ(GAUGE_COUNT, veldan::kGaugeCount);
   const LINKAGE* linkage = host.module().linkage();
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  for (size_t i = 0; i < veldan::kGaugeCount; ++i) {
+    const veldan::ManifestGauge& want = veldan::kGaugeManifest[i];
+    EXPECT_EQ(want.index, i);
+    EXPECT_STREQ(want.name, kContractGauges[i].name) << "index " << i;
+    EXPECT_EQ(want.design_width, kContractGauges[i].design_width) << want.name;
+    EXPECT_EQ(want.has_callback, kContractGauges[i].has_callback) << want.name;
     const GAUGEHDR* g = linkage->gauges.entry[i];
-    if (!g) continue;
-    EXPECT_STREQ(g->name, veldan::kGaugeManifest[i].name) << "index " << i;
-    EXPECT_EQ(g->design_width, veldan::kGaugeManifest[i].design_width) << g->name;
+    ASSERT_NE(g, nullptr) << "index " << i;
+    EXPECT_STREQ(g->name, want.name) << "index " << i;
+    EXPECT_EQ(g->design_width, want.design_width) << g->name;
+    EXPECT_EQ(g->callback != nullptr, want.has_callback) << g->name;
     EXPECT_EQ(g->version, 800u) << g->name;
   }
-  for (size_t i : built_gauges) EXPECT_NE(linkage->gauges.entry[i], nullptr) << "index " << i;
   EXPECT_EQ(linkage->gauges.entry[GAUGE_COUNT], nullptr);
 }
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 using panel::sim::Aircraft;
 using panel::sim::Station;
 
@@ -86,15 +88,15 @@ TEST_F(NavFlightTest, NeedlesDrawnWhereTheGeometrySays) {
       return static_cast<double>(NAN);
     }();
     ASSERT_FALSE(std::isnan(vor_radial));
-    world.write(54, vor_radial - 5.0);
+    world.write(token::nav2_course, vor_radial - 5.0);
     // The NDB 45 degrees right of the nose.
     const double to_ndb = panel::sim::read_adf(ndb, {a.latitude, a.longitude, a.altitude, 0.0});
     show_at({a.latitude, a.longitude, a.altitude, to_ndb - 45.0});
 
-    const double d1 = world.vars().get(849), gs = world.vars().get(850), d2 = world.vars().get(50);
+    const double d1 = world.vars().get(token::nav1_course_deviation), gs = world.vars().get(token::nav1_glide_slope_deviation), d2 = world.vars().get(token::nav2_course_deviation);
     EXPECT_NEAR(d1, -0.5, 0.01);  // right of the centre line: the course lies left
     EXPECT_NEAR(gs, 0.5, 0.01);   // above the path: the bar below the centre
-    EXPECT_NEAR(world.vars().get(39), 45.0, 1e-6);
+    EXPECT_NEAR(world.vars().get(token::adf_relative_bearing), 45.0, 1e-6);
     const double want1 = lerp(down1, left1, -d1);
     const double want_gs = lerp(gs_mid, gs_down, gs);
     const double want2 = d2 < 0 ? lerp(down2, left2, -d2 / 128.0) : NAN;
@@ -139,10 +141,10 @@ TEST_F(NavFlightTest, AFailedReceiverShowsItsFlag) {
     EXPECT_EQ(vor1_gs->host_index, c.nav1 ? kGsFlag : kGsPlate);
     EXPECT_EQ(deviation1(), c.nav1 ? 0.0 : bar1);
     EXPECT_EQ(vor1_glide_slope->host_value, c.nav1 ? 0.0 : gs_bar);
-    EXPECT_EQ(world.vars().get(831), c.nav1 ? 0.0 : 1.0);  // NAV 1's signal
+    EXPECT_EQ(world.vars().get(token::nav1_signal_strength), c.nav1 ? 0.0 : 1.0);  // NAV 1's signal
     EXPECT_EQ(vor2_to_from->host_index, c.nav2 ? kFlag : kFrom);
     EXPECT_EQ(deviation2(), c.nav2 ? 0.0 : bar2);
-    EXPECT_EQ(world.vars().get(39), c.adf ? 90.0 : 45.0);
+    EXPECT_EQ(world.vars().get(token::adf_relative_bearing), c.adf ? 90.0 : 45.0);
     EXPECT_NEAR(adf_pointer->host_value, c.adf ? 0.0 : pointer, 1e-9);
   }
   world.failures().clear();
@@ -176,7 +178,7 @@ TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
   EXPECT_EQ(vor2_to_from->host_index, kTo);
   double last = deviation2();
   for (int obs = 1; obs <= course; ++obs) {
-    world.send(65665, 0);
+    world.send(veldan::event::nav2_course_up, 0);
     show_at({start.latitude, start.longitude, altitude, course});
     EXPECT_LE(deviation2(), last) << "OBS " << obs;
     last = deviation2();
@@ -212,7 +214,7 @@ TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
     }
     // The ADF points at the NDB off the nose, the card under it turned to the heading.
     const double bearing = panel::sim::read_adf(ndb, seen);
-    EXPECT_NEAR(world.vars().get(39), bearing, 1e-9);
+    EXPECT_NEAR(world.vars().get(token::adf_relative_bearing), bearing, 1e-9);
     EXPECT_EQ(adf_pointer->host_value, bearing - 90.0);
   }
   EXPECT_GT(seen_flag, 0);
@@ -223,7 +225,7 @@ TEST_F(NavFlightTest, FlightOverTheVorAndDownTheIls) {
   turn_knob(vor1, 2 + 10, 854, 322);
   turn_knob(adf, 3 + 10, 22, 322);
   EXPECT_EQ(vor1_card->host_rotation, 322.0);
-  EXPECT_EQ(world.vars().get(848), 0.0);
+  EXPECT_EQ(world.vars().get(token::nav_source), 0.0);
 
   // Onto the localizer 7 km out, then down it to 1 km: the localizer needle
   // from the left (the aircraft right of the centre line) to the centre;

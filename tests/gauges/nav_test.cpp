@@ -20,6 +20,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -292,10 +294,10 @@ TEST_F(NavTest, WindowCallbacksMatchTheirStepsOnEveryInput) {
     const VAR_VALUE to_from = raw_of(to_from_bits[i]);
     const double nav_select = i < 20 ? (i % 2 ? 0.0 : -0.0) : doubles[i % doubles.size()];
     const double gs = doubles[(i * 7 + 3) % doubles.size()];
-    host.world().write_raw(43, to_from);
-    host.world().write_raw(831, raw_double(doubles[(i * 13 + 5) % doubles.size()]));
-    host.world().write_raw(848, raw_double(nav_select));
-    host.world().write_raw(44, raw_double(gs));
+    host.world().write_raw(token::nav1_to_from, to_from);
+    host.world().write_raw(token::nav1_signal_strength, raw_double(doubles[(i * 13 + 5) % doubles.size()]));
+    host.world().write_raw(token::nav_source, raw_double(nav_select));
+    host.world().write_raw(token::nav1_glide_slope_received, raw_double(gs));
     ASSERT_EQ(bits(vor1_to_from->callback(vor1_to_from)), bits(vor1_to_from_ref(to_from, nav_select)))
         << std::hex << to_from_bits[i] << " 848 " << bits(nav_select);
     ASSERT_EQ(bits(vor1_gs->callback(vor1_gs)), bits(vor1_gs_flag_ref(gs, nav_select)))
@@ -329,9 +331,9 @@ TEST_F(NavTest, WindowStatesAndStripedFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "848 " << c.nav_select << " 43 " << std::hex << c.to_from.u32);
-    host.world().write_raw(848, raw_double(c.nav_select));
-    host.world().write_raw(43, c.to_from);
-    host.world().write(44, c.gs);
+    host.world().write_raw(token::nav_source, raw_double(c.nav_select));
+    host.world().write_raw(token::nav1_to_from, c.to_from);
+    host.world().write(token::nav1_glide_slope_received, c.gs);
     host.clock().tick();
     EXPECT_EQ(vor1_to_from->host_index, c.to_from_image);
     EXPECT_EQ(vor1_gs->host_index, c.gs_image);
@@ -342,8 +344,8 @@ TEST_F(NavTest, WindowStatesAndStripedFlags) {
   const Case2 cases2[] = {{1, 0}, {2, 1}, {0, 2}, {3, -1}, {0x10001, 0}, {0xFFFFFFFFFFFF0002, 1},
                           {0x12340000, 2}, {0xFFFF, -1}};
   for (const Case2& c : cases2) {
-    host.world().write_raw(52, raw_of(c.raw));
-    host.world().write_raw(848, raw_double(1.0));  // no bearing on the second indicator
+    host.world().write_raw(token::nav2_to_from, raw_of(c.raw));
+    host.world().write_raw(token::nav_source, raw_double(1.0));  // no bearing on the second indicator
     host.clock().tick();
     EXPECT_EQ(vor2_to_from->host_index, c.image) << std::hex << c.raw;
   }
@@ -360,8 +362,8 @@ TEST_F(NavTest, WindowStatesAndStripedFlags) {
 // are drawn as ever; another key changes nothing.
 TEST_F(NavTest, FailuresZeroWindowsBarsAndPointer) {
   for (GAUGEHDR* g : {vor1, vor2, adf}) ASSERT_TRUE(host.gauges().install(g));
-  host.world().write(849, 0.5);
-  host.world().write(850, -0.5);
+  host.world().write(token::nav1_course_deviation, 0.5);
+  host.world().write(token::nav1_glide_slope_deviation, -0.5);
   host.world().write(43, 2);
   host.world().write(44, 1);
   host.world().write(50, 64);
@@ -369,7 +371,7 @@ TEST_F(NavTest, FailuresZeroWindowsBarsAndPointer) {
   host.world().write(39, 45);
   host.world().write(854, 30);
   host.world().write(54, 40);
-  host.world().write(22, 50);
+  host.world().write(22, token::nav2_course_deviation);
   struct Case { uint32_t key; bool vor1_zero, vor2_zero, adf_zero; };
   const Case cases[] = {{20, true, true, true}, {21, true, false, true}, {14, true, false, false},
                         {15, false, true, false}, {5, false, false, true}, {7, false, false, false}};
@@ -397,7 +399,7 @@ TEST_F(NavTest, Vor2BarIsNotLimited) {
   for (double v : {127.0, -128.0, 0.0, 300.0, -1000.0}) {
     host.gauges().remove(vor2);
     ASSERT_TRUE(host.gauges().install(vor2));  // the first update turns the bar at once
-    host.world().write(50, v);
+    host.world().write(token::nav2_course_deviation, v);
     host.clock().tick();
     EXPECT_EQ(vor2_course->host_value, v);
     const double end = v >= 127.0 ? t[0].host_angle : v <= -128.0 ? t[2].host_angle : t[1].host_angle;
@@ -514,7 +516,10 @@ TEST_F(NavRenderTest, BarsPointWhereTheirTablesSay) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.g->name << " token " << c.token << " = " << c.value << " scale " << s);
       // The other bar of the first indicator stands clear of the one measured.
-      show(c.g, s, {{c.token, c.value}, {c.token == 849 ? 850u : 849u, c.token == 849 ? 1.0 : -1.0}});
+      show(c.g, s,
+           {{c.token, c.value},
+            {c.token == token::nav1_course_deviation ? token::nav1_glide_slope_deviation : token::nav1_course_deviation,
+             c.token == token::nav1_course_deviation ? 1.0 : -1.0}});
       const double drawn = drawn_axis(c.g, c.n, s);
       EXPECT_LT(angle_gap(drawn, c.angle), s < 1 ? 1.5 : 1.0) << "drawn at " << drawn << ", wanted " << c.angle;
     }
@@ -526,7 +531,7 @@ TEST_F(NavRenderTest, BearingPointerPointsAtTheBearing) {
   for (double s : {0.5, 1.0, 2.0}) {
     for (double bearing : {0.0, 45.0, 90.0, 200.0, 315.0, 405.0}) {
       SCOPED_TRACE(testing::Message() << "bearing " << bearing << " scale " << s);
-      show(adf, s, {{39, bearing}, {22, 0.0}});
+      show(adf, s, {{token::adf_relative_bearing, bearing}, {token::adf_card, 0.0}});
       const double drawn = drawn_axis(adf, adf_pointer, s);
       EXPECT_LT(angle_gap(drawn, bearing - 90.0), 1.0) << "drawn at " << drawn;
     }

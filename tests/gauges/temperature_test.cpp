@@ -16,6 +16,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 using probe::same_bits;
 
 constexpr uint32_t kTemperature = 350, kUnit = 335;
@@ -218,7 +220,7 @@ TEST_F(TemperatureTest, UnitSign) {
 // flight model's outside air (15 degrees C at sea level) is what they read.
 TEST_F(TemperatureTest, TheWorldsUnitSettingOnBothSettings) {
   ASSERT_TRUE(host.gauges().install(temperature));
-  world.write(76, 29.92);
+  world.write(token::altimeter_setting, 29.92);
   ASSERT_TRUE(world.set_quantity("sea_level_pressure", 29.92126));
   ASSERT_TRUE(world.set_quantity("ground", 0));
   ASSERT_TRUE(world.set_quantity("altitude", 0));

@@ -8,6 +8,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 using flight::same_bits;
 
 // The three callbacks by their steps.
@@ -37,9 +39,9 @@ class TurnTest : public ModuleTest {
 
   // Sets rate of turn, slip and flag and runs frames until the symbol stops turning.
   void show(double rate, double slip, double flag_value) {
-    host.world().write(70, rate);
-    host.world().write(69, slip);
-    host.world().write(279, flag_value);
+    host.world().write(token::turn_rate, rate);
+    host.world().write(token::slip_ball, slip);
+    host.world().write(token::turn_coordinator_flag, flag_value);
     double angle = NAN;
     for (int i = 0; i < 100 && symbol->host_angle != angle; ++i) {
       angle = symbol->host_angle;
@@ -183,7 +185,7 @@ TEST_F(TurnTest, TheFlagShowsWithoutPowerOrGyro) {
     SCOPED_TRACE(c.key);
     host.world().failures() = {c.key};
     host.clock().tick(panel::Clock::kFrameSeconds);
-    EXPECT_EQ(host.world().vars().get(279), c.flag);
+    EXPECT_EQ(host.world().vars().get(token::turn_coordinator_flag), c.flag);
     EXPECT_EQ(flag->host_index, c.flag);
     host.world().failures().clear();
     host.clock().tick(panel::Clock::kFrameSeconds);

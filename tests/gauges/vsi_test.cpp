@@ -8,6 +8,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 using flight::same_bits;
 
 // The pointer's value by its steps: scaled by 0.769, then limited to 2000.
@@ -30,7 +32,7 @@ class VsiTest : public ModuleTest {
 
   // Sets the rate of climb and runs frames until the pointer stops turning.
   void show(double rate) {
-    host.world().write(65, rate);
+    host.world().write(token::vertical_speed, rate);
     double angle = NAN;
     for (int i = 0; i < 100 && pointer->host_angle != angle; ++i) {
       angle = pointer->host_angle;

@@ -153,7 +153,7 @@ TEST(FlightModelTest, QuantitiesByName) {
     EXPECT_TRUE(world.set_quantity(q.name, q.min));
     EXPECT_TRUE(world.set_quantity(q.name, q.max));
     const FlightModel before = world.flight();
-    const double unit = world.vars().get(335);
+    const double unit = world.vars().get(token::temperature_unit);
     const double step = q.whole ? 1.0 : 1e-9 * std::max(1.0, std::fabs(q.max));
     for (double bad : {q.min - step, q.max + step, static_cast<double>(NAN)}) {
       EXPECT_FALSE(world.set_quantity(q.name, bad)) << bad;
@@ -171,7 +171,7 @@ TEST(FlightModelTest, QuantitiesByName) {
                            std::pair{before.state.sea_level_pressure, after.state.sea_level_pressure}}) {
       EXPECT_EQ(was, is);
     }
-    EXPECT_EQ(world.vars().get(335), unit);
+    EXPECT_EQ(world.vars().get(token::temperature_unit), unit);
   }
 }
 
@@ -215,7 +215,7 @@ TEST(FlightModelTest, LevelFlightHoldsAfterALevelOff) {
     world.write(token::autopilot_engaged, 1.0);
     double low = level, high = level, bank = 0;
     for (int i = 0; i < 600 * 18; ++i) {
-      world.send(65695, command);
+      world.send(veldan::event::autopilot_roll_command, command);
       world.advance(kDt);
       low = std::min(low, world.vars().get(token::indicated_altitude));
       high = std::max(high, world.vars().get(token::indicated_altitude));
@@ -287,11 +287,11 @@ TEST(FlightModelTest, WorldAdoptsWrittenStateAndPublishesTokens) {
 
   // Event 65695 commands the aileron only while token 103 is 1.
   world.write(token::bank, 0.0);
-  ASSERT_TRUE(world.send(65695, 16384));
+  ASSERT_TRUE(world.send(veldan::event::autopilot_roll_command, 16384));
   world.advance(kDt);
   EXPECT_EQ(world.vars().get(token::bank), 0.0);
   world.write(token::autopilot_engaged, 1.0);
-  ASSERT_TRUE(world.send(65695, 16384));
+  ASSERT_TRUE(world.send(veldan::event::autopilot_roll_command, 16384));
   world.advance(kDt);
   EXPECT_NEAR(world.vars().get(token::bank), FlightModel::kFullRollRate * kDt, 1e-3);
 

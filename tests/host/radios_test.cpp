@@ -12,6 +12,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 using panel::sim::Aircraft;
 using panel::sim::find_station;
 using panel::sim::NavReading;
@@ -149,30 +151,30 @@ TEST_F(RadiosWorldTest, TokensAfterEachStep) {
   Aircraft a = panel::sim::aircraft_from(world.gps());
   EXPECT_NEAR(read_nav(&ils, a, 0).deviation, 0.0, 0.05);
   const NavReading nav1 = read_nav(&ils, a, 322), nav2 = read_nav(&vor, a, 90);
-  EXPECT_EQ(v.get(849), nav1.deviation);
-  EXPECT_EQ(v.get(850), nav1.glide_slope);
-  EXPECT_EQ(v.get(44), 1.0);
-  EXPECT_EQ(v.raw(43).i32, 1);
-  EXPECT_EQ(v.raw(52).u16, nav2.to_from);
-  EXPECT_EQ(v.raw(52).bytes[2] | v.raw(52).bytes[3], 0);  // 16 bits, no more
-  EXPECT_EQ(v.get(50), nav2.deviation * (nav2.deviation < 0 ? 128 : 127));
-  EXPECT_EQ(v.get(39), read_adf(&station("RHN"), a));
+  EXPECT_EQ(v.get(token::nav1_course_deviation), nav1.deviation);
+  EXPECT_EQ(v.get(token::nav1_glide_slope_deviation), nav1.glide_slope);
+  EXPECT_EQ(v.get(token::nav1_glide_slope_received), 1.0);
+  EXPECT_EQ(v.raw(token::nav1_to_from).i32, 1);
+  EXPECT_EQ(v.raw(token::nav2_to_from).u16, nav2.to_from);
+  EXPECT_EQ(v.raw(token::nav2_to_from).bytes[2] | v.raw(token::nav2_to_from).bytes[3], 0);  // 16 bits, no more
+  EXPECT_EQ(v.get(token::nav2_course_deviation), nav2.deviation * (nav2.deviation < 0 ? 128 : 127));
+  EXPECT_EQ(v.get(token::adf_relative_bearing), read_adf(&station("RHN"), a));
 
   // Full scale either way is the ends of the second indicator's table.
   for (double obs : {70.0, 260.0}) {
-    world.write(54, obs);
+    world.write(token::nav2_course, obs);
     world.advance(0.05);
     a = panel::sim::aircraft_from(world.gps());
     const double d = read_nav(&vor, a, obs).deviation;
     ASSERT_EQ(std::fabs(d), 1.0);
-    EXPECT_EQ(v.get(50), d < 0 ? -128.0 : 127.0) << obs;
+    EXPECT_EQ(v.get(token::nav2_course_deviation), d < 0 ? -128.0 : 127.0) << obs;
   }
 
   // Untuned: the flags, the needles centred, the ADF parked.
   world.radios().nav1 = world.radios().nav2 = world.radios().adf = nullptr;
   world.advance(0.05);
   for (uint32_t t : {849u, 850u, 44u, 43u, 50u, 52u}) EXPECT_EQ(v.get(t), 0.0) << t;
-  EXPECT_EQ(v.get(39), 90.0);
+  EXPECT_EQ(v.get(token::adf_relative_bearing), 90.0);
 }
 
 // One degree a click, wrapping 0 to 359; the needle answers at once.
@@ -193,8 +195,8 @@ TEST_F(RadiosWorldTest, KnobsTurnTheCourses) {
   const Station& vor = station("ZUG");
   place(on_radial(vor, 95, 20000, 1000));
   world.write(54, 90);
-  world.send(65665, 0);  // 91: the aircraft 4 degrees right of the outbound course
-  EXPECT_NEAR(v.get(50), -0.4 * 128, 0.01);
+  world.send(veldan::event::nav2_course_up, 0);  // 91: the aircraft 4 degrees right of the outbound course
+  EXPECT_NEAR(v.get(token::nav2_course_deviation), -0.4 * 128, 0.01);
   EXPECT_EQ(world.now_us(), 0);
 }
 

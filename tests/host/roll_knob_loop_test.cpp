@@ -12,7 +12,7 @@ namespace {
 
 namespace token = veldan::token;
 constexpr double kFrame = 1.0 / panel::sim::kGaugeRate;
-constexpr uint32_t kRollCommand = 65695;
+constexpr uint32_t kRollCommand = veldan::event::autopilot_roll_command;
 
 // Points of the gauge, design pixels (installed at scale 1).
 struct Point { int x, y; };

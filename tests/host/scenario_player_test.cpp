@@ -11,6 +11,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 namespace fs = std::filesystem;
 using panel::scenario::Scenario;
 
@@ -66,7 +68,7 @@ for = 2
 png = "p.png"
 )");
   ASSERT_TRUE(result.passed) << result.message;
-  EXPECT_EQ(world.vars().get(103), 1.0);  // the A/P rocker's event
+  EXPECT_EQ(world.vars().get(token::autopilot_engaged), 1.0);  // the A/P rocker's event
 
   std::ifstream csv(out + "/t.csv");
   std::string line;

@@ -10,17 +10,19 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 using panel::sim::Storage;
 using panel::sim::World;
 
 TEST(WorldTest, EachTokenIsStoredAsItsRowSays) {
   World world;
   const panel::sim::Variables& vars = world.vars();
-  world.write(307, 2.9);  // the fuel selector: an integer, truncated
-  EXPECT_EQ(vars.storage(307), Storage::Int32);
-  EXPECT_EQ(vars.raw(307).i32, 2);
-  world.write(74, 2.9);   // the altitude: a double
-  EXPECT_EQ(vars.raw(74).d, 2.9);
+  world.write(token::fuel_selector, 2.9);  // the fuel selector: an integer, truncated
+  EXPECT_EQ(vars.storage(token::fuel_selector), Storage::Int32);
+  EXPECT_EQ(vars.raw(token::fuel_selector).i32, 2);
+  world.write(token::indicated_altitude, 2.9);   // the altitude: a double
+  EXPECT_EQ(vars.raw(token::indicated_altitude).d, 2.9);
   world.write(99999, -1.5);  // a token the table does not list: a double
   EXPECT_EQ(vars.storage(99999), Storage::Double);
   EXPECT_EQ(vars.get(99999), -1.5);
@@ -38,14 +40,14 @@ TEST(WorldTest, EachTokenIsStoredAsItsRowSays) {
 
 TEST(WorldTest, EventsActAsTheirRowsSayAndOthersChangeNothing) {
   World world;
-  world.write(76, 29.92);
-  EXPECT_TRUE(world.send(65883, 0));
-  EXPECT_EQ(world.vars().get(76), 29.93);
-  EXPECT_TRUE(world.send(65884, 0));
-  EXPECT_TRUE(world.send(65884, 0));
-  EXPECT_EQ(world.vars().get(76), 29.91);
+  world.write(token::altimeter_setting, 29.92);
+  EXPECT_TRUE(world.send(veldan::event::altimeter_setting_up, 0));
+  EXPECT_EQ(world.vars().get(token::altimeter_setting), 29.93);
+  EXPECT_TRUE(world.send(veldan::event::altimeter_setting_down, 0));
+  EXPECT_TRUE(world.send(veldan::event::altimeter_setting_down, 0));
+  EXPECT_EQ(world.vars().get(token::altimeter_setting), 29.91);
   EXPECT_FALSE(world.send(12345, 7));
-  EXPECT_EQ(world.vars().get(76), 29.91);
+  EXPECT_EQ(world.vars().get(token::altimeter_setting), 29.91);
   for (const panel::sim::Event& e : panel::sim::events()) {
     EXPECT_EQ(panel::sim::find_event(e.id), &e);
     EXPECT_NE(e.apply, nullptr) << e.id;
