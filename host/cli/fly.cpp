@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/contract_checks.h"
+#include "cli/fly.h"
 #include "cli/panel_open.h"
 #include "cli/session.h"
 #include "core/panel_host.h"
@@ -20,12 +21,6 @@ namespace panel::cli {
 
 namespace {
 
-struct FlyOptions {
-  std::string scenario;
-  std::string module;  // empty: VELDAN_GAUGE.dll beside panelhost.exe
-  std::string out = ".";
-  std::string format = "text";
-};
 
 // The scenario's panel file: as it names it, from the scenario's folder;
 // else panel/panel.cfg in that folder or the nearest one above it that has
@@ -45,7 +40,9 @@ std::string panel_path(const std::string& scenario_path, const scenario::Scenari
   return {};
 }
 
-int run_fly(FlyOptions options) {
+}  // namespace
+
+int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json* document) {
   scenario::Scenario flight;
   std::string error;
   if (!scenario::read_file(options.scenario, scenario::host_names(), &flight, &error)) {
@@ -86,8 +83,8 @@ int run_fly(FlyOptions options) {
     }
   }
   // With --format json the progress goes to stderr and the document to stdout.
-  const bool json = options.format == "json";
-  std::FILE* log = json ? stderr : stdout;
+  const bool json = options.format == "json" || document;
+  std::FILE* log = progress ? progress : json ? stderr : stdout;
   std::fprintf(log, "%s: %s, %.1f s of flight\n", options.scenario.c_str(),
                flight.title.empty() ? "(no title)" : flight.title.c_str(), scenario::seconds_for(flight.total_frames));
   std::fflush(log);
@@ -127,11 +124,17 @@ int run_fly(FlyOptions options) {
     out["files"] = result.files;
     out["contract_violations"] = violations;
     out["faults"] = host.log().module_faults();
-    std::printf("%s\n", out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    if (document) {
+      *document = out;
+    } else {
+      std::printf("%s\n", out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    }
   }
   return status;
 }
 
+
+namespace {
 
 std::function<int()> define(CLI::App& command) {
   auto o = std::make_shared<FlyOptions>();
@@ -150,7 +153,7 @@ std::function<int()> define(CLI::App& command) {
       "drawn from the scenario's panel file (panel = \"FILE\", default: panel/panel.cfg in the scenario's folder "
       "or the nearest one above it).\n"
       "Exit status 0 when every expectation held, 1 when one did not, 2 for a bad scenario.");
-  return [o] { return run_fly(*o); };
+  return [o] { return fly_scenario(*o); };
 }
 
 }  // namespace
