@@ -4,6 +4,8 @@
 // output folder.
 #include <windows.h>
 
+#include <csetjmp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -278,11 +280,27 @@ void measure_panel(const std::string& module, const std::string& out_dir, int ru
   constexpr int kCalls = 100000;
   const std::string what = "the bench's empty call";
   const double guarded_call = median_seconds(runs, [&] {
-                                for (int k = 0; k < kCalls; ++k) s->host.module().call(what, [] { g_empty(); });
+                                for (int k = 0; k < kCalls; ++k) s->host.module().call_kept_name(what, [] { g_empty(); });
                               }) /
                               kCalls;
   out->push_back({.name = "one guarded call", .value = guarded_call * 1e9, .unit = "ns", .floor = empty_call_seconds() * 1e9,
                   .floor_name = "an empty indirect call", .target = 5.0});
+  // What the guard keeps, made directly: a resume point for a fault and the
+  // floating-point controls read before and after the call and compared.
+  volatile bool changed = false;
+  const double kept = median_seconds(runs, [&] {
+                        for (int k = 0; k < kCalls; ++k) {
+                          jmp_buf resume;
+                          if (setjmp(resume) == 0) {
+                            const FpuState before = read_fpu_state();
+                            g_empty();
+                            changed = changed | fpu_controls_differ(before, read_fpu_state());
+                          }
+                        }
+                      }) /
+                      kCalls;
+  out->push_back({.name = "guarded call, against its checks", .value = guarded_call * 1e9, .unit = "ns",
+                  .floor = kept * 1e9, .floor_name = "a resume point, the FPU controls read twice"});
 }
 
 // The panel file's main window as the live window draws it, a frame of the

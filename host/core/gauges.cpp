@@ -92,19 +92,19 @@ void Gauges::frame() {
   using Routine = CallNames::Routine;
   for (GAUGEHDR* g : installed_) {
     if (g->callback) {
-      module_.call(names_.of(g, Routine::PreUpdate), [&] { g->callback(g, PANEL_SERVICE_PRE_UPDATE, 0); });
+      module_.call_kept_name(names_.of(g, Routine::PreUpdate), [&] { g->callback(g, PANEL_SERVICE_PRE_UPDATE, 0); });
     }
   }
   for (GAUGEHDR* g : installed_) {
-    module_.call(names_.of(g, Routine::Update), [&] { g->update(); });
+    module_.call_kept_name(names_.of(g, Routine::Update), [&] { g->update(); });
     update_elements(g);
     ++g->host_words[1];
   }
   for (GAUGEHDR* g : installed_) {
     if (g->callback) {
-      module_.call(names_.of(g, Routine::PreDraw), [&] { g->callback(g, PANEL_SERVICE_PRE_DRAW, 0); });
+      module_.call_kept_name(names_.of(g, Routine::PreDraw), [&] { g->callback(g, PANEL_SERVICE_PRE_DRAW, 0); });
     }
-    module_.call(names_.of(g, Routine::Draw), [&] { g->draw(); });
+    module_.call_kept_name(names_.of(g, Routine::Draw), [&] { g->draw(); });
   }
 }
 

@@ -85,13 +85,19 @@ class LoadedModule {
   // the log's module faults under what, the call in words ("the install
   // routine of "Attitude"").
   template <typename F>
-  GuardResult call(const std::string& what, F&& f) {
+  GuardResult call(const std::string& what, F&& f, CallName name = CallName::Copied) {
     const std::string* outer = current_call_;
     if (!outer) current_call_ = &what;
-    const GuardResult result = guarded(std::forward<F>(f), what.c_str());
+    const GuardResult result = guarded(std::forward<F>(f), what.c_str(), name);
     current_call_ = outer;
     after_call(what, result, true);
     return result;
+  }
+  // The same for a call whose name is kept for its call site (core/call_names.h):
+  // nothing of the name is copied on the way in.
+  template <typename F>
+  GuardResult call_kept_name(const std::string& what, F&& f) {
+    return call(what, std::forward<F>(f), CallName::Kept);
   }
   // After a guarded call made by other means: the crash counted (and, with
   // report_fault, told), the floating-point controls and the service table

@@ -281,7 +281,7 @@ static uint64_t g_module_calls = 0;
 
 uint64_t module_calls_made() { return g_module_calls; }
 
-GuardResult guarded_call(void (*fn)(void*), void* context, const char* what) {
+GuardResult guarded_call(void (*fn)(void*), void* context, const char* what, CallName name) {
   set_up();
   if (what) ++g_module_calls;
   GuardResult result;
@@ -301,10 +301,14 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what) {
   const char* outer_what = g_deadline_what.load(std::memory_order_relaxed);
   const bool timed = g_time_limit_ms > 0 && what;
   if (timed) {
-    const size_t length = strnlen(what, sizeof copy - 1);
-    std::memcpy(copy, what, length);
-    copy[length] = '\0';
-    g_deadline_what.store(copy, std::memory_order_release);
+    if (name == CallName::Kept) {
+      g_deadline_what.store(what, std::memory_order_release);
+    } else {
+      const size_t length = strnlen(what, sizeof copy - 1);
+      std::memcpy(copy, what, length);
+      copy[length] = '\0';
+      g_deadline_what.store(copy, std::memory_order_release);
+    }
     g_deadline.store(GetTickCount64() + g_time_limit_ms, std::memory_order_release);
   }
   auto restore_deadline = [&] {

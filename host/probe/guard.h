@@ -52,14 +52,19 @@ struct GuardResult {
 // what names a call into the module ("the install routine of "Attitude""):
 // such a call has the time limit; a guard without one (around the host's own
 // code) has none of its own.
-GuardResult guarded_call(void (*fn)(void*), void* context, const char* what = nullptr);
+// The watchdog names a call from a copy of what, made for each call, unless
+// the caller says that what stays as it is until it is changed or freed
+// between calls (a name kept for the call site): then from what itself.
+enum class CallName { Copied, Kept };
+GuardResult guarded_call(void (*fn)(void*), void* context, const char* what = nullptr,
+                         CallName name = CallName::Copied);
 
 // How many guarded calls into the module (calls with a what) this process has made.
 uint64_t module_calls_made();
 
 template <typename F>
-GuardResult guarded(F&& f, const char* what = nullptr) {
-  return guarded_call([](void* c) { (*static_cast<std::remove_reference_t<F>*>(c))(); }, &f, what);
+GuardResult guarded(F&& f, const char* what = nullptr, CallName name = CallName::Copied) {
+  return guarded_call([](void* c) { (*static_cast<std::remove_reference_t<F>*>(c))(); }, &f, what, name);
 }
 
 // The name of a code address: "fixture.dll+0x123A", or the bare address.
