@@ -90,6 +90,7 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
   std::fflush(log);
   const scenario::FlightResult result = scenario::fly(host, flight, options.out, log,
                                                               panel_file.empty() ? nullptr : &panel);
+  host.module().check_heaps();
   std::vector<std::string> violations;
   for (uint32_t slot : host.log().violations()) violations.push_back("slot " + std::to_string(slot) + " called");
   for (const std::string& v : violations) std::fprintf(log, "  contract violation: %s\n", v.c_str());

@@ -177,7 +177,8 @@ void Session::run_frames(int frames, double step) {
   for (int f = 0; f < frames; ++f) host.clock().tick(step);
 }
 
-int Session::report_violations(std::FILE* out) const {
+int Session::report_violations(std::FILE* out) {
+  host.module().check_heaps();
   const ModuleLog& log = host.log();
   // Each forbidden call once, however often it came.
   std::set<std::string> told;
@@ -193,7 +194,7 @@ int Session::report_violations(std::FILE* out) const {
                                                                                                       : kExitFailed;
 }
 
-int Session::finish(int status) const {
+int Session::finish(int status) {
   const int reported = report_violations();
   return status != kExitOk ? status : reported;
 }

@@ -91,10 +91,10 @@ struct Session {
   // The service slots the module called against its contract, what its
   // callbacks did against it and the faults of calls into it, printed; the
   // exit status of a running command.
-  int report_violations(std::FILE* out = stdout) const;
+  int report_violations(std::FILE* out = stdout);
   // The exit status of a command that ends with status, after what the module
   // did against its contract is reported.
-  int finish(int status) const;
+  int finish(int status);
 };
 
 }  // namespace panel::cli

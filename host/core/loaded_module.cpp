@@ -1,5 +1,7 @@
 #include "core/loaded_module.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -11,6 +13,19 @@
 #include "probe/gdi_recorder.h"
 
 namespace panel {
+
+namespace {
+
+// Which heap is damaged, in words, or empty: the process heap or the C
+// runtime's.
+std::string heap_damage() {
+  if (!HeapValidate(GetProcessHeap(), 0, nullptr)) return "the process heap";
+  const int status = _heapchk();
+  if (status == _HEAPBADBEGIN || status == _HEAPBADNODE || status == _HEAPBADPTR) return "the C runtime's heap";
+  return {};
+}
+
+}  // namespace
 
 LoadedModule::LoadedModule(sim::World& world) : world_(world) { publish_gps(true); }
 
@@ -108,7 +123,44 @@ void LoadedModule::after_call(const std::string& what, const GuardResult& result
     log_.add_fault(what + " rewrote ImportTable's service table pointer" + text + "; the host put it back");
     import_table_->services = service_table();
   }
+  if (!heap_damaged_) {
+    const bool in_frame = frame_depth_ > 0 && heap_checks_ == HeapChecks::EveryFrame;
+    if (in_frame) {
+      if (frame_calls_++ == 0) frame_first_call_ = what;
+      frame_last_call_ = what;
+    }
+    if (const std::string heap = in_frame ? std::string() : heap_damage(); !heap.empty()) {
+      heap_damaged_ = true;
+      log_.add_fault(what + " damaged " + heap + " (the system's heap walk finds it broken after this call)");
+    }
+  }
   log_.bound();
+}
+
+void LoadedModule::begin_frame() { ++frame_depth_; }
+
+void LoadedModule::end_frame() {
+  if (--frame_depth_ > 0) return;
+  // The walks take at most a twentieth of the time: the next comes no
+  // sooner than nineteen times as long as the last took.
+  LARGE_INTEGER now, done;
+  QueryPerformanceCounter(&now);
+  if (static_cast<uint64_t>(now.QuadPart) < next_heap_walk_) return;
+  check_heaps();
+  QueryPerformanceCounter(&done);
+  next_heap_walk_ = static_cast<uint64_t>(done.QuadPart + 19 * (done.QuadPart - now.QuadPart));
+}
+
+void LoadedModule::check_heaps() {
+  if (heap_damaged_ || heap_checks_ != HeapChecks::EveryFrame || frame_calls_ == 0) return;
+  if (const std::string heap = heap_damage(); !heap.empty()) {
+    heap_damaged_ = true;
+    log_.add_fault(format("one of the %u calls into the module in frames since the heaps were last found sound, from %s "
+                          "to %s, damaged ",
+                          static_cast<unsigned>(frame_calls_), frame_first_call_.c_str(), frame_last_call_.c_str()) +
+                   heap + " (validate names the call)");
+  }
+  frame_calls_ = 0;
 }
 
 GAUGEHDR* LoadedModule::gauge(size_t index) const {

@@ -100,9 +100,24 @@ class LoadedModule {
     return call(what, std::forward<F>(f), CallName::Kept);
   }
   // After a guarded call made by other means: the crash counted (and, with
-  // report_fault, told), the floating-point controls and the service table
-  // pointer checked.
+  // report_fault, told), the floating-point controls, the service table
+  // pointer and the heaps checked.
   void after_call(const std::string& what, const GuardResult& result, bool report_fault);
+
+  // The process heap and the C runtime's heap are validated after every
+  // call into the module (EveryCall, the validator's way), or after every
+  // call outside a frame and, for the calls of frames, at the end of a frame
+  // as often as a twentieth of the time allows and by check_heaps (EveryFrame,
+  // the default: one walk costs many frames' calls). Damage is told once,
+  // naming the call (or the frames' calls) after which it was found.
+  enum class HeapChecks { EveryCall, EveryFrame };
+  void set_heap_checks(HeapChecks checks) { heap_checks_ = checks; }
+  // Called by the gauges around the calls of one frame.
+  void begin_frame();
+  void end_frame();
+  // The heaps walked now for the calls of frames since the last walk; a
+  // running command calls it before it reports.
+  void check_heaps();
 
   // What the module did through the service table and what calls into it did.
   ModuleLog& log() { return log_; }
@@ -149,6 +164,12 @@ class LoadedModule {
   std::set<uint32_t> open_windows_;
   std::map<std::string, void*> named_records_;
   BitmapStore bitmaps_;
+  HeapChecks heap_checks_ = HeapChecks::EveryFrame;
+  bool heap_damaged_ = false;  // told once
+  int frame_depth_ = 0;
+  size_t frame_calls_ = 0;  // calls in frames since the heaps were last walked
+  uint64_t next_heap_walk_ = 0;
+  std::string frame_first_call_, frame_last_call_;
 };
 
 }  // namespace panel

@@ -206,6 +206,7 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
                    Report& out, ValidationReport& report) {
   sim::World world;
   PanelHost host(world);
+  host.module().set_heap_checks(LoadedModule::HeapChecks::EveryCall);
   set_call_time_limit(options.time_limit);
   std::string error;
   if (!host.module().load(path, &error)) {
@@ -559,6 +560,7 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
   }
   sim::World world;
   PanelHost host(world);
+  host.module().set_heap_checks(LoadedModule::HeapChecks::EveryCall);
   std::string error;
   if (!host.module().load(path, &error)) {
     say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Fail, .detail = path + ": " + error});
