@@ -8,6 +8,7 @@
 
 #include "image/canvas.h"
 #include "image/dib_surface.h"
+#include "sim/tokens.h"
 
 namespace panel::scenario {
 
@@ -25,9 +26,12 @@ struct SignalGate {
   uint32_t token, signal;
 };
 constexpr SignalGate kSignalGates[] = {
-    {849, 43},  // NAV 1's course needle: its TO-FROM state, 0 with no signal
-    {850, 44},  // NAV 1's glide slope needle: whether it receives a glide slope
-    {50, 52},   // NAV 2's course needle: its TO-FROM state
+    // NAV 1's course needle: its TO-FROM state, 0 with no signal.
+    {token::nav1_course_deviation, token::nav1_to_from},
+    // NAV 1's glide slope needle: whether it receives a glide slope.
+    {token::nav1_glide_slope_deviation, token::nav1_glide_slope_received},
+    // NAV 2's course needle: its TO-FROM state.
+    {token::nav2_course_deviation, token::nav2_to_from},
 };
 
 std::string figure(double v, double step) {

@@ -19,7 +19,7 @@ constexpr Quantity kQuantities[] = {
     {"altitude", "feet above sea level, true (at or below the ground: on the ground)", -1500.0, 30000.0, false},
     {"ground", "feet above sea level: the terrain under the aircraft", -1500.0, 15000.0, false},
     {"sea_level_pressure", "inches of mercury: the day's air", 25.0, 32.5, false},
-    {"temperature_unit", "0 Fahrenheit, 1 Celsius: the unit the temperature readout shows (token 335)", 0.0, 1.0,
+    {"temperature_unit", "0 Fahrenheit, 1 Celsius: the unit the temperature readout shows (TEMPERATURE_UNIT)", 0.0, 1.0,
      true},
 };
 
