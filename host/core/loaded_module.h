@@ -131,6 +131,15 @@ class LoadedModule {
   void publish_gps(bool published);
 
   bool window_open(uint32_t window_id) const { return open_windows_.count(window_id) != 0; }
+  // The host's own side of a panel window: one the panel opens at the start,
+  // or one its user closed with the window's close box.
+  void set_window_open(uint32_t window_id, bool open) {
+    if (open) {
+      open_windows_.insert(window_id);
+    } else {
+      open_windows_.erase(window_id);
+    }
+  }
 
   // Sends a key event of the host's own (one a mouse rectangle names): it is
   // recorded in the log and applied to the world, like one the module triggers.

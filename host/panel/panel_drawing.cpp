@@ -43,12 +43,12 @@ Canvas stretched(const Canvas& source, int w, int h) {
 }
 
 // Blends a picture over the window, its top-left corner at (x, y), drawing
-// no further than w x h from there.
-void blend_onto(Canvas& window, const Canvas& picture, int x, int y, int w, int h) {
-  const int x_end = std::min({x + w, x + picture.width(), window.width()});
-  const int y_end = std::min({y + h, y + picture.height(), window.height()});
-  for (int py = std::max(y, 0); py < y_end; ++py) {
-    for (int px = std::max(x, 0); px < x_end; ++px) {
+// no further than w x h from there and only inside the clip rectangle.
+void blend_onto(Canvas& window, const Canvas& picture, int x, int y, int w, int h, const std::array<int, 4>& clip) {
+  const int x_end = std::min({x + w, x + picture.width(), window.width(), clip[0] + clip[2]});
+  const int y_end = std::min({y + h, y + picture.height(), window.height(), clip[1] + clip[3]});
+  for (int py = std::max({y, 0, clip[1]}); py < y_end; ++py) {
+    for (int px = std::max({x, 0, clip[0]}); px < x_end; ++px) {
       const Rgba& s = picture.at(px - x, py - y);
       if (s.a == 0) continue;
       Rgba& d = window.at(px, py);
@@ -120,15 +120,23 @@ bool install_panel(PanelHost& host, const PanelFile& file, std::string* error) {
   return true;
 }
 
+Canvas draw_placement(Renderer& renderer, const PanelGauge& g) {
+  Canvas picture = renderer.render(g.gauge, double(g.width) / g.design_width);
+  if (std::abs(picture.height() - g.height) > 1 || std::abs(picture.width() - g.width) > 1) {
+    picture = stretched(picture, g.width, g.height);
+  }
+  return picture;
+}
+
+void blend_placement(Canvas& window, const Canvas& picture, const PanelGauge& g, const std::array<int, 4>& clip) {
+  blend_onto(window, picture, g.x, g.y, g.width, g.height, clip);
+}
+
 Canvas draw_window(Renderer& renderer, const PanelHost& host, const PanelWindow& window) {
   Canvas canvas(window.width, window.height, window.background);
   for (const PanelGauge& g : window.gauges) {
     if (!is_installed(host, g.gauge)) continue;
-    Canvas picture = renderer.render(g.gauge, double(g.width) / g.design_width);
-    if (std::abs(picture.height() - g.height) > 1 || std::abs(picture.width() - g.width) > 1) {
-      picture = stretched(picture, g.width, g.height);
-    }
-    blend_onto(canvas, picture, g.x, g.y, g.width, g.height);
+    blend_placement(canvas, draw_placement(renderer, g), g, {0, 0, window.width, window.height});
   }
   return canvas;
 }
@@ -153,11 +161,11 @@ std::optional<PanelSpot> gauge_at(const PanelHost& host, const PanelWindow& wind
   for (auto g = window.gauges.rbegin(); g != window.gauges.rend(); ++g) {
     if (!is_installed(host, g->gauge)) continue;
     if (x < g->x || y < g->y || x >= g->x + g->width || y >= g->y + g->height) continue;
-    const double design_x = (x - g->x + 0.5) * g->design_width / g->width;
-    const double design_y = (y - g->y + 0.5) * g->design_height / g->height;
+    const int design_x = static_cast<int>(std::floor((x - g->x + 0.5) * g->design_width / g->width));
+    const int design_y = static_cast<int>(std::floor((y - g->y + 0.5) * g->design_height / g->height));
     const double sx = g->gauge->display_scale_x > 0 ? g->gauge->display_scale_x : 1.0;
     const double sy = g->gauge->display_scale_y > 0 ? g->gauge->display_scale_y : 1.0;
-    return PanelSpot{&*g, g->gauge, static_cast<int>(std::floor(design_x * sx)),
+    return PanelSpot{&*g, g->gauge, design_x, design_y, static_cast<int>(std::floor(design_x * sx)),
                      static_cast<int>(std::floor(design_y * sy))};
   }
   return std::nullopt;

@@ -39,16 +39,24 @@ bool install_panel(PanelHost& host, const PanelFile& file, std::string* error);
 // Draws a window: its background, then each of its gauges that is installed,
 // in gaugeNN order, stretched to its box.
 Canvas draw_window(Renderer& renderer, const PanelHost& host, const PanelWindow& window);
+// One gauge of a window as it stands, at its box's size.
+Canvas draw_placement(Renderer& renderer, const PanelGauge& placement);
+// Blends a gauge's picture into a window at its box, drawing only inside
+// the clip rectangle (x, y, w, h of the window).
+void blend_placement(Canvas& window, const Canvas& picture, const PanelGauge& placement,
+                     const std::array<int, 4>& clip);
 // The part of a window that its installed gauges cover (x, y, w, h), with a
 // margin of 8 pixels, within the window; the whole window when every gauge
 // it shows is installed (or none is).
 std::array<int, 4> installed_extent(const PanelHost& host, const PanelWindow& window);
 
-// Where a point of a window lands: the gauge drawn on top there and the
-// point in the gauge's displayed pixels (as the host installed it).
+// Where a point of a window lands: the gauge drawn on top there, the design
+// pixel under the point, and that pixel's corner in the gauge's displayed
+// pixels as the host installed it (as a scenario's click converts it).
 struct PanelSpot {
   const PanelGauge* placement = nullptr;
   GAUGEHDR* gauge = nullptr;
+  int design_x = 0, design_y = 0;
   int x = 0, y = 0;
 };
 std::optional<PanelSpot> gauge_at(const PanelHost& host, const PanelWindow& window, int x, int y);

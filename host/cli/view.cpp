@@ -1,0 +1,74 @@
+// panelhost view: the panel in a live window, flown with the mouse and keys.
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "cli/command.h"
+#include "cli/panel_open.h"
+#include "cli/values.h"
+#include "window/view.h"
+
+namespace panel::cli {
+
+namespace {
+
+struct ViewCommandOptions {
+  std::string panel;
+  std::string module;
+  window::ViewOptions view;
+};
+
+bool is_file(const std::string& path) {
+  const DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// panel/panel.cfg in the current folder, else in the project that holds
+// build/bin/panelhost.exe.
+std::string default_panel() {
+  const std::string here = "panel/panel.cfg";
+  if (is_file(here)) return here;
+  const std::string project = program_dir() + "../../panel/panel.cfg";
+  return is_file(project) ? project : here;
+}
+
+int run_view_command(ViewCommandOptions o) {
+  if (o.panel.empty()) o.panel = default_panel();
+  Session session;
+  Renderer renderer(session.host);
+  PanelFile file;
+  int status = kExitOk;
+  if (!open_panel("view", session, renderer, o.panel, o.module, &file, &status)) return status;
+  o.view.panel_path = o.panel;
+  char full[MAX_PATH];
+  if (GetFullPathNameA(o.panel.c_str(), MAX_PATH, full, nullptr)) o.view.panel_path = full;
+  std::printf("panelhost view: %s; %s", o.panel.c_str(), window::key_help());
+  std::fflush(stdout);
+  return session.finish(window::run_view(session.host, renderer, file, o.view));
+}
+
+std::function<int()> define(CLI::App& command) {
+  auto o = std::make_shared<ViewCommandOptions>();
+  command.add_option("--panel", o->panel,
+                     "the panel file (default: panel/panel.cfg here, or in the project panelhost.exe was built in)");
+  command.add_option("--module", o->module,
+                     "the module (default: the one the panel's gauge lines name, beside the file or panelhost.exe)");
+  command.add_option("--scenario", o->view.scenario, "a scenario whose steps play live");
+  command.add_option("--record", o->view.record,
+                     "write what you do (clicks, keys) as a scenario that fly replays to the same tokens");
+  command.add_flag("--paused", o->view.paused, "pause after the first frame");
+  command.add_option("--quit-after", o->view.quit_after, "close after this many seconds of flight (default: never)")
+      ->type_name("SECONDS")
+      ->check(number_in(0.0, true, 360000.0));
+  command.footer(std::string("The main panel in a window, at 18 frames a second with the flight model; clicks go to "
+                             "the gauges, whose window toggles open the pop-up windows.\n") +
+                 window::key_help());
+  return [o] { return run_view_command(*o); };
+}
+
+}  // namespace
+
+extern const Command view_command = {"view", "fly the panel in a live window with the mouse and the keys", define};
+
+}  // namespace panel::cli

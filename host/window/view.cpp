@@ -1,0 +1,803 @@
+#include "window/view.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "image/dib_surface.h"
+#include "input/mouse.h"
+#include "input/tooltip.h"
+#include "panel/panel_drawing.h"
+#include "scenario/player.h"
+#include "scenario/scenario.h"
+#include "sim/tokens.h"
+#include "window/help_texts.h"
+#include "window/recording.h"
+
+namespace panel::window {
+
+namespace {
+
+constexpr int kStatusHeight = 40;  // the status line under the main panel, two rows of text
+constexpr const char* kClassName = "VeldanPanelWindow";
+// Frames run for one picture at most, when drawing falls behind.
+constexpr int kMaxFramesPerPicture = 4;
+
+double now_seconds() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / frequency;
+}
+
+const char* cursor_name(int32_t cursor) {
+  switch (cursor) {
+    case CURSOR_UP_ARROW: return "up arrow";
+    case CURSOR_DOWN_ARROW: return "down arrow";
+    case CURSOR_LEFT_ARROW: return "left arrow";
+    case CURSOR_RIGHT_ARROW: return "right arrow";
+    case CURSOR_HAND: return "hand";
+    case CURSOR_GRAB: return "grab";
+    default: return "";
+  }
+}
+
+HCURSOR system_cursor(int32_t cursor) {
+  const char* id = IDC_ARROW;
+  switch (cursor) {
+    case CURSOR_UP_ARROW: id = IDC_UPARROW; break;
+    case CURSOR_DOWN_ARROW: id = IDC_SIZENS; break;
+    case CURSOR_LEFT_ARROW:
+    case CURSOR_RIGHT_ARROW: id = IDC_SIZEWE; break;
+    case CURSOR_HAND: id = IDC_HAND; break;
+    case CURSOR_GRAB: id = IDC_SIZEALL; break;
+    default: break;
+  }
+  return LoadCursorA(nullptr, id);
+}
+
+// A 64-bit FNV-1a hash, folded over byte ranges.
+struct Hash {
+  uint64_t value = 1469598103934665603ull;
+  void add(const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 1099511628211ull;
+  }
+};
+
+bool installed(const PanelHost& host, const GAUGEHDR* gauge) {
+  const std::vector<GAUGEHDR*>& list = host.gauges().installed();
+  return gauge && std::find(list.begin(), list.end(), gauge) != list.end();
+}
+
+// The gauge in the order fly installs gauges: the module's table order, each
+// at its size on the panel, else its design width.
+bool install_like_fly(PanelHost& host, Renderer& renderer, const PanelFile& panel, std::string* error) {
+  if (host.module().find_gauge("FlightMap")) sim::load_sample_flight(host.world().gps());
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    GAUGEHDR* g = host.module().gauge(i);
+    if (!g) continue;
+    const double on_panel = install_scale(panel, g);
+    if (!host.gauges().install(g, static_cast<float>(on_panel > 0 ? on_panel : renderer.default_scale(g)))) {
+      *error = "cannot install " + gauge_name(g);
+      return false;
+    }
+  }
+  return true;
+}
+
+class LiveView;
+
+// One Win32 window showing one window of the panel file.
+struct Surface {
+  LiveView* view = nullptr;
+  const PanelWindow* window = nullptr;
+  HWND hwnd = nullptr;
+  int status_height = 0;  // the main window's status line; 0 for a pop-up
+  std::unique_ptr<DibSurface> back;  // what the window shows, BGRA
+  Canvas canvas;                     // the panel window as composed, RGBA
+  std::vector<std::optional<Canvas>> pictures;  // each gauge's last picture, by placement
+  std::vector<uint64_t> signatures;             // and the gauge's state it was drawn from
+  std::vector<int> drawn_frames;                // and the frame it was drawn at
+  bool drawn = false;
+};
+
+class LiveView {
+ public:
+  LiveView(PanelHost& host, Renderer& renderer, const PanelFile& panel, const ViewOptions& options)
+      : host_(host), renderer_(renderer), panel_(panel), options_(options), mouse_(host) {}
+
+  int run();
+  LRESULT handle(Surface& surface, UINT message, WPARAM wparam, LPARAM lparam);
+
+ private:
+  bool open_surface(Surface& surface, const PanelWindow& window, int status_height);
+  void close_surface(Surface& surface);
+  void sync_popups();
+  void frame();
+  void present(double budget_seconds);
+  void after_module_calls();
+  void draw_changed(double budget_seconds);
+  void compose(Surface& surface, const std::vector<std::array<int, 4>>& boxes);
+  void draw_status(Surface& surface);
+  void show(Surface& surface);
+  uint64_t signature(GAUGEHDR* gauge) const;
+  void press(Surface& surface, int x, int y);
+  void release();
+  void hover(Surface& surface, int x, int y);
+  void key(WPARAM key);
+  void set_token(uint32_t token, double value);
+  void set_quantity(const char* name, double value);
+  void reset_flight();
+  bool play_scenario_steps();
+  void check_expectations();
+  void status(const std::string& text) { message_ = text; }
+  void write_recording();
+
+  PanelHost& host_;
+  Renderer& renderer_;
+  const PanelFile& panel_;
+  const ViewOptions& options_;
+  Mouse mouse_;
+  Surface main_;
+  std::map<uint32_t, std::unique_ptr<Surface>> popups_;  // by ident
+  bool running_ = true;
+  bool paused_ = false;
+  bool step_once_ = false;
+  int frame_ = 0;
+  int status_ = 0;
+
+  // The start, for the reset key.
+  sim::FlightState start_state_;
+  sim::FlightControls start_controls_;
+
+  // The press under way: by the person (recorded) or by the scenario.
+  bool pressed_ = false;
+  bool scenario_press_ = false;
+  int scenario_release_frame_ = 0;
+
+  // What lies under the pointer.
+  std::string pointer_text_;
+  int32_t pointer_cursor_ = CURSOR_NONE;
+  std::string message_;
+
+  // Frame rate and cost.
+  double fps_ = 0.0, frame_ms_ = 0.0, world_ms_ = 0.0, draw_ms_ = 0.0;
+  size_t waiting_ = 0;  // gauges that changed and wait to be drawn
+  int frames_counted_ = 0, pictures_counted_ = 0;
+  double pictures_per_second_ = 0.0;
+  double counted_since_ = 0.0;
+
+  size_t faults_seen_ = 0, violations_seen_ = 0, crashes_seen_ = 0;
+
+  // The scenario played live.
+  std::optional<scenario::Scenario> scenario_;
+  size_t next_step_ = 0;
+  struct Watch {
+    const scenario::Step* step;
+    int until;
+  };
+  std::vector<Watch> watches_;
+
+  Recording recording_;
+};
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<Surface*>(create->lpCreateParams)->hwnd = hwnd;
+  }
+  auto* surface = reinterpret_cast<Surface*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!surface || !surface->view) return DefWindowProcA(hwnd, message, wparam, lparam);
+  return surface->view->handle(*surface, message, wparam, lparam);
+}
+
+bool LiveView::open_surface(Surface& s, const PanelWindow& window, int status_height) {
+  s.view = this;
+  s.window = &window;
+  s.status_height = status_height;
+  s.back = std::make_unique<DibSurface>(window.width, window.height + status_height);
+  s.canvas = Canvas(window.width, window.height, window.background);
+  s.pictures.assign(window.gauges.size(), std::nullopt);
+  s.signatures.assign(window.gauges.size(), 0);
+  s.drawn_frames.assign(window.gauges.size(), -1);
+  s.drawn = false;
+  const DWORD style = (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME & ~WS_MAXIMIZEBOX) | WS_CLIPCHILDREN;
+  RECT r{0, 0, window.width, window.height + status_height};
+  AdjustWindowRect(&r, style, FALSE);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+  if (window.has_window_pos) {
+    x = window.window_x, y = window.window_y;
+  } else if (window.position >= 0) {
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    x = std::max(0, (sw - w) * (window.position % 3) / 2);
+    y = std::max(0, (sh - h) * (window.position / 3) / 2);
+  }
+  const std::string title = window.title + (status_height ? " - panelhost view" : "");
+  CreateWindowExA(0, kClassName, title.c_str(), style, x, y, w, h, nullptr, nullptr, GetModuleHandleA(nullptr), &s);
+  if (!s.hwnd) return false;
+  ShowWindow(s.hwnd, SW_SHOWNORMAL);
+  UpdateWindow(s.hwnd);
+  POINT origin{0, 0};
+  ClientToScreen(s.hwnd, &origin);
+  std::printf("view: window %s \"%s\" open, its panel at (%ld, %ld) on the screen, %d x %d\n",
+              window.main ? "MAIN_PANEL" : std::to_string(window.ident).c_str(), window.title.c_str(), origin.x,
+              origin.y, window.width, window.height);
+  std::fflush(stdout);
+  return true;
+}
+
+void LiveView::close_surface(Surface& s) {
+  if (!s.hwnd) return;
+  HWND hwnd = s.hwnd;
+  s.hwnd = nullptr;
+  SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+  DestroyWindow(hwnd);
+  std::printf("view: window %s \"%s\" closed\n", std::to_string(s.window->ident).c_str(), s.window->title.c_str());
+  std::fflush(stdout);
+}
+
+// Opens the pop-ups the module has opened and closes those it has closed.
+void LiveView::sync_popups() {
+  for (const PanelWindow& w : panel_.windows) {
+    if (w.main) continue;
+    const bool open = host_.module().window_open(w.ident);
+    auto it = popups_.find(w.ident);
+    if (open && it == popups_.end()) {
+      auto s = std::make_unique<Surface>();
+      if (open_surface(*s, w, 0)) popups_[w.ident] = std::move(s);
+    } else if (!open && it != popups_.end()) {
+      close_surface(*it->second);
+      popups_.erase(it);
+    }
+  }
+}
+
+// A gauge's state as drawing sees it: every element record, every text its
+// strings show and every drawing surface's pixels.
+uint64_t LiveView::signature(GAUGEHDR* gauge) const {
+  Hash h;
+  if (!readable_memory(gauge->element_list, sizeof(void*))) return 0;
+  for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
+    if (const ELEMENT_KIND_INFO* kind = element_kind(e->element_type)) h.add(e, kind->size);
+    if (e->element_type == ELEMENT_TYPE_STRING) {
+      const auto* s = element_cast<ELEMENT_STRING>(e);
+      const size_t n = std::min<size_t>(s->char_count + 1, 4096);
+      if (s->text && readable_memory(s->text, n)) h.add(s->text, n);
+    }
+    if (const DibSurface* surface = host_.gauges().drawing_surface(e)) {
+      h.add(surface->bits(), static_cast<size_t>(surface->width()) * surface->height() * 4);
+    }
+  });
+  return h.value;
+}
+
+// Draws what changed: every gauge whose state moved since its picture was
+// drawn is drawn again, the longest waiting first, for as long as the budget
+// lasts (at least one), and put back in its box; the rest wait for the next
+// frame. A gauge no longer installed (frozen after a fault) keeps its last
+// picture. A budget of 0 draws every gauge that changed.
+void LiveView::draw_changed(double budget_seconds) {
+  struct Dirty {
+    Surface* surface;
+    size_t index;
+    uint64_t signature;
+  };
+  std::vector<Dirty> dirty;
+  std::vector<Surface*> surfaces{&main_};
+  for (auto& [ident, s] : popups_) surfaces.push_back(s.get());
+  for (Surface* s : surfaces) {
+    const PanelWindow& w = *s->window;
+    for (size_t i = 0; i < w.gauges.size(); ++i) {
+      if (!installed(host_, w.gauges[i].gauge)) continue;
+      const uint64_t sig = signature(w.gauges[i].gauge);
+      if (!s->pictures[i] || sig != s->signatures[i]) dirty.push_back({s, i, sig});
+    }
+  }
+  std::stable_sort(dirty.begin(), dirty.end(), [](const Dirty& a, const Dirty& b) {
+    return a.surface->drawn_frames[a.index] < b.surface->drawn_frames[b.index];
+  });
+  const double start = now_seconds();
+  std::map<Surface*, std::vector<std::array<int, 4>>> boxes;
+  for (const Dirty& d : dirty) {
+    if (budget_seconds > 0 && !boxes.empty() && now_seconds() - start > budget_seconds) break;
+    const PanelGauge& g = d.surface->window->gauges[d.index];
+    d.surface->pictures[d.index] = draw_placement(renderer_, g);
+    d.surface->signatures[d.index] = d.signature;
+    d.surface->drawn_frames[d.index] = frame_;
+    boxes[d.surface].push_back({g.x, g.y, g.width, g.height});
+  }
+  waiting_ = dirty.size() - [&] {
+    size_t n = 0;
+    for (auto& [s, b] : boxes) n += b.size();
+    return n;
+  }();
+  for (Surface* s : surfaces) {
+    if (!s->drawn) boxes[s].assign(1, {0, 0, s->window->width, s->window->height});
+    s->drawn = true;
+    compose(*s, boxes[s]);
+    if (s->status_height) draw_status(*s);
+  }
+}
+
+// Puts the gauges' pictures back into the boxes of a window and its back buffer.
+void LiveView::compose(Surface& s, const std::vector<std::array<int, 4>>& boxes) {
+  const PanelWindow& w = *s.window;
+  uint8_t* bits = s.back->bits();
+  const int stride = w.width * 4;
+  for (const std::array<int, 4>& box : boxes) {
+    for (int y = box[1]; y < box[1] + box[3]; ++y) {
+      for (int x = box[0]; x < box[0] + box[2]; ++x) s.canvas.at(x, y) = w.background;
+    }
+    for (size_t i = 0; i < w.gauges.size(); ++i) {
+      const PanelGauge& g = w.gauges[i];
+      if (!s.pictures[i] || g.x >= box[0] + box[2] || g.y >= box[1] + box[3] || g.x + g.width <= box[0] ||
+          g.y + g.height <= box[1]) {
+        continue;
+      }
+      blend_placement(s.canvas, *s.pictures[i], g, box);
+    }
+    for (int y = box[1]; y < box[1] + box[3]; ++y) {
+      uint8_t* row = bits + static_cast<size_t>(y) * stride;
+      for (int x = box[0]; x < box[0] + box[2]; ++x) {
+        const Rgba& c = s.canvas.at(x, y);
+        row[x * 4 + 0] = c.b, row[x * 4 + 1] = c.g, row[x * 4 + 2] = c.r, row[x * 4 + 3] = 0;
+      }
+    }
+  }
+}
+
+void LiveView::draw_status(Surface& s) {
+  HDC dc = s.back->dc();
+  const int top = s.window->height;
+  RECT r{0, top, s.window->width, top + s.status_height};
+  HBRUSH brush = CreateSolidBrush(RGB(20, 20, 22));
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  char line[512];
+  const sim::FlightControls& c = host_.world().flight().controls;
+  std::snprintf(line, sizeof line,
+                "%s  %.2f s  |  %.1f frames/s, %.1f pictures/s  |  frame %.1f ms (world and gauges %.1f, drawing %.1f, %u "
+                "waiting)  |  throttle "
+                "%.2f  pitch %.0f  rudder %.1f  |  %s",
+                paused_ ? "PAUSED" : "FLYING", host_.world().now(), fps_, pictures_per_second_, frame_ms_, world_ms_, draw_ms_,
+                static_cast<unsigned>(waiting_), c.throttle,
+                c.pitch_command, c.rudder, message_.empty() || message_.rfind("FAULT", 0) == 0 ? "H: the keys" : message_.c_str());
+  SetTextColor(dc, RGB(220, 220, 220));
+  TextOutA(dc, 6, top + 4, line, static_cast<int>(std::strlen(line)));
+  // A fault stands in the second row, in place of what lies under the pointer.
+  const bool fault = message_.rfind("FAULT", 0) == 0;
+  const std::string& second = fault ? message_ : pointer_text_;
+  SetTextColor(dc, fault ? RGB(255, 120, 100) : RGB(170, 200, 255));
+  TextOutA(dc, 6, top + 21, second.c_str(), static_cast<int>(second.size()));
+  GdiFlush();
+}
+
+void LiveView::show(Surface& s) {
+  if (!s.hwnd) return;
+  HDC dc = GetDC(s.hwnd);
+  BitBlt(dc, 0, 0, s.window->width, s.window->height + s.status_height, s.back->dc(), 0, 0, SRCCOPY);
+  ReleaseDC(s.hwnd, dc);
+}
+
+// What the module did during the calls just made: faults told on the
+// console and in the status line, and the gauge that faulted frozen.
+void LiveView::after_module_calls() {
+  const ModuleLog& log = host_.log();
+  std::vector<std::string> lines;
+  for (size_t i = faults_seen_; i < log.module_faults().size(); ++i) lines.push_back(log.module_faults()[i]);
+  for (size_t i = violations_seen_; i < log.element_violations().size(); ++i) lines.push_back(log.element_violations()[i]);
+  faults_seen_ = log.module_faults().size();
+  violations_seen_ = log.element_violations().size();
+  const bool crashed = log.crashes() > crashes_seen_;
+  crashes_seen_ = log.crashes();
+  if (lines.empty() && !crashed) return;
+  status_ = 1;
+  for (const std::string& line : lines) std::fprintf(stderr, "view: fault at %.2f s: %s\n", host_.world().now(), line.c_str());
+  std::fflush(stderr);
+  if (!lines.empty()) status("FAULT: " + lines.back());
+  // The gauges the lines name stop: they keep the picture they last showed.
+  std::vector<GAUGEHDR*> frozen;
+  for (GAUGEHDR* g : host_.gauges().installed()) {
+    const std::string name = gauge_name(g);
+    for (const std::string& line : lines) {
+      if (line.find(name) != std::string::npos) {
+        frozen.push_back(g);
+        break;
+      }
+    }
+  }
+  for (GAUGEHDR* g : frozen) {
+    std::fprintf(stderr, "view: %s is frozen\n", gauge_name(g).c_str());
+    host_.gauges().remove(g);
+  }
+  faults_seen_ = log.module_faults().size();
+  violations_seen_ = log.element_violations().size();
+  crashes_seen_ = log.crashes();
+}
+
+// One frame: the scenario's steps that are due, the clock's tick, the
+// expectations watched, the pop-ups opened and closed.
+void LiveView::frame() {
+  const double t0 = now_seconds();
+  if (scenario_ && !play_scenario_steps()) running_ = false;
+  host_.clock().tick(Clock::kFrameSeconds);
+  ++frame_;
+  ++frames_counted_;
+  check_expectations();
+  after_module_calls();
+  sync_popups();
+  world_ms_ = (now_seconds() - t0) * 1000;
+  if (options_.quit_after > 0 && frame_ >= scenario::frames_for(options_.quit_after)) running_ = false;
+}
+
+// Draws what changed within what is left of a frame's time, and shows it.
+void LiveView::present(double budget_seconds) {
+  const double t0 = now_seconds();
+  draw_changed(budget_seconds);
+  show(main_);
+  for (auto& [ident, s] : popups_) show(*s);
+  const double t1 = now_seconds();
+  draw_ms_ = (t1 - t0) * 1000;
+  frame_ms_ = world_ms_ + draw_ms_;
+  ++pictures_counted_;
+  if (t1 - counted_since_ >= 1.0) {
+    fps_ = frames_counted_ / (t1 - counted_since_);
+    pictures_per_second_ = pictures_counted_ / (t1 - counted_since_);
+    frames_counted_ = pictures_counted_ = 0;
+    counted_since_ = t1;
+  }
+}
+
+// The scenario's steps due at this frame, as fly plays them: a click holds
+// the steps after it until it is released.
+bool LiveView::play_scenario_steps() {
+  if (scenario_press_) {
+    if (frame_ < scenario_release_frame_) return true;
+    mouse_.release();
+    scenario_press_ = false;
+  }
+  while (next_step_ < scenario_->steps.size() && scenario_->steps[next_step_].frame <= frame_) {
+    const scenario::Step& step = scenario_->steps[next_step_++];
+    switch (step.action) {
+      case scenario::Action::Set:
+        if (step.name.empty()) {
+          host_.world().write(step.token, step.value);
+        } else {
+          host_.world().set_quantity(step.name, step.value);
+        }
+        break;
+      case scenario::Action::Click: {
+        GAUGEHDR* g = host_.module().find_gauge(step.gauge);
+        if (!installed(host_, g)) {
+          std::fprintf(stderr, "view: %s:%d: no gauge \"%s\" is installed\n", options_.scenario.c_str(), step.line,
+                       step.gauge.c_str());
+          status_ = 2;
+          return false;
+        }
+        mouse_.press(g, static_cast<int>(std::floor(step.x * g->display_scale_x)),
+                     static_cast<int>(std::floor(step.y * g->display_scale_y)));
+        after_module_calls();
+        scenario_press_ = true;
+        scenario_release_frame_ = frame_ + scenario::frames_for(step.hold);
+        if (scenario_release_frame_ > frame_) return true;
+        mouse_.release();
+        scenario_press_ = false;
+        break;
+      }
+      case scenario::Action::Expect:
+        watches_.push_back({&step, frame_ + step.frames});
+        break;
+      case scenario::Action::Png: {
+        // The scenario's picture of the panel, into the current folder.
+        const Canvas picture = draw_window(renderer_, host_, *main_.window);
+        if (step.gauge.empty() && picture.write_png(step.file)) std::printf("view: %s\n", step.file.c_str());
+        break;
+      }
+      case scenario::Action::Advance:
+        break;
+    }
+  }
+  check_expectations();
+  return true;
+}
+
+void LiveView::check_expectations() {
+  for (auto it = watches_.begin(); it != watches_.end();) {
+    const scenario::Step& step = *it->step;
+    const double v = host_.world().vars().get(step.token);
+    const bool held = v >= step.min && v <= step.max;
+    if (!held || frame_ >= it->until) {
+      std::printf("view: %s:%d: token %u %s at %.2f s (%.17g)\n", options_.scenario.c_str(), step.line, step.token,
+                  held ? "held" : "did NOT hold", host_.world().now(), v);
+      std::fflush(stdout);
+      if (!held) {
+        status_ = std::max(status_, 1);
+        status("expectation of line " + std::to_string(step.line) + " did not hold");
+      }
+      it = watches_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void LiveView::press(Surface& s, int x, int y) {
+  if (scenario_press_) return;
+  const std::optional<PanelSpot> spot = gauge_at(host_, *s.window, x, y);
+  if (!spot) return;
+  const MouseHit hit = mouse_.press(spot->gauge, spot->x, spot->y);
+  after_module_calls();
+  if (!hit.child) {
+    mouse_.release();
+    return;
+  }
+  pressed_ = true;
+  SetCapture(s.hwnd);
+  const std::string name = spot->gauge->name;
+  recording_.press(frame_, name, spot->design_x, spot->design_y);
+  std::printf("view: %.2f s: click \"%s\" at (%d, %d)\n", host_.world().now(), name.c_str(), spot->design_x,
+              spot->design_y);
+  std::fflush(stdout);
+  sync_popups();
+}
+
+void LiveView::release() {
+  if (!pressed_) return;
+  pressed_ = false;
+  mouse_.release();
+  recording_.release(frame_);
+  ReleaseCapture();
+}
+
+void LiveView::hover(Surface& s, int x, int y) {
+  pointer_text_.clear();
+  pointer_cursor_ = CURSOR_NONE;
+  const std::optional<PanelSpot> spot = gauge_at(host_, *s.window, x, y);
+  if (!spot) return;
+  const MouseHit hit = hit_test(spot->gauge, spot->x, spot->y);
+  pointer_cursor_ = hit.cursor;
+  pointer_text_ = std::string(spot->gauge->name) + " (" + std::to_string(spot->design_x) + ", " +
+                  std::to_string(spot->design_y) + ")";
+  if (hit.help_id) pointer_text_ += "  |  " + help_text(hit.help_id);
+  if (hit.child && pointer_cursor_ != CURSOR_NONE) pointer_text_ += std::string("  |  cursor: ") + cursor_name(hit.cursor);
+  const std::string tip = mouse_.hover(spot->gauge, spot->x, spot->y);
+  after_module_calls();
+  if (!tip.empty()) pointer_text_ += "  |  " + tip;
+}
+
+void LiveView::set_token(uint32_t token, double value) {
+  host_.world().write(token, value);
+  recording_.set(frame_, token, "", value);
+  std::printf("view: %.2f s: set %u = %.17g\n", host_.world().now(), token, value);
+  std::fflush(stdout);
+}
+
+void LiveView::set_quantity(const char* name, double value) {
+  const sim::Quantity* q = sim::find_quantity(name);
+  if (q) value = std::clamp(value, q->min, q->max);
+  if (!host_.world().set_quantity(name, value)) return;
+  recording_.set(frame_, 0, name, value);
+  std::printf("view: %.2f s: set %s = %.17g\n", host_.world().now(), name, value);
+  std::fflush(stdout);
+}
+
+void LiveView::reset_flight() {
+  set_quantity("throttle", start_controls_.throttle);
+  set_quantity("pitch", start_controls_.pitch_command);
+  set_quantity("rudder", start_controls_.rudder);
+  set_quantity("airspeed", start_state_.airspeed / 0.514444);
+  set_quantity("altitude", start_state_.altitude / 0.3048);
+  set_token(token::bank, start_state_.bank);
+  set_token(token::pitch, start_state_.pitch);
+  set_token(token::compass_heading, start_state_.heading);
+  status("the flight reset");
+}
+
+void LiveView::key(WPARAM key) {
+  const bool flying = !pressed_ && !scenario_press_;  // keys wait while a click is held: fly plays steps one at a time
+  const sim::FlightControls& c = host_.world().flight().controls;
+  const double bank = host_.world().vars().get(token::bank);
+  switch (key) {
+    case VK_ESCAPE: running_ = false; return;
+    case 'P':
+      paused_ = !paused_;
+      status(paused_ ? "paused: P goes on, F steps a frame" : "");
+      return;
+    case 'F':
+      if (paused_) step_once_ = true;
+      return;
+    case 'H':
+      std::printf("%s", key_help());
+      std::fflush(stdout);
+      status("arrows bank and pitch, PgUp PgDn throttle, Z X C rudder, R reset, P pause, F frame, Esc close");
+      return;
+    default: break;
+  }
+  if (!flying) return status("keys wait while a click is held");
+  switch (key) {
+    case VK_LEFT: set_token(token::bank, std::min(bank + 3.0, 60.0)); break;
+    case VK_RIGHT: set_token(token::bank, std::max(bank - 3.0, -60.0)); break;
+    case VK_UP: set_quantity("pitch", c.pitch_command - 1.0); break;
+    case VK_DOWN: set_quantity("pitch", c.pitch_command + 1.0); break;
+    case VK_PRIOR: set_quantity("throttle", std::round((c.throttle + 0.05) * 100) / 100); break;
+    case VK_NEXT: set_quantity("throttle", std::round((c.throttle - 0.05) * 100) / 100); break;
+    case 'Z': set_quantity("rudder", std::round((c.rudder - 0.1) * 10) / 10); break;
+    case 'X': set_quantity("rudder", std::round((c.rudder + 0.1) * 10) / 10); break;
+    case 'C': set_quantity("rudder", 0.0); break;
+    case 'R': reset_flight(); break;
+    default: break;
+  }
+}
+
+LRESULT LiveView::handle(Surface& s, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(s.hwnd, &ps);
+      BitBlt(dc, 0, 0, s.window->width, s.window->height + s.status_height, s.back->dc(), 0, 0, SRCCOPY);
+      EndPaint(s.hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      press(s, static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
+      return 0;
+    case WM_LBUTTONUP:
+      release();
+      return 0;
+    case WM_CAPTURECHANGED:
+      release();
+      return 0;
+    case WM_MOUSEMOVE:
+      hover(s, static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lparam) == HTCLIENT) {
+        SetCursor(system_cursor(pointer_cursor_));
+        return TRUE;
+      }
+      break;
+    case WM_KEYDOWN:
+      key(wparam);
+      return 0;
+    case WM_CLOSE:
+      if (&s == &main_) {
+        running_ = false;
+      } else {
+        // The close box: the host hears that the window is closed.
+        const uint32_t ident = s.window->ident;
+        host_.module().set_window_open(ident, false);
+        sync_popups();
+      }
+      return 0;
+    default: break;
+  }
+  return DefWindowProcA(s.hwnd, message, wparam, lparam);
+}
+
+void LiveView::write_recording() {
+  std::vector<Recording::Final> finals;
+  for (const sim::Token& t : sim::tokens()) {
+    const double v = host_.world().vars().get(t.id);
+    if (std::isfinite(v)) finals.push_back({t.id, v});
+  }
+  if (!recording_.write(options_.record, options_.panel_path, frame_, finals)) {
+    std::fprintf(stderr, "view: cannot write %s\n", options_.record.c_str());
+    status_ = std::max(status_, 1);
+    return;
+  }
+  std::printf("view: %s: %u steps over %.2f s; replay it with panelhost fly\n", options_.record.c_str(),
+              static_cast<unsigned>(recording_.size()), scenario::seconds_for(frame_));
+}
+
+int LiveView::run() {
+  if (!options_.scenario.empty()) {
+    scenario::Scenario s;
+    std::string error;
+    if (!scenario::read_file(options_.scenario, scenario::host_names(), &s, &error)) {
+      std::fprintf(stderr, "panelhost view: %s\n", error.c_str());
+      return 2;
+    }
+    scenario_ = std::move(s);
+  }
+  std::string error;
+  if (!install_like_fly(host_, renderer_, panel_, &error)) {
+    std::fprintf(stderr, "panelhost view: %s\n", error.c_str());
+    return 1;
+  }
+  // The altimeter set to the day's standard pressure, as a pilot would find it.
+  if (host_.world().vars().get(token::altimeter_setting) == 0.0) set_token(token::altimeter_setting, 29.92);
+  start_state_ = host_.world().flight().state;
+  start_controls_ = host_.world().flight().controls;
+  for (const PanelWindow& w : panel_.windows) {
+    if (!w.main && w.visible) host_.module().set_window_open(w.ident, true);
+  }
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = window_proc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpszClassName = kClassName;
+  RegisterClassA(&wc);
+  if (!open_surface(main_, *panel_.main_window(), kStatusHeight)) {
+    std::fprintf(stderr, "panelhost view: cannot open a window (system error %lu)\n", GetLastError());
+    return 1;
+  }
+  sync_popups();
+  frame();  // the first frame at once: --paused stops after it
+  paused_ = options_.paused;
+  if (paused_) status("paused: P goes on, F steps a frame");
+  present(0.0);
+
+  double next = now_seconds();
+  counted_since_ = next;
+  while (running_) {
+    const double now = now_seconds();
+    const DWORD wait = next > now ? static_cast<DWORD>((next - now) * 1000) : 0;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) running_ = false;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    // The clock keeps the simulator's rate: the frames due since the last
+    // picture run first (a few at most), then one picture shows them. Far
+    // behind, the schedule starts again from now: the flight slows down
+    // rather than hurrying to catch up.
+    int due = 0;
+    while (running_ && now_seconds() >= next && due < kMaxFramesPerPicture) {
+      if (!paused_ || step_once_) {
+        frame();
+        if (step_once_) std::printf("view: stepped to frame %d, %.2f s\n", frame_, host_.world().now());
+        std::fflush(stdout);
+        step_once_ = false;
+      }
+      next += Clock::kFrameSeconds;
+      ++due;
+    }
+    if (now_seconds() > next + Clock::kFrameSeconds) next = now_seconds() + Clock::kFrameSeconds;
+    if (due && running_) present(std::max(0.005, next - now_seconds() - 0.005));
+  }
+  release();
+  if (!options_.record.empty()) write_recording();
+  for (auto& [ident, s] : popups_) close_surface(*s);
+  popups_.clear();
+  if (main_.hwnd) {
+    HWND hwnd = main_.hwnd;
+    main_.hwnd = nullptr;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd);
+  }
+  std::printf("view: closed at %.2f s of flight, %d frames\n", host_.world().now(), frame_);
+  std::fflush(stdout);
+  return status_;
+}
+
+}  // namespace
+
+const char* key_help() {
+  return "Keys: Left and Right bank (3 degrees a press), Up and Down pitch down and up (1 degree of the pitch "
+         "command), PgUp and PgDn throttle (0.05), Z and X rudder left and right (0.1), C centres it, R resets the "
+         "flight, P pauses and goes on, F steps one frame while paused, H this help, Esc closes.\n";
+}
+
+int run_view(PanelHost& host, Renderer& renderer, const PanelFile& panel, const ViewOptions& options) {
+  return LiveView(host, renderer, panel, options).run();
+}
+
+}  // namespace panel::window

@@ -1,0 +1,56 @@
+// The live window's recording reads back as the scenario it stands for:
+// each step at its frame, clicks with their points and holds, and the
+// final tokens as expectations.
+#include <filesystem>
+
+#include "scenario/player.h"
+#include "scenario/scenario.h"
+#include "window/recording.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(RecordingTest, ReadsBackAsTheStepsRecorded) {
+  namespace fs = std::filesystem;
+  panel::window::Recording r;
+  r.set(0, 76, "", 29.92);
+  r.press(20, "Altimetro", 40, 280);
+  r.release(47);                    // held 27 frames, 1.5 s
+  r.press(47, "VSI", 150, 100);     // let go within its frame: no hold
+  r.release(47);
+  r.set(47, 0, "throttle", 0.8);    // keys in the frame of the click
+  r.set(60, 80, "", 1.0 / 3.0);
+  const std::string path = (fs::temp_directory_path() / "veldan_recording_test.toml").string();
+  ASSERT_TRUE(r.write(path, "C:\\aircraft\\panel\\panel.cfg", 90, {{74, 4921.259842519685}, {80, -0.0}}));
+
+  panel::scenario::Scenario s;
+  std::string error;
+  ASSERT_TRUE(panel::scenario::read_file(path, panel::scenario::host_names(), &s, &error)) << error;
+  EXPECT_EQ(s.panel, "C:\\aircraft\\panel\\panel.cfg");
+  ASSERT_EQ(s.steps.size(), 8u);
+  using panel::scenario::Action;
+  struct Expected {
+    Action action;
+    int frame;
+  } expected[] = {{Action::Set, 0},     {Action::Click, 20}, {Action::Click, 47},  {Action::Set, 47}, {Action::Set, 60},
+                  {Action::Advance, 90}, {Action::Expect, 90}, {Action::Expect, 90}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(s.steps[i].action, expected[i].action) << i;
+    EXPECT_EQ(s.steps[i].frame, expected[i].frame) << i;
+  }
+  EXPECT_EQ(s.steps[0].token, 76u);
+  EXPECT_EQ(s.steps[0].value, 29.92);
+  EXPECT_EQ(s.steps[1].gauge, "Altimetro");
+  EXPECT_EQ(s.steps[1].x, 40);
+  EXPECT_EQ(s.steps[1].y, 280);
+  EXPECT_EQ(panel::scenario::frames_for(s.steps[1].hold), 27);
+  EXPECT_EQ(s.steps[2].hold, 0.0);
+  EXPECT_EQ(s.steps[3].name, "throttle");
+  EXPECT_EQ(s.steps[4].value, 1.0 / 3.0);  // every bit of the value kept
+  EXPECT_EQ(s.steps[6].token, 74u);
+  EXPECT_EQ(s.steps[6].min, 4921.259842519685);
+  EXPECT_EQ(s.steps[6].max, 4921.259842519685);
+  EXPECT_EQ(s.total_frames, 90);
+}
+
+}  // namespace

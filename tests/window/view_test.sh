@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# panelhost view in a real window: a Win32 window under Wine on the X server
+# that xvfb-run started for this test alone, clicked with xdotool and
+# captured with ImageMagick's import.
+#   view_test.sh PANELHOST_EXE PANEL_FILE WORK_DIR
+# Checks: the window shows what render --panel draws; a click on the
+# altimeter's knob changes the pressure shown; a click on the VSI opens
+# window 1007 and a second one closes it; a key banks the aircraft; what was
+# done, recorded, is replayed by fly to the same tokens.
+set -euo pipefail
+
+exe=$1 panel_file=$2 work=$3
+rm -rf "$work" && mkdir -p "$work"
+# A prefix of the test's own, so that its Wine server and desktop are on
+# this test's display and no other test's.
+export WINEPREFIX=$(cd "$(dirname "$exe")/.." && pwd)/wineprefix-view WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+mkdir -p "$WINEPREFIX"
+[ -f "$WINEPREFIX/system.reg" ] || timeout 240 wineboot -i >/dev/null 2>&1 || true
+view_pid=
+finish() {
+  [ -n "$view_pid" ] && kill "$view_pid" 2>/dev/null || true
+  timeout 20 wineserver -k 2>/dev/null || true
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- view's output:" >&2
+  cat "$work/view.out" "$work/view.err" >&2 || true
+  exit 1
+}
+# Waits (at most $2 seconds) until the view has printed a line matching $1.
+wait_for() {
+  for _ in $(seq 1 $(($2 * 4))); do
+    grep -q "$1" "$work/view.out" 2>/dev/null && return 0
+    [ -z "$view_pid" ] || kill -0 "$view_pid" 2>/dev/null || fail "the view ended before saying \"$1\""
+    sleep 0.25
+  done
+  fail "the view did not say \"$1\" within $2 s"
+}
+# How many pixels of two pictures differ by more than 2% (ImageMagick's AE).
+differ() { compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | sed 's/ .*//' || true; }
+crop() { convert "$1" -crop "$3x$4+$5+$6" +repage "$2"; }
+shot() { timeout 30 import -window root "$1"; }
+render() { timeout 120 wine "$exe" render --panel "$panel_file" "$@" >/dev/null; }
+
+timeout 600 wine "$exe" view --panel "$panel_file" --paused --record "$work/recorded.toml" \
+  >"$work/view.out" 2>"$work/view.err" &
+view_pid=$!
+wait_for 'window MAIN_PANEL .* open' 180
+read -r X Y W H < <(sed -n 's/.*MAIN_PANEL.*at (\([0-9]*\), \([0-9]*\)) on the screen, \([0-9]*\) x \([0-9]*\).*/\1 \2 \3 \4/p' "$work/view.out")
+sleep 1
+
+# Paused after its first frame, the window shows the panel as render draws it
+# after one frame with the altimeter at 29.92.
+step=0.055555555555555552
+render "$work/start.png" --var 76=29.92 --frames 1 --step $step
+shot "$work/shot_start.png"
+crop "$work/shot_start.png" "$work/window_start.png" "$W" "$H" "$X" "$Y"
+n=$(differ "$work/window_start.png" "$work/start.png")
+[ "$n" -le $((W * H / 1000)) ] || fail "the window differs from render --panel in $n of $((W * H)) pixels"
+
+# The altimeter's knob (design (40, 280) of the 307-pixel gauge, drawn 302
+# wide at (652, 140)) clicked five times, then one frame: the pressure
+# scale shows 29.97.
+for _ in 1 2 3 4 5; do
+  xdotool mousemove $((X + 652 + 40 * 302 / 307)) $((Y + 140 + 280 * 302 / 307)) click 1
+  sleep 0.3
+done
+for _ in $(seq 1 80); do
+  [ "$(grep -c 'click "Altimetro" at (40, 280)' "$work/view.out")" -ge 5 ] && break
+  sleep 0.25
+done
+[ "$(grep -c 'click "Altimetro" at (40, 280)' "$work/view.out")" -eq 5 ] || fail "the knob's clicks did not all reach the altimeter"
+xdotool key f
+wait_for 'stepped to frame 2' 20
+sleep 0.5
+render "$work/after_29.92.png" --var 76=29.92 --frames 2 --step $step
+render "$work/after_29.97.png" --var 76=29.97 --frames 2 --step $step
+shot "$work/shot_knob.png"
+crop "$work/shot_knob.png" "$work/altimeter_shown.png" 302 306 $((X + 652)) $((Y + 140))
+crop "$work/after_29.97.png" "$work/altimeter_29.97.png" 302 306 652 140
+crop "$work/after_29.92.png" "$work/altimeter_29.92.png" 302 306 652 140
+[ "$(differ "$work/altimeter_29.92.png" "$work/altimeter_29.97.png")" -gt 20 ] || fail "29.92 and 29.97 look alike"
+n=$(differ "$work/altimeter_shown.png" "$work/altimeter_29.97.png")
+[ "$n" -le 20 ] || fail "after the knob's clicks the altimeter differs from one at 29.97 in $n pixels"
+
+# The VSI (design (150, 100), drawn at (652, 462)) opens window 1007; a
+# second click, below the pop-up, closes it.
+xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 100)) click 1
+wait_for 'window 1007 .* open' 20
+timeout 10 xdotool search --name '^Vertical speed$' >/dev/null || fail "no window \"Vertical speed\" on the screen"
+xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
+wait_for 'window 1007 .* closed' 20
+
+# Three presses of Left bank the aircraft 9 degrees to the left; a frame
+# later the attitude indicator (at (336, 140), 302 wide) shows it.
+crop "$work/shot_knob.png" "$work/attitude_level.png" 302 311 $((X + 336)) $((Y + 140))
+xdotool key Left Left Left f
+wait_for 'stepped to frame 3' 20
+grep -q 'set 80 = 9[[:space:]]*$' "$work/view.out" || fail "three presses of Left did not bank the aircraft 9 degrees"
+sleep 0.5
+shot "$work/shot_bank.png"
+crop "$work/shot_bank.png" "$work/attitude_banked.png" 302 311 $((X + 336)) $((Y + 140))
+[ "$(differ "$work/attitude_level.png" "$work/attitude_banked.png")" -gt 500 ] || fail "the attitude indicator did not bank"
+
+# A few seconds of flight, then Esc: the recording is written and fly
+# replays it to the same tokens.
+xdotool key p
+sleep 3
+xdotool key Escape
+for _ in $(seq 1 120); do kill -0 "$view_pid" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$view_pid" 2>/dev/null && fail "the view did not close on Esc"
+wait "$view_pid" || fail "the view exited with status $?"
+view_pid=
+grep -q 'set = 80' "$work/recorded.toml" || fail "the keys are not in the recording"
+grep -q 'click = "VSI"' "$work/recorded.toml" || fail "the clicks are not in the recording"
+timeout 300 wine "$exe" fly "$work/recorded.toml" --out "$work/fly" >"$work/fly.out" 2>&1 ||
+  { cat "$work/fly.out" >&2; fail "fly did not replay the recording to the same tokens"; }
+grep -q 'every expectation held' "$work/fly.out" || fail "fly's replay did not check the tokens"
+echo "view: window, knob, pop-up, keys and recording all as they should be"
+
+# A module whose needle faults below sea level, flown there by a scenario
+# played live: the fault is told on the console and in the status line, the
+# gauge freezes and the window stays open.
+fixture=$(dirname "$exe")/fixtures/fixture_callback_crash.dll
+cat >"$work/fixture.cfg" <<CFG
+[Window00]
+size_mm=400,300
+ident=MAIN_PANEL
+window_pos=0,0
+gauge00=fixture_callback_crash!Attitude, 0, 0, 200
+CFG
+cat >"$work/below_sea_level.toml" <<TOML
+[[step]]
+at = 0.5
+set = "ground"
+value = -1500
+[[step]]
+set = "altitude"
+value = -1000
+TOML
+timeout 600 wine "$exe" view --panel "$work/fixture.cfg" --module "$fixture" --scenario "$work/below_sea_level.toml" \
+  >"$work/view.out" 2>"$work/view.err" &
+view_pid=$!
+wait_for 'window MAIN_PANEL .* open' 120
+read -r X Y < <(sed -n 's/.*MAIN_PANEL.*at (\([0-9]*\), \([0-9]*\)) on the screen.*/\1 \2/p' "$work/view.out")
+for _ in $(seq 1 80); do grep -q 'is frozen' "$work/view.err" && break; sleep 0.25; done
+grep -q 'view: fault at .*"Attitude"' "$work/view.err" || fail "the fault was not told on the console"
+grep -q '"Attitude" is frozen' "$work/view.err" || fail "the gauge that faulted was not frozen"
+sleep 1
+kill -0 "$view_pid" 2>/dev/null || fail "the window did not stay open after the fault"
+shot "$work/shot_fault.png"
+xdotool mousemove $((X + 300)) $((Y + 200))  # keys go to the window under the pointer
+sleep 0.5
+xdotool key Escape
+status=0
+wait "$view_pid" || status=$?
+view_pid=
+[ "$status" -eq 1 ] || fail "the view exited with status $status after a fault, not 1"
+echo "view: a fault in the module is told, the gauge frozen, the window kept open"
