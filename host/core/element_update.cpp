@@ -1,5 +1,6 @@
 // Element updates: each frame, every element's sources refreshed, its value
 // callbacks called and its failure lists applied.
+#include "probe/stack_check.h"
 #include "core/gauges.h"
 #include "core/needle.h"
 #include "core/variable_binding.h"
@@ -23,7 +24,7 @@ double axis_value(LoadedModule& module, CallNames& names, MODULE_VAR& source, do
   if (source.token != 0) refresh_variable(vars, source);
   if (!callback) return source.token != 0 ? value_as_double(source) : 0.0;
   double value = 0.0;
-  const GuardResult r = module.call_kept_name(names.of(&element->header, role), [&] { value = callback(element); });
+  const GuardResult r = module.call_kept_name(names.of(&element->header, role), [&] { value = stdcall_checked(callback, element); });
   return r.ok ? value : 0.0;
 }
 
@@ -36,7 +37,7 @@ double zeroed_value(LoadedModule& module, CallNames& names, MODULE_VAR& source, 
   source.value = VAR_VALUE{};
   if (!callback) return 0.0;
   double value = 0.0;
-  const GuardResult r = module.call_kept_name(names.of(&element->header, role), [&] { value = callback(element); });
+  const GuardResult r = module.call_kept_name(names.of(&element->header, role), [&] { value = stdcall_checked(callback, element); });
   return r.ok ? value : 0.0;
 }
 
@@ -161,7 +162,7 @@ void Gauges::update_text(ELEMENT_STRING* e) {
   double value = 0.0;
   buffer.arm();
   const std::string& what = names_.of(&e->header, Callback::String);
-  const GuardResult run = guarded([&] { value = e->callback(e); }, what.c_str(), CallName::Kept);
+  const GuardResult run = guarded([&] { value = stdcall_checked(e->callback, e); }, what.c_str(), CallName::Kept);
   module_.after_call(what, run, false);
   const size_t length = buffer.written_length();
   const size_t before = buffer.written_before();

@@ -1,3 +1,4 @@
+#include "probe/stack_check.h"
 #include "core/gauges.h"
 
 #include <algorithm>
@@ -56,10 +57,10 @@ bool Gauges::install(GAUGEHDR* gauge, float display_scale) {
   names_.clear();
   const uint32_t instance = static_cast<uint32_t>(installed_.size());
   const std::string name = gauge_name(gauge);
-  module_.call("the query routine of " + name, [&] { gauge->query(); });
-  module_.call("the install routine of " + name, [&] { gauge->install(instance); });
-  module_.call("the initialize routine of " + name, [&] { gauge->initialize(); });
-  module_.call("the generate routine of " + name, [&] { gauge->generate(instance); });
+  module_.call("the query routine of " + name, [&] { stdcall_checked(gauge->query); });
+  module_.call("the install routine of " + name, [&] { stdcall_checked(gauge->install, instance); });
+  module_.call("the initialize routine of " + name, [&] { stdcall_checked(gauge->initialize); });
+  module_.call("the generate routine of " + name, [&] { stdcall_checked(gauge->generate, instance); });
   return true;
 }
 
@@ -68,7 +69,7 @@ void Gauges::remove(GAUGEHDR* gauge) {
     if (*it != gauge) continue;
     installed_.erase(it);
     names_.clear();
-    module_.call("the kill routine of " + gauge_name(gauge), [&] { gauge->kill(); });
+    module_.call("the kill routine of " + gauge_name(gauge), [&] { stdcall_checked(gauge->kill); });
     if (!readable_memory(gauge->element_list, sizeof(void*))) return;
     gauge->host_words[0] = 0;
     for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
@@ -97,19 +98,19 @@ void Gauges::frame() {
   using Routine = CallNames::Routine;
   for (GAUGEHDR* g : installed_) {
     if (g->callback) {
-      module_.call_kept_name(names_.of(g, Routine::PreUpdate), [&] { g->callback(g, PANEL_SERVICE_PRE_UPDATE, 0); });
+      module_.call_kept_name(names_.of(g, Routine::PreUpdate), [&] { stdcall_checked(g->callback, g, PANEL_SERVICE_PRE_UPDATE, 0); });
     }
   }
   for (GAUGEHDR* g : installed_) {
-    module_.call_kept_name(names_.of(g, Routine::Update), [&] { g->update(); });
+    module_.call_kept_name(names_.of(g, Routine::Update), [&] { stdcall_checked(g->update); });
     update_elements(g);
     ++g->host_words[1];
   }
   for (GAUGEHDR* g : installed_) {
     if (g->callback) {
-      module_.call_kept_name(names_.of(g, Routine::PreDraw), [&] { g->callback(g, PANEL_SERVICE_PRE_DRAW, 0); });
+      module_.call_kept_name(names_.of(g, Routine::PreDraw), [&] { stdcall_checked(g->callback, g, PANEL_SERVICE_PRE_DRAW, 0); });
     }
-    module_.call_kept_name(names_.of(g, Routine::Draw), [&] { g->draw(); });
+    module_.call_kept_name(names_.of(g, Routine::Draw), [&] { stdcall_checked(g->draw); });
   }
 }
 

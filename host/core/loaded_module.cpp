@@ -11,6 +11,7 @@
 #include "core/limits.h"
 #include "core/variable_binding.h"
 #include "probe/gdi_recorder.h"
+#include "probe/stack_check.h"
 
 namespace panel {
 
@@ -102,6 +103,11 @@ void LoadedModule::unload() {
 }
 
 void LoadedModule::after_call(const std::string& what, const GuardResult& result, bool report_fault) {
+  // First: a function of the wrong calling convention is the cause of what
+  // may follow from it.
+  if (const int32_t left = take_stack_error()) {
+    log_.add_fault(what + " " + describe_stack_error(left) + "; the host put its stack pointer back");
+  }
   if (!result.ok) log_.count_crash();
   if (!result.ok && report_fault) {
     std::string line = what + " " + result.describe();

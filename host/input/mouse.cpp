@@ -1,3 +1,4 @@
+#include "probe/stack_check.h"
 #include "input/mouse.h"
 
 #include <algorithm>
@@ -186,7 +187,7 @@ void Mouse::click(uint32_t mouse_flags) {
     char what[160];
     std::snprintf(what, sizeof what, "the mouse function of %s at (%d, %d)", gauge_name(point_.gauge).c_str(),
                   target_->x, target_->y);
-    host_.module().call(what, [&] { result = target_->action.function(&click, mouse_flags); });
+    host_.module().call(what, [&] { result = stdcall_checked(target_->action.function, &click, mouse_flags); });
     calls_.push_back({target_, point_, mouse_flags, result});
   }
 }

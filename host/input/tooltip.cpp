@@ -1,3 +1,4 @@
+#include "probe/stack_check.h"
 #include "input/tooltip.h"
 
 #include "input/tooltip_format.h"
@@ -38,7 +39,7 @@ bool call_tooltip(const char* role, GAUGEHDR* gauge, F&& f) {
 double number_of(const MOUSE_ARG& arg, GAUGEHDR* gauge) {
   if (!arg.number_callback) return 0.0;
   double v = 0.0;
-  if (!call_tooltip("number", gauge, [&] { v = arg.number_callback(const_cast<MOUSE_ARG*>(&arg), gauge); })) return 0.0;
+  if (!call_tooltip("number", gauge, [&] { v = stdcall_checked(arg.number_callback, const_cast<MOUSE_ARG*>(&arg), gauge); })) return 0.0;
   return v;
 }
 
@@ -47,7 +48,7 @@ std::string text_of(const MOUSE_ARG& arg, GAUGEHDR* gauge) {
   if (!arg.text_callback) return std::string();
   std::string out;
   call_tooltip("text", gauge, [&] {
-    const char* text = arg.text_callback(const_cast<MOUSE_ARG*>(&arg), gauge);
+    const char* text = stdcall_checked(arg.text_callback, const_cast<MOUSE_ARG*>(&arg), gauge);
     size_t n = 0;
     while (text && n < kMaxTooltipInsert && text[n] != '\0') ++n;
     if (text) out.assign(text, n);

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "probe/stack_check.h"
 #include "core/limits.h"
 #include "core/variable_binding.h"
 #include "input/mouse.h"
@@ -198,9 +199,9 @@ Outcome mouse_functions(CheckContext& c, size_t index) {
     const std::string what = format("the mouse function of \"%s\" at (%d, %d, %d x %d), clicked at (%d, %d)",
                                     veldan::kGaugeManifest[index].name, region.x, region.y, region.width, region.height,
                                     click.x, click.y);
-    host.module().call(what, [&] { (void)r->action.function(&click, MOUSE_LEFT_SINGLE); });
+    host.module().call(what, [&] { (void)stdcall_checked(r->action.function, &click, MOUSE_LEFT_SINGLE); });
     if (r->mouse_flags & MOUSE_REPEAT) {
-      host.module().call(what + ", repeated", [&] { (void)r->action.function(&click, MOUSE_LEFT_SINGLE | MOUSE_REPEAT); });
+      host.module().call(what + ", repeated", [&] { (void)stdcall_checked(r->action.function, &click, MOUSE_LEFT_SINGLE | MOUSE_REPEAT); });
     }
     ++called;
   }
@@ -236,7 +237,7 @@ Outcome gauge_callback(CheckContext& c, size_t index) {
   constexpr int32_t kServicePoints = 16;
   for (int32_t id = 0; id < kServicePoints; ++id) {
     host.module().call(format("the gauge callback of \"%s\" at service point %d", veldan::kGaugeManifest[index].name, id),
-              [&] { g->callback(g, id, 0); });
+              [&] { stdcall_checked(g->callback, g, id, 0); });
   }
   return {CheckStatus::Pass, format("called at service points 0 to %d", kServicePoints - 1)};
 }

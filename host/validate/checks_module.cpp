@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 
+#include "probe/stack_check.h"
 #include "validate/checks.h"
 #include "gauge_manifest.h"
 
@@ -101,8 +102,8 @@ Outcome entry_points(CheckContext& c, size_t) {
       !c.image().in_code(reinterpret_cast<const void*>(l->module_deinit))) {
     return {CheckStatus::Skipped, "module init or deinit is not module code (see linkage)"};
   }
-  c.host().module().call("module init", [&] { l->module_init(); });
-  c.host().module().call("module deinit", [&] { l->module_deinit(); });
+  c.host().module().call("module init", [&] { stdcall_checked(l->module_init); });
+  c.host().module().call("module deinit", [&] { stdcall_checked(l->module_deinit); });
   return {CheckStatus::Pass, "module init and deinit return"};
 }
 
@@ -172,13 +173,13 @@ Outcome standard_routines(CheckContext& c, size_t) {
       host.log().clear_service_calls();
       const std::string what = format("the %s routine of \"%s\"", r.name, veldan::kGaugeManifest[i].name);
       host.module().call(what, [&] {
-        if (std::strcmp(r.name, "query") == 0) g->query();
-        if (std::strcmp(r.name, "install") == 0) g->install(v);
-        if (std::strcmp(r.name, "initialize") == 0) g->initialize();
-        if (std::strcmp(r.name, "update") == 0) g->update();
-        if (std::strcmp(r.name, "generate") == 0) g->generate(v);
-        if (std::strcmp(r.name, "draw") == 0) g->draw();
-        if (std::strcmp(r.name, "kill") == 0) g->kill();
+        if (std::strcmp(r.name, "query") == 0) stdcall_checked(g->query);
+        if (std::strcmp(r.name, "install") == 0) stdcall_checked(g->install, v);
+        if (std::strcmp(r.name, "initialize") == 0) stdcall_checked(g->initialize);
+        if (std::strcmp(r.name, "update") == 0) stdcall_checked(g->update);
+        if (std::strcmp(r.name, "generate") == 0) stdcall_checked(g->generate, v);
+        if (std::strcmp(r.name, "draw") == 0) stdcall_checked(g->draw);
+        if (std::strcmp(r.name, "kill") == 0) stdcall_checked(g->kill);
       });
       const auto& calls = host.log().service_calls();
       if (calls.size() != 1 || calls[0].slot != r.slot || calls[0].element != e ||

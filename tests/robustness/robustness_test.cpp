@@ -133,6 +133,8 @@ const ValidateCase kValidateCases[] = {
     {"fixture_throw.dll", "callbacks \"Attitude\"", "CRASHED",
      "icon 102 at (2, 2): its value callback with its source at 1 threw a C++ exception", 1},
     {"fixture_exit.dll", "texts \"Attitude\"", "CRASHED", "its callback called ExitProcess(0)", 1},
+    {"fixture_cdecl_mouse.dll", "mouse-functions \"Attitude\"", "FAIL",
+     "the mouse function of \"Attitude\" at (10, 10, 20 x 20), clicked at (10, 10) popped 8 bytes too few: not stdcall", 1},
     {"fixture_c_exit.dll", "mouse-functions \"Attitude\"", "CRASHED", "clicked at (10, 10) called exit(3)", 1},
     {"fixture_forbidden_slot.dll", "mouse-functions \"Attitude\"", "FAIL", "called slot 30, which no module may call", 1},
     {"fixture_slot_past_end.dll", "mouse-functions \"Attitude\"", "FAIL", "called slot 60, which no module may call", 1},
