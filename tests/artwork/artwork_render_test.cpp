@@ -12,6 +12,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 using panel::Canvas;
 using panel::Picture;
 using panel::Rgba;
@@ -72,7 +74,7 @@ TEST_F(ArtworkRenderTest, HorizonCrossesTheDialTwoPixelsLowerPerUnitOfPitch) {
   // meet at the horizon's centre.
   struct Case { double pitch; int column_offset; };
   for (const Case& c : {Case{0, 70}, Case{10, 40}, Case{20, 40}, Case{-20, 40}}) {
-    const Canvas canvas = draw("Attitude", {{78, c.pitch}, {80, 0}});
+    const Canvas canvas = draw("Attitude", {{token::pitch, c.pitch}, {token::bank, 0}});
     for (int side : {-1, 1}) {
       EXPECT_NEAR(horizon_at(canvas, kCx + side * c.column_offset), kCy + 2 * c.pitch, 1.0)
           << "pitch " << c.pitch << " column " << kCx + side * c.column_offset;
@@ -81,7 +83,7 @@ TEST_F(ArtworkRenderTest, HorizonCrossesTheDialTwoPixelsLowerPerUnitOfPitch) {
   // The ladder above it: the long lines of 10 and 20 units 20 and 40 pixels
   // over the horizon, sky between them (20 pixels out the short lines end).
   for (double pitch : {0.0, -10.0}) {
-    const Canvas canvas = draw("Attitude", {{78, pitch}, {80, 0}});
+    const Canvas canvas = draw("Attitude", {{token::pitch, pitch}, {token::bank, 0}});
     const int horizon = int(kCy + 2 * pitch), x = kCx + 20;
     EXPECT_TRUE(white(canvas.at(x, horizon - 20))) << "10 at pitch " << pitch;
     EXPECT_TRUE(white(canvas.at(x, horizon - 40))) << "20 at pitch " << pitch;
@@ -92,7 +94,7 @@ TEST_F(ArtworkRenderTest, HorizonCrossesTheDialTwoPixelsLowerPerUnitOfPitch) {
 
 TEST_F(ArtworkRenderTest, FixedSymbolAndIndexLieOverCardAndRing) {
   for (double pitch : {20.0, -20.0}) {  // the dial's centre in the sky, then on the ground
-    const Canvas c = draw("Attitude", {{78, pitch}, {80, 0}});
+    const Canvas c = draw("Attitude", {{token::pitch, pitch}, {token::bank, 0}});
     EXPECT_TRUE(white(c.at(kCx, kCy))) << "centre dot at pitch " << pitch;
     EXPECT_TRUE(white(c.at(kCx + 40, kCy))) << "right wing at pitch " << pitch;
     EXPECT_TRUE(white(c.at(kCx - 40, kCy))) << "left wing at pitch " << pitch;
@@ -108,10 +110,10 @@ TEST_F(ArtworkRenderTest, RingTurnsWithTheCardItsZeroMarkUnderTheIndexAtWingsLev
     const double a = clock_deg * 3.14159265358979 / 180;
     return white(c.at(int(kCx + 91 * std::sin(a)), int(kCy - 91 * std::cos(a))));
   };
-  const Canvas level = draw("Attitude", {{78, 0}, {80, 0}});
+  const Canvas level = draw("Attitude", {{token::pitch, 0}, {token::bank, 0}});
   EXPECT_TRUE(zero_mark_at(level, 0));
   EXPECT_FALSE(zero_mark_at(level, 20));
-  const Canvas banked = draw("Attitude", {{78, 0}, {80, 20}});
+  const Canvas banked = draw("Attitude", {{token::pitch, 0}, {token::bank, 20}});
   EXPECT_TRUE(zero_mark_at(banked, 20));
   EXPECT_FALSE(zero_mark_at(banked, 0));
   // The horizon turned the same way: 40 pixels either side of the centre it
@@ -128,7 +130,7 @@ TEST_F(ArtworkRenderTest, CardAndRingCoverTheDialAtEveryAttitude) {
   renderer->bitmaps().put(4096, Picture{300, 309, std::vector<Rgba>(300 * 309, kMagenta)});
   for (double pitch : {-43.0, 0.0, 43.0}) {
     for (double bank : {0.0, 45.0, 90.0, 180.0}) {
-      const Canvas c = draw("Attitude", {{78, pitch}, {80, bank}});
+      const Canvas c = draw("Attitude", {{token::pitch, pitch}, {token::bank, bank}});
       int shown = 0;
       // The ring's disc down to the plate that closes the dial at row 219.
       for (int y = kCy - 118; y < 217; ++y) {
@@ -162,7 +164,7 @@ TEST_F(ArtworkRenderTest, PressureWindowShowsTheSettingAtItsIndex) {
   struct Case { double setting; double row; };
   for (const Case& c : {Case{28.1, 156.0}, Case{29.92, 156 - 98.5 * std::tan(2 * 3.14159265358979 / 180)},
                         Case{30.0, 156.0}}) {
-    const Canvas canvas = draw("Altimetro", {{74, 0}, {76, c.setting}});
+    const Canvas canvas = draw("Altimetro", {{token::indicated_altitude, 0}, {token::altimeter_setting, c.setting}});
     EXPECT_NEAR(graduation_row(canvas), c.row, 0.8) << "setting " << c.setting;
     EXPECT_TRUE(white(canvas.at(226, 155))) << "index";
   }
@@ -183,7 +185,7 @@ TEST_F(ArtworkRenderTest, CompassLabelStandsAtTheLubberLine) {
     return false;
   };
   for (double heading : {0.0, 90.0, 180.0, 270.0, 360.0}) {
-    const Canvas c = draw("Whiskey", {{83, heading}});
+    const Canvas c = draw("Whiskey", {{token::compass_heading, heading}});
     EXPECT_TRUE(white(c.at(kLubber, kTop + 15))) << heading;
     EXPECT_TRUE(lit_in(c, kLubber - 5, kLubber - 2, kTop + 3, kTop + 16)) << "label at " << heading;
     EXPECT_TRUE(lit_in(c, kLubber + 2, kLubber + 5, kTop + 3, kTop + 16)) << "label at " << heading;

@@ -21,6 +21,8 @@
 
 namespace {
 
+namespace token = veldan::token;
+
 using panel::Canvas;
 using panel::Picture;
 using panel::Rgba;
@@ -101,7 +103,7 @@ TEST_F(ReadingsTest, TurnBallStaysInsideTheTubeOverTheSlipsRange) {
   paint(338);
   for (double slip : {-turn::kSlipRange, 0.0, turn::kSlipRange}) {
     SCOPED_TRACE(slip);
-    const std::vector<Pixel> ball = covered_pixels(draw("turn", {{69, slip}}));
+    const std::vector<Pixel> ball = covered_pixels(draw("turn", {{token::slip_ball, slip}}));
     ASSERT_GT(ball.size(), 500u);
     int outside = 0, left = 1000, right = -1, row = 0;
     for (Pixel p : ball) {
@@ -127,7 +129,8 @@ TEST_F(ReadingsTest, TurnWingsLieOverNoMarkAndEndWhereTheirMarksBegin) {
   paint(341);
   for (double rate : {-turn::kStandardRate, 0.0, turn::kStandardRate}) {
     SCOPED_TRACE(rate);
-    const std::vector<Pixel> wings = covered_pixels(draw("turn", {{70, rate}, {279, 1.0}}));
+    const std::vector<Pixel> wings =
+        covered_pixels(draw("turn", {{token::turn_rate, rate}, {token::turn_coordinator_flag, 1.0}}));
     ASSERT_GT(wings.size(), 300u);
     int hidden = 0, over_flag = 0;
     for (Pixel p : wings) {
@@ -140,7 +143,7 @@ TEST_F(ReadingsTest, TurnWingsLieOverNoMarkAndEndWhereTheirMarksBegin) {
   }
   // At the standard rate right, the right tip (down to the right) has its
   // mark within two pixels beyond it.
-  const std::vector<Pixel> wings = covered_pixels(draw("turn", {{70, turn::kStandardRate}}));
+  const std::vector<Pixel> wings = covered_pixels(draw("turn", {{token::turn_rate, turn::kStandardRate}}));
   Pixel tip = wings.front();
   for (Pixel p : wings)
     if (p.x > tip.x) tip = p;
@@ -205,7 +208,7 @@ TEST_F(ReadingsTest, FuelSelectorHandlePointsAtTheSelectedLegend) {
   std::vector<std::pair<double, double>> tips;
   for (Case c : {Case{0, 0}, Case{1, 2}, Case{2, 1}, Case{3, 3}}) {
     SCOPED_TRACE(c.state);
-    const Canvas canvas = draw("Fuel_Selector", {{307, double(c.state)}});
+    const Canvas canvas = draw("Fuel_Selector", {{token::fuel_selector, double(c.state)}});
     double best = -1, tx = 0, ty = 0;
     for (int y = 0; y < canvas.height(); ++y)
       for (int x = 0; x < canvas.width(); ++x) {
@@ -253,7 +256,11 @@ TEST_F(ReadingsTest, Vor1BarsLieOnTheirDotRowsAtZeroAndClearOfTheWindows) {
     return n ? sum / n : NAN;
   };
   paint(9985);
-  const Canvas c = draw("vor1", {{849, 0.0}, {850, 0.0}, {43, 1.0}, {44, 1.0}, {848, 0.0}});
+  const Canvas c = draw("vor1", {{token::nav1_course_deviation, 0.0},
+                                 {token::nav1_glide_slope_deviation, 0.0},
+                                 {token::nav1_to_from, 1.0},
+                                 {token::nav1_glide_slope_received, 1.0},
+                                 {token::nav_source, 0.0}});
   // The course bar's middle above the centre, the glide slope bar's left of it.
   double cx = 0, cy = 0;
   int nx = 0, ny = 0;
