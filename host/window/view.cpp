@@ -680,6 +680,7 @@ LRESULT LiveView::handle(Surface& s, UINT message, WPARAM wparam, LPARAM lparam)
       } else {
         // The close box: the host hears that the window is closed.
         const uint32_t ident = s.window->ident;
+        std::printf("view: window %u closed with its close box\n", ident);
         host_.module().set_window_open(ident, false);
         sync_popups();
       }

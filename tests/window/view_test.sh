@@ -92,6 +92,21 @@ wait_for 'window 1007 .* open' 20
 timeout 10 xdotool search --name '^Vertical speed$' >/dev/null || fail "no window \"Vertical speed\" on the screen"
 xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
 wait_for 'window 1007 .* closed' 20
+# Opened again, and closed with its close box (Alt+F4 on it, the pointer
+# over a part of it no click answers): the host hears it, so that the next
+# click on the VSI opens it once more.
+xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
+for _ in $(seq 1 80); do [ "$(grep -c 'window 1007 .* open' "$work/view.out")" -ge 2 ] && break; sleep 0.25; done
+read -r PX PY < <(sed -n 's/.*window 1007 .*at (\([0-9]*\), \([0-9]*\)) on the screen.*/\1 \2/p' "$work/view.out" | tail -1)
+xdotool mousemove $((PX + 300)) $((PY + 560)) click 1
+sleep 0.5
+xdotool key alt+F4
+wait_for 'window 1007 closed with its close box' 20
+xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
+for _ in $(seq 1 80); do [ "$(grep -c 'window 1007 .* open' "$work/view.out")" -ge 3 ] && break; sleep 0.25; done
+[ "$(grep -c 'window 1007 .* open' "$work/view.out")" -eq 3 ] || fail "after its close box, a click on the VSI did not open window 1007 again"
+xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
+for _ in $(seq 1 80); do [ "$(grep -c 'window 1007 .* closed' "$work/view.out")" -ge 3 ] && break; sleep 0.25; done
 
 # Three presses of Left bank the aircraft 9 degrees to the left; a frame
 # later the attitude indicator (at (336, 140), 302 wide) shows it.
