@@ -477,9 +477,14 @@ bool LiveView::play_scenario_steps() {
       case scenario::Action::Set:
         if (step.name.empty()) {
           host_.world().write(step.token, step.value);
+          host_.world().publish();
         } else {
           host_.world().set_quantity(step.name, step.value);
         }
+        break;
+      case scenario::Action::Fail:
+      case scenario::Action::Repair:
+        host_.world().set_failure(step.token, step.action == scenario::Action::Fail);
         break;
       case scenario::Action::Click: {
         GAUGEHDR* g = host_.module().find_gauge(step.gauge);
@@ -624,7 +629,7 @@ void LiveView::key(WPARAM key) {
     case 'H':
       std::printf("%s", key_help());
       std::fflush(stdout);
-      status("arrows bank and pitch, PgUp PgDn throttle, Z X C rudder, R reset, P pause, F frame, Esc close");
+      status("arrows bank and pitch, PgUp PgDn throttle, Z X C rudder, T unit, R reset, P pause, F frame, Esc close");
       return;
     default: break;
   }
@@ -639,6 +644,9 @@ void LiveView::key(WPARAM key) {
     case 'Z': set_quantity("rudder", std::round((c.rudder - 0.1) * 10) / 10); break;
     case 'X': set_quantity("rudder", std::round((c.rudder + 0.1) * 10) / 10); break;
     case 'C': set_quantity("rudder", 0.0); break;
+    case 'T':  // the temperature readout's unit, Fahrenheit or Celsius
+      set_quantity("temperature_unit", host_.world().vars().get(token::temperature_unit) == 0.0 ? 1.0 : 0.0);
+      break;
     case 'R': reset_flight(); break;
     default: break;
   }
@@ -793,8 +801,8 @@ int LiveView::run() {
 
 const char* key_help() {
   return "Keys: Left and Right bank (3 degrees a press), Up and Down pitch down and up (1 degree of the pitch "
-         "command), PgUp and PgDn throttle (0.05), Z and X rudder left and right (0.1), C centres it, R resets the "
-         "flight, P pauses and goes on, F steps one frame while paused, H this help, Esc closes.\n";
+         "command), PgUp and PgDn throttle (0.05), Z and X rudder left and right (0.1), C centres it, T switches the "
+         "temperature readout between Fahrenheit and Celsius, R resets the flight, P pauses and goes on, F steps one frame while paused, H this help, Esc closes.\n";
 }
 
 int run_view(PanelHost& host, Renderer& renderer, const PanelFile& panel, const ViewOptions& options) {

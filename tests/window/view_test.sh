@@ -119,6 +119,11 @@ shot "$work/shot_bank.png"
 crop "$work/shot_bank.png" "$work/attitude_banked.png" 302 311 $((X + 336)) $((Y + 140))
 [ "$(differ "$work/attitude_level.png" "$work/attitude_banked.png")" -gt 500 ] || fail "the attitude indicator did not bank"
 
+# T switches the temperature readout to Celsius, a setting of the world
+# that the recording keeps.
+xdotool key t
+wait_for 'set temperature_unit = 1' 20
+
 # A few seconds of flight, then Esc: the recording is written and fly
 # replays it to the same tokens.
 xdotool key p
@@ -129,6 +134,7 @@ kill -0 "$view_pid" 2>/dev/null && fail "the view did not close on Esc"
 wait "$view_pid" || fail "the view exited with status $?"
 view_pid=
 grep -q 'set = 80' "$work/recorded.toml" || fail "the keys are not in the recording"
+grep -q 'set = "temperature_unit"' "$work/recorded.toml" || fail "the temperature unit is not in the recording"
 grep -q 'click = "VSI"' "$work/recorded.toml" || fail "the clicks are not in the recording"
 timeout 300 wine "$exe" fly "$work/recorded.toml" --out "$work/fly" >"$work/fly.out" 2>&1 ||
   { cat "$work/fly.out" >&2; fail "fly did not replay the recording to the same tokens"; }
