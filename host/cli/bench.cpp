@@ -279,8 +279,12 @@ void measure_panel(const std::string& module, const std::string& out_dir, int ru
   // One guarded call of a function that does nothing, the way every call into the module is made.
   constexpr int kCalls = 100000;
   const std::string what = "the bench's empty call";
+  // Inside a frame, as a value callback is called (the heaps are walked at
+  // the frame's end as often as a twentieth of the time allows).
   const double guarded_call = median_seconds(runs, [&] {
+                                s->host.module().begin_frame();
                                 for (int k = 0; k < kCalls; ++k) s->host.module().call_kept_name(what, [] { g_empty(); });
+                                s->host.module().end_frame();
                               }) /
                               kCalls;
   out->push_back({.name = "one guarded call", .value = guarded_call * 1e9, .unit = "ns", .floor = empty_call_seconds() * 1e9,
@@ -602,6 +606,10 @@ bool write_chart(const std::string& path, const std::string& where, const std::v
 
 int run_bench(BenchOptions o) {
   const std::string here = program_folder();
+  // Our panel file and sample flight are for our module: another module is
+  // drawn and flown only from the files given for it.
+  const bool ours = o.module.empty();
+  const bool with_panel = ours || !o.panel.empty(), with_flight = ours || !o.scenario.empty();
   if (o.module.empty()) o.module = here + "VELDAN_GAUGE.dll";
   if (o.out.empty()) o.out = std::filesystem::path(here + "../out").lexically_normal().string();
   if (o.scenario.empty()) o.scenario = std::filesystem::path(here + "../../scenarios/sample_flight.toml").lexically_normal().string();
@@ -623,8 +631,16 @@ int run_bench(BenchOptions o) {
   measure_gauge_frames(o.module, empty_call, runs, &figures);
   measure_map(o.module, runs, &figures);
   measure_panel(o.module, o.out, runs, &figures);
-  measure_panel_frame(o.module, o.panel, runs, &figures);
-  measure_flight(o.module, o.scenario, o.out, &figures);
+  if (with_panel) {
+    measure_panel_frame(o.module, o.panel, runs, &figures);
+  } else {
+    std::fprintf(stderr, "panelhost bench: no panel file given for this module (--panel): the panel frame is left out\n");
+  }
+  if (with_flight) {
+    measure_flight(o.module, o.scenario, o.out, &figures);
+  } else {
+    std::fprintf(stderr, "panelhost bench: no scenario given for this module (--scenario): the flight is left out\n");
+  }
   if (!o.quick) measure_validation(o.module, &figures);
   {
     Session s;
@@ -651,8 +667,9 @@ std::function<int()> define(CLI::App& command) {
   command.add_option("MODULE", o->module, "the gauge module (default: VELDAN_GAUGE.dll beside panelhost.exe)");
   command.add_flag("--json", o->json, "print the figures as JSON instead of the text report");
   command.add_option("--out", o->out, "the folder the report and the chart are written into (default: build/out)");
-  command.add_option("--scenario", o->scenario, "the flight timed (default: scenarios/sample_flight.toml)");
-  command.add_option("--panel", o->panel, "the panel file whose main window is drawn (default: panel/panel.cfg)");
+  command.add_option("--scenario", o->scenario, "the flight timed (default for our module: scenarios/sample_flight.toml)");
+  command.add_option("--panel", o->panel,
+                     "the panel file whose main window is drawn (default for our module: panel/panel.cfg)");
   command.add_flag("--quick", o->quick, "fewer repeats, and validation left out");
   command.footer(
       "Measures the host on the module: each gauge's frame against as many empty indirect calls, the flight map "

@@ -174,16 +174,17 @@ void composite_whole_pixels(Canvas& canvas, const PaddedPicture& picture, int dx
     y0 = std::max(y0, wy), y1 = std::min(y1, wy + shade->height);
   }
   for (int py = y0; py < y1; ++py) {
-    const Rgba* from = picture.row(py + dy) + dx;
-    const Rgba* below = picture.row(py + dy + 1) + dx;
-    const Rgba* mask = shade ? shade->row(py - wy) - wx : nullptr;
+    // Rows indexed from their own first column: x + dx in the picture, x - wx in the window.
+    const Rgba* from = picture.row(py + dy);
+    const Rgba* below = picture.row(py + dy + 1);
+    const Rgba* mask = shade ? shade->row(py - wy) : nullptr;
     Rgba* row = &canvas.at(0, py);
     for (int px = x0; px < x1; ++px) {
-      const Rgba& c = from[px];
+      const Rgba& c = from[px + dx];
       if (c.a == 0) continue;
       float cover = 1.0f;
       if (mask) {
-        const uint8_t a = mask[px].a;
+        const uint8_t a = mask[px - wx].a;
         if (a == 0) continue;
         cover = alpha_weight(a);
       }
@@ -191,7 +192,7 @@ void composite_whole_pixels(Canvas& canvas, const PaddedPicture& picture, int dx
         row[px] = c;
         continue;
       }
-      Colour s = sample(Footprint{from + px, below + px, 0.0f, 0.0f});
+      Colour s = sample(Footprint{from + px + dx, below + px + dx, 0.0f, 0.0f});
       if (cover != 1.0f) {
         s.rgb = _mm_mul_ps(s.rgb, _mm_set1_ps(cover));
         s.a *= cover;
@@ -237,7 +238,7 @@ void composite(Canvas& canvas, const PaddedPicture& picture, const Affine& map, 
   thread_local std::vector<double> columns;
   columns.resize(static_cast<size_t>(x1 - x0));
   for (int px = x0; px < x1; ++px) columns[px - x0] = (px + 0.5) / scale;
-  const double* xs = columns.data() - x0;
+
   for (int py = y0; py < y1; ++py) {
     const double y = (py + 0.5) / scale;
     const double by = map.b * y, dy = map.d * y;
@@ -249,7 +250,7 @@ void composite(Canvas& canvas, const PaddedPicture& picture, const Affine& map, 
     if (shade) narrow(step, half - window.x, -0.5, shade->width + 0.5, &lo, &hi);
     Rgba* row = &canvas.at(0, py);
     for (int px = lo; px < hi; ++px) {
-      const double x = xs[px];
+      const double x = columns[px - x0];
       Footprint f;
       if (!footprint(picture, map.a * x + by + map.e, map.c * x + dy + map.f, &f) || clear(f)) continue;
       float cover = 1.0f;
