@@ -1,8 +1,14 @@
-// The command line: every command of commands.def under one CLI11 app.
+// The command line: every command of commands.def under one CLI11 app. The
+// one file that includes CLI11: the commands declare what they take through
+// the face of cli/arguments.h, made here.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/command.h"
 #include "cli/tables.h"
 #include "cli/values.h"
@@ -15,6 +21,64 @@ namespace panel::cli {
 #define PANELHOST_COMMAND(name) extern const Command name##_command;
 #include "cli/commands.def"
 #undef PANELHOST_COMMAND
+
+namespace {
+
+CLI::Validator validator(ValueCheck check) { return CLI::Validator(std::move(check.refuse), check.description); }
+
+}  // namespace
+
+Option* Option::type_name(const std::string& name) {
+  option_->type_name(name);
+  return this;
+}
+
+Option* Option::check(ValueCheck check) {
+  option_->check(validator(std::move(check)));
+  return this;
+}
+
+Option* Option::transform(ValueCheck check) {
+  option_->transform(validator(std::move(check)));
+  return this;
+}
+
+Option* Option::required() {
+  option_->required();
+  return this;
+}
+
+Option* Option::allow_extra_args(bool allow) {
+  option_->allow_extra_args(allow);
+  return this;
+}
+
+Option* Option::group(const std::string& name) {
+  option_->group(name);
+  return this;
+}
+
+template <typename T>
+Option* Arguments::add_option(const std::string& names, T& into, const std::string& help) {
+  return keep(app_.add_option(names, into, help));
+}
+
+template Option* Arguments::add_option(const std::string&, std::string&, const std::string&);
+template Option* Arguments::add_option(const std::string&, int&, const std::string&);
+template Option* Arguments::add_option(const std::string&, double&, const std::string&);
+template Option* Arguments::add_option(const std::string&, uint32_t&, const std::string&);
+template Option* Arguments::add_option(const std::string&, std::vector<std::string>&, const std::string&);
+template Option* Arguments::add_option(const std::string&, std::vector<uint32_t>&, const std::string&);
+
+Option* Arguments::add_flag(const std::string& names, bool& into, const std::string& help) {
+  return keep(app_.add_flag(names, into, help));
+}
+
+void Arguments::footer(const std::string& text) { app_.footer(text); }
+std::string Arguments::get_footer() const { return app_.get_footer(); }
+bool Arguments::has_option(const std::string& name) const { return app_.get_option_no_throw(name) != nullptr; }
+
+Option* Arguments::keep(CLI::Option* option) { return &options_.emplace_back(option); }
 
 namespace {
 
@@ -33,7 +97,8 @@ int run(int argc, const char* const* argv) {
   app.allow_windows_style_options(false);  // a path may start with a slash
   app.fallthrough();
   double time_limit = 10.0;
-  app.add_option("--timeout", time_limit,
+  Arguments root(app);
+  root.add_option("--timeout", time_limit,
                  "seconds any one call into the module may take before the run is stopped (default 10; "
                  "for validate, each check's limit)")
       ->type_name("SECONDS")
@@ -45,9 +110,10 @@ int run(int argc, const char* const* argv) {
                        "print panelhost's version and the gauge interface it speaks");
   app.get_formatter()->column_width(32);
   std::vector<std::pair<CLI::App*, std::function<int()>>> commands;
+  std::deque<Arguments> declared;
   for (const Command* c : kCommands) {
     CLI::App* sub = app.add_subcommand(c->name, c->summary);
-    commands.emplace_back(sub, c->define(*sub));
+    commands.emplace_back(sub, c->define(declared.emplace_back(*sub)));
     if (!sub->get_option_no_throw("--timeout")) {
       const std::string footer = sub->get_footer();
       sub->footer((footer.empty() ? "" : footer + "\n") +

@@ -662,7 +662,7 @@ int run_bench(BenchOptions o) {
   return status;
 }
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<BenchOptions>();
   command.add_option("MODULE", o->module, "the gauge module (default: VELDAN_GAUGE.dll beside panelhost.exe)");
   command.add_flag("--json", o->json, "print the figures as JSON instead of the text report");

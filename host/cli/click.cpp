@@ -60,7 +60,7 @@ int run_click(const ClickOptions& o) {
   return session.report_violations();
 }
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<ClickOptions>();
   add_gauge_options(command, o->gauge, true);
   add_point_arguments(command, o->x, o->y);

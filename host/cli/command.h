@@ -5,7 +5,7 @@
 // function that runs it once the command line has been read and checked.
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include "cli/arguments.h"
 
 #include <functional>
 
@@ -14,7 +14,7 @@ namespace panel::cli {
 struct Command {
   const char* name;
   const char* summary;
-  std::function<int()> (*define)(CLI::App& command);
+  std::function<int()> (*define)(Arguments& command);
 };
 
 // Exit statuses of every command.

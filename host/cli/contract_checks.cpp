@@ -70,7 +70,7 @@ std::vector<CheckResult> failed_contract_checks(PanelHost& host, const std::vect
   return failed;
 }
 
-void add_force_option(CLI::App& command) {
+void add_force_option(Arguments& command) {
   command.add_flag("--force", g_force, "run the module even where it fails the contract checks validate makes of "
                                        "its file and records (they are printed first)");
 }

@@ -7,7 +7,7 @@
 // it anyway, the failures printed first.
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include "cli/arguments.h"
 
 #include <string>
 #include <vector>
@@ -25,7 +25,7 @@ const std::vector<std::string>& contract_check_ids();
 std::vector<CheckResult> failed_contract_checks(PanelHost& host, const std::vector<GAUGEHDR*>& gauges);
 
 // --force on a running command: run a module that fails its contract checks.
-void add_force_option(CLI::App& command);
+void add_force_option(Arguments& command);
 
 // Called by a running command (named in what it prints; null for none) once the module is loaded and before any of
 // its gauges is installed: true where it may go on (the checks passed, or

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/values.h"
 #include "cli/contract_checks.h"
 #include "cli/fly.h"
 #include "cli/panel_open.h"
@@ -137,7 +138,7 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
 
 namespace {
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<FlyOptions>();
   command.add_option("SCENARIO", o->scenario, "the scenario file (TOML)")->required();
   command.add_option("--module", o->module, "the gauge module (default: VELDAN_GAUGE.dll beside panelhost.exe)");
@@ -146,7 +147,7 @@ std::function<int()> define(CLI::App& command) {
                      "text (default) or json: the flight's result with each expectation's, on stdout (the progress "
                      "then on stderr; the schema is in the README)")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "json"}));
+      ->check(one_of({"text", "json"}));
   add_force_option(command);
   command.footer(
       "Flies a scenario: installs the gauges, plays its timed steps one frame every 1/18 s, writes its pictures, "

@@ -47,7 +47,7 @@ int run_frame(const GaugeOptions& o) {
   return session.report_violations();
 }
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<GaugeOptions>();
   add_gauge_options(command, *o, false);
   return [o] { return run_frame(*o); };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/values.h"
 #include "cli/module_info.h"
 #include "cli/session.h"
 
@@ -33,12 +34,12 @@ int run_info(const InfoOptions& o) {
   return session.report_violations(o.format == "json" ? stderr : stdout);
 }
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<InfoOptions>();
   command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
   command.add_option("--format", o->format, "text (default) or json")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "json"}));
+      ->check(one_of({"text", "json"}));
   add_world_options(command, o->world);
   command.footer(
       "Prints the module's version resource, export directory name, exports, imports and linkage, and for each "

@@ -17,7 +17,7 @@ namespace {
 // Whether OUT names a PNG; else says so, the one line of a bad command line.
 bool png_name(const std::string& out) {
   std::string name = out;
-  const std::string problem = png_file_name()(name);
+  const std::string problem = png_file_name().refuse(name);
   if (problem.empty()) return true;
   std::fprintf(stderr, "panelhost render: OUT: %s (see panelhost render --help)\n", problem.c_str());
   return false;
@@ -125,7 +125,7 @@ int run_render(RenderOptions o) {
   return session.finish(status);
 }
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<RenderOptions>();
   command.add_option("MODULE", o->gauge.module, "the gauge module (a 32-bit DLL); with --panel, OUT");
   command.add_option("GAUGE", o->gauge.gauge, "the gauge's name, as its header has it");

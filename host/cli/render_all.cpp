@@ -85,7 +85,7 @@ int run_render_all(const RenderAllOptions& o) {
   return session.finish(status);
 }
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<RenderAllOptions>();
   command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
   command.add_option("OUTDIR", o->dir, "the folder to write into (made if missing)")->required();

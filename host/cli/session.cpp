@@ -15,7 +15,7 @@
 
 namespace panel::cli {
 
-void add_world_options(CLI::App& command, WorldOptions& options) {
+void add_world_options(Arguments& command, WorldOptions& options) {
   command.add_option("--var", options.vars, "set a host variable before the frames (repeatable; panelhost tables lists the tokens)")
       ->type_name("TOKEN=VALUE")
       ->allow_extra_args(false)
@@ -32,7 +32,7 @@ void add_world_options(CLI::App& command, WorldOptions& options) {
   add_force_option(command);
 }
 
-void add_frames_option(CLI::App& command, int& frames, double& step) {
+void add_frames_option(Arguments& command, int& frames, double& step) {
   command.add_option("--frames", frames, "frames to run first (default 1)")->type_name("N")->check(integer_in(1, 1000000));
   command.add_option("--step", step,
                      "simulated seconds each frame lets pass (default 0: the world stands still; 18 frames a second: 0.0556)")
@@ -40,13 +40,13 @@ void add_frames_option(CLI::App& command, int& frames, double& step) {
       ->check(number_in(0.0, true, 60.0));
 }
 
-void add_scale_option(CLI::App& command, double& scale) {
+void add_scale_option(Arguments& command, double& scale) {
   command.add_option("--scale", scale, "displayed pixels per design pixel (default: the header's design width)")
       ->type_name("S")
       ->check(number_in(0.0, false, kMaxScale));
 }
 
-void add_gauge_options(CLI::App& command, GaugeOptions& options, bool with_scale) {
+void add_gauge_options(Arguments& command, GaugeOptions& options, bool with_scale) {
   command.add_option("MODULE", options.module, "the gauge module (a 32-bit DLL)")->required();
   command.add_option("GAUGE", options.gauge, "the gauge's name, as its header has it")->required();
   if (with_scale) add_scale_option(command, options.scale);
@@ -54,7 +54,7 @@ void add_gauge_options(CLI::App& command, GaugeOptions& options, bool with_scale
   add_frames_option(command, options.frames, options.step);
 }
 
-void add_point_arguments(CLI::App& command, int& x, int& y) {
+void add_point_arguments(Arguments& command, int& x, int& y) {
   command.add_option("X", x, "displayed pixels from the gauge's left edge")->required()->check(integer_in(-100000, 100000));
   command.add_option("Y", y, "displayed pixels from the gauge's top edge")->required()->check(integer_in(-100000, 100000));
 }
@@ -93,8 +93,8 @@ bool write_png_file(const std::string& command, const Canvas& canvas, const std:
   return false;
 }
 
-CLI::Validator png_file_name() {
-  return CLI::Validator(
+ValueCheck png_file_name() {
+  return ValueCheck{
       [](std::string& text) -> std::string {
         const std::string ext = std::filesystem::path(text).extension().string();
         std::string lower;
@@ -102,7 +102,7 @@ CLI::Validator png_file_name() {
         if (lower == ".png") return "";
         return "\"" + text + "\" does not end in .png (the host writes PNG pictures only)";
       },
-      "");
+      ""};
 }
 
 GAUGEHDR* Session::begin(const GaugeOptions& options, double* scale, int* status) {

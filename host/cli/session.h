@@ -3,7 +3,7 @@
 // loads the module, finds the gauge and installs it.
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include "cli/arguments.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,13 +25,13 @@ struct WorldOptions {
 };
 
 // --var, --failure, --no-gps, --gps-size, and --force (cli/contract_checks.h).
-void add_world_options(CLI::App& command, WorldOptions& options);
+void add_world_options(Arguments& command, WorldOptions& options);
 // --frames N (1 to 1000000) and --step SECONDS (0 to 60), the simulated
 // time each frame lets pass.
-void add_frames_option(CLI::App& command, int& frames, double& step);
+void add_frames_option(Arguments& command, int& frames, double& step);
 // --scale S: displayed pixels per design pixel (above 0, at most kMaxScale).
 inline constexpr double kMaxScale = 32.0;
-void add_scale_option(CLI::App& command, double& scale);
+void add_scale_option(Arguments& command, double& scale);
 
 // What every command that runs one gauge takes: MODULE and GAUGE, the world
 // options and the frames; scale 0 means the header's design width.
@@ -44,9 +44,9 @@ struct GaugeOptions {
   double scale = 0.0;
 };
 // MODULE GAUGE, the world options and --frames; --scale where with_scale.
-void add_gauge_options(CLI::App& command, GaugeOptions& options, bool with_scale);
+void add_gauge_options(Arguments& command, GaugeOptions& options, bool with_scale);
 // X Y: a displayed point of the gauge.
-void add_point_arguments(CLI::App& command, int& x, int& y);
+void add_point_arguments(Arguments& command, int& x, int& y);
 
 // Empty for a displayed point inside a gauge of that design size at that
 // scale; else "the point lies outside the gauge (W x H displayed pixels)".
@@ -60,7 +60,7 @@ bool make_folder(const std::string& command, const std::string& dir);
 // "panelhost COMMAND: cannot write PATH: REASON" on stderr, when it cannot.
 bool write_png_file(const std::string& command, const Canvas& canvas, const std::string& path);
 // A file name that ends in .png (the host writes PNG only), for OUT arguments.
-CLI::Validator png_file_name();
+ValueCheck png_file_name();
 
 // A world and a host over it with the module loaded.
 struct Session {

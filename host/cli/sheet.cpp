@@ -35,7 +35,7 @@ int run_sheet(const SheetOptions& o) {
   return session.finish(kExitOk);
 }
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<SheetOptions>();
   command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
   command.add_option("OUT", o->out, "the PNG to write (its folder is made if missing)")->required()->check(png_file_name());

@@ -36,7 +36,7 @@ const char* action_words(uint32_t action) {
 }
 
 // Called when the command runs: loads the module and prints the tables.
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<TablesOptions>();
   command.add_flag("--markdown", o->markdown, "as Markdown tables (the README's list)");
   command.add_option("--module", o->module,

@@ -38,7 +38,7 @@ int run_tooltip(const TooltipOptions& o) {
   return session.report_violations();
 }
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<TooltipOptions>();
   add_gauge_options(command, o->gauge, true);
   add_point_arguments(command, o->x, o->y);

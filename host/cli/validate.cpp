@@ -148,25 +148,25 @@ int run_validate(const ValidateCliOptions& o) {
   return report.passed() ? kExitOk : kExitFailed;
 }
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<ValidateCliOptions>();
   command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)");
   command.add_option("--check", o->checks, "run only this check (repeatable; --list names them)")
       ->type_name("ID")
       ->allow_extra_args(false)
-      ->check(CLI::Validator(known_check, ""));
+      ->check(ValueCheck{known_check, ""});
   command.add_option("--skip", o->skip, "do not run this check (repeatable; every id --list names but load)")
       ->type_name("ID")
       ->allow_extra_args(false)
-      ->check(CLI::Validator(
+      ->check(ValueCheck{
           [](std::string& id) -> std::string {
             if (id == "load") return "the check \"load\" cannot be skipped: every other check needs the module loaded";
             return known_check(id);
           },
-          ""));
+          ""});
   command.add_option("--format", o->format, "text (default), json or junit: the report's form (schemas in the README)")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "json", "junit"}));
+      ->check(one_of({"text", "json", "junit"}));
   command.add_option("--output", o->output,
                      "write the report in its --format into FILE (its folder made if missing); the text lines still "
                      "come on stdout")
@@ -175,7 +175,7 @@ std::function<int()> define(CLI::App& command) {
   command.add_flag("--verbose", o->verbose, "after the results, list again every check that did not pass");
   command.add_option("--color", o->colour, "auto (default: on a terminal, unless NO_COLOR is set), always or never")
       ->type_name("WHEN")
-      ->check(CLI::IsMember({"auto", "always", "never"}));
+      ->check(one_of({"auto", "always", "never"}));
   command.add_flag("--list", o->list, "list the checks: id, what each applies to, what it checks");
   command.add_flag("--in-process", o->in_process,
                    "run every check in this process, for debugging (a module that hangs then ends the run)");

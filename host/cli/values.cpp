@@ -63,10 +63,10 @@ bool parse_int(const std::string& text, long long* value) {
   return true;
 }
 
-CLI::Validator number_in(double low, bool low_included, double high) {
+ValueCheck number_in(double low, bool low_included, double high) {
   const std::string range =
       low_included ? "from " + shown(low) + " to " + shown(high) : "above " + shown(low) + " and at most " + shown(high);
-  return CLI::Validator(
+  return ValueCheck{
       [=](std::string& text) -> std::string {
         double v = 0;
         if (!parse_number(text, &v) || (low_included ? v < low : v <= low) || v > high) {
@@ -74,32 +74,32 @@ CLI::Validator number_in(double low, bool low_included, double high) {
         }
         return "";
       },
-      "NUMBER " + range);
+      "NUMBER " + range};
 }
 
-CLI::Validator integer_in(long long low, long long high) {
+ValueCheck integer_in(long long low, long long high) {
   const std::string range = "from " + std::to_string(low) + " to " + std::to_string(high);
-  return CLI::Validator(
+  return ValueCheck{
       [=](std::string& text) -> std::string {
         long long v = 0;
         if (!parse_int(text, &v) || v < low || v > high) return "\"" + text + "\" is not a whole number " + range;
         return "";
       },
-      "INTEGER " + range);
+      "INTEGER " + range};
 }
 
-CLI::Validator uint32_value() {
-  return CLI::Validator(
+ValueCheck uint32_value() {
+  return ValueCheck{
       [](std::string& text) -> std::string {
         uint32_t v = 0;
         if (!parse_uint32(text, &v)) return "\"" + text + "\" is not an unsigned 32-bit number";
         return "";
       },
-      "");
+      ""};
 }
 
-CLI::Validator failure_key() {
-  return CLI::Validator(
+ValueCheck failure_key() {
+  return ValueCheck{
       [](std::string& text) -> std::string {
         uint32_t v = 0;
         if (const veldan::FailureKey* f = veldan::find_failure(text)) {
@@ -109,17 +109,29 @@ CLI::Validator failure_key() {
         }
         return "";
       },
-      "");
+      ""};
 }
 
-CLI::Validator token_assignment() {
-  return CLI::Validator(
+ValueCheck token_assignment() {
+  return ValueCheck{
       [](std::string& text) -> std::string {
         std::string error;
         TokenValue tv{};
         return read_token_assignment(text, &tv, &error) ? "" : error;
       },
-      "");
+      ""};
+}
+
+ValueCheck one_of(std::vector<std::string> words) {
+  std::string list;
+  for (const std::string& w : words) list += (list.empty() ? "" : ", ") + w;
+  return ValueCheck{[=](std::string& text) -> std::string {
+                      for (const std::string& w : words) {
+                        if (text == w) return "";
+                      }
+                      return "\"" + text + "\" is not one of " + list;
+                    },
+                    "one of " + list};
 }
 
 bool read_token_assignment(const std::string& text, TokenValue* out, std::string* error) {

@@ -1,12 +1,13 @@
-// Checked values of the command line: each check is a CLI11 validator whose
+// Checked values of the command line: each check (cli/arguments.h) has a
 // message names what the value should be, so that a bad value gives one
 // line naming the option ("--scale: -1 is not a number above 0 and at most 32").
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include "cli/arguments.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gauge_abi.h"
 
@@ -19,20 +20,22 @@ bool parse_uint32(const std::string& text, uint32_t* value);
 bool parse_int(const std::string& text, long long* value);
 
 // A number above low (or from low, when low_included) and at most high.
-CLI::Validator number_in(double low, bool low_included, double high);
+ValueCheck number_in(double low, bool low_included, double high);
 // An integer from low to high.
-CLI::Validator integer_in(long long low, long long high);
+ValueCheck integer_in(long long low, long long high);
 // An unsigned 32-bit integer.
-CLI::Validator uint32_value();
+ValueCheck uint32_value();
 // A failure key by number or by its name in the failure key table (a name
 // becomes its number).
-CLI::Validator failure_key();
+ValueCheck failure_key();
 // TOKEN=VALUE: a token by number or by its name in the token table, and a
 // value the token's storage can hold: for a double any number, nan, inf,
 // -inf, or 0x and up to 16 hex digits for the bits of the double; for an
 // integer token a whole number in its range, or 0x and hex digits for its
 // bits (up to 8 for int32, 4 for int16).
-CLI::Validator token_assignment();
+ValueCheck token_assignment();
+// One of the words given.
+ValueCheck one_of(std::vector<std::string> words);
 
 // A TOKEN=VALUE that token_assignment accepted, read: the token and the
 // value field as the host stores it.
