@@ -311,7 +311,7 @@ int run_report(const ReportOptions& o) {
   return report.passed() && flight_held ? kExitOk : kExitFailed;
 }
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<ReportOptions>();
   command.add_option("MODULE", o->module, "the gauge module (a 32-bit DLL)")->required();
   command.add_option("OUTDIR", o->dir, "the folder the page (index.html) and its pictures go into (made if missing)")
