@@ -48,7 +48,7 @@ int run_view_command(ViewCommandOptions o) {
   return session.finish(window::run_view(session.host, renderer, file, o.view));
 }
 
-std::function<int()> define(CLI::App& command) {
+std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<ViewCommandOptions>();
   command.add_option("--panel", o->panel,
                      "the panel file (default: panel/panel.cfg here, or in the project panelhost.exe was built in)");
