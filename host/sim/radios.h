@@ -5,8 +5,9 @@
 // one) and the course each pilot has set, they write what their instruments
 // show into the world's variables.
 //
-// NAV 1 (tokens 849, 43, 850, 44 against the OBS in 854) and NAV 2 (tokens
-// 50, 52 against the OBS in 54):
+// NAV 1 (NAV1_COURSE_DEVIATION, NAV1_TO_FROM, NAV1_GLIDE_SLOPE_DEVIATION and
+// NAV1_GLIDE_SLOPE_RECEIVED against its course, NAV1_COURSE) and NAV 2
+// (NAV2_COURSE_DEVIATION, NAV2_TO_FROM against NAV2_COURSE):
 // - on a VOR, the radial the aircraft is on against the OBS: FROM while the
 //   OBS lies within 90 degrees of that radial, TO while it lies beyond, the
 //   flag in the cone of confusion over the station; the needle full scale
@@ -17,10 +18,11 @@
 //   8 degrees of the centre line and 18.5 km): positive when the aircraft is
 //   above the path, which puts the bar below the centre;
 // - out of range, untuned or failed: the flag, the needles centred.
-// NAV 1 also tells its signal (token 831: 1 receiving, 0 not), and writes
-// its window tokens beside the states (853 the TO-FROM state as token 43;
-// 852 at 1 while the glide slope flag shows).
-// ADF (token 39): the bearing of the NDB clockwise from the nose, 0 to 360;
+// NAV 1 also tells its signal (NAV1_SIGNAL_STRENGTH: 1 receiving, 0 not),
+// and writes its window tokens beside the states (NAV1_TO_FROM_WINDOW the
+// TO-FROM state as NAV1_TO_FROM; NAV1_GLIDE_SLOPE_FLAG at 1 while the glide
+// slope flag shows).
+// ADF (ADF_RELATIVE_BEARING): the bearing of the NDB clockwise from the nose, 0 to 360;
 // with no signal the pointer parks at 90.
 // A receiver fails (sim/failures.h) with its own failure key, and with the
 // electrical or avionics bus that feeds it.
