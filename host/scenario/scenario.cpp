@@ -27,6 +27,28 @@ struct Fault {
 
 int line_of(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
 
+// Why a file a scenario writes would land outside the output folder (an
+// absolute path, a drive, or a ".." that climbs out of it), or empty: its
+// files are written only there.
+std::string leaves_output_folder(const std::string& name) {
+  if (name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) {
+    return "\"" + name + "\" is not a path inside the output folder (--out): give a name, or a path below it";
+  }
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && name[i] != '/' && name[i] != '\\') continue;
+    const std::string part = name.substr(start, i - start);
+    start = i + 1;
+    if (part == "..") {
+      if (--depth < 0) return "\"" + name + "\" leads out of the output folder (--out): give a name, or a path below it";
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+  }
+  return {};
+}
+
 std::optional<double> number(const toml::node* node) {
   if (!node) return std::nullopt;
   if (auto v = node->value_exact<int64_t>()) return static_cast<double>(*v);
@@ -111,6 +133,12 @@ std::optional<Fault> read_set(const StepInput& in, Step* step) {
     }
     step->name = *name;
   } else if (auto f = token_of(in, &step->token)) {
+    // The number it gave, where it gave one the host does not know.
+    const auto t = in.node.value_exact<int64_t>();
+    if (t && f->text.rfind("unknown token ", 0) == 0) {
+      return Fault{f->line, "set names token " + std::to_string(*t) +
+                                ", which the host does not know (a token by its number or a quantity by its name)"};
+    }
     return Fault{f->line, "set names a token by its number or a quantity by its name"};
   }
   auto v = number(in.table.get("value"));
@@ -171,6 +199,7 @@ std::optional<Fault> read_png(const StepInput& in, Step* step) {
   step->action = Action::Png;
   auto file = in.node.value_exact<std::string>();
   if (!file || file->empty()) return Fault{line_of(in.node), "png names the file to write: png = \"panel.png\""};
+  if (const std::string why = leaves_output_folder(*file); !why.empty()) return Fault{line_of(in.node), "png " + why};
   step->file = *file;
   if (const toml::node* g = in.table.get("gauge")) {
     auto gauge = g->value_exact<std::string>();
@@ -332,6 +361,7 @@ std::optional<Fault> read_record(const toml::node& record, const Names& names, S
     } else if (k == "csv") {
       auto csv = value.value_exact<std::string>();
       if (!csv || csv->empty()) return Fault{line_of(value), "csv names the file to write"};
+      if (const std::string why = leaves_output_folder(*csv); !why.empty()) return Fault{line_of(value), "csv " + why};
       out->csv = *csv;
     } else {
       return Fault{line_of(value), "[record] has no key \"" + k + "\" (it has tokens, every and csv)"};
@@ -352,6 +382,7 @@ std::optional<Fault> read_plot(const toml::node& p, const Names& names, Scenario
     if (k == "file") {
       auto file = value.value_exact<std::string>();
       if (!file || file->empty()) return Fault{line_of(value), "file names the PNG to write"};
+      if (const std::string why = leaves_output_folder(*file); !why.empty()) return Fault{line_of(value), "file " + why};
       plot.file = *file;
     } else if (k == "tokens") {
       if (auto f = read_tokens(value, "tokens", names, &plot.tokens)) return f;

@@ -133,7 +133,8 @@ TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
       {"[[step]]\nadvance = 1\nfor = 3\n", "flight.toml:3: an advance step has no key \"for\""},
       {"[[step]]\nset = 80\nvalu = 3\n", "flight.toml:3: a set step has no key \"valu\""},
       {"[[step]]\nset = 80\n", "flight.toml:1: a set step needs a number: value = ..."},
-      {"[[step]]\nset = 9999\nvalue = 1\n", "flight.toml:2: set names a token by its number or a quantity by its name"},
+      {"[[step]]\nset = 9999\nvalue = 1\n", "flight.toml:2: set names token 9999, which the host does not know"},
+      {"[[step]]\nset = 1.5\nvalue = 1\n", "flight.toml:2: set names a token by its number or a quantity by its name"},
       {"[[step]]\nset = \"flaps\"\nvalue = 1\n", "flight.toml:2: unknown quantity or token \"flaps\""},
       {"[[step]]\nadvance = 1\nclick = \"RadioAP2\"\n", "flight.toml:1: a step has one action; this one has both click and advance"},
       {"[[step]]\nclick = \"RadioAP2\"\npoint = [1]\n", "flight.toml:3: a click needs a point"},
@@ -155,6 +156,13 @@ TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
       {"[[step]]\nfail = 2.5\n", "flight.toml:2: fail names a failure key by its number or name"},
       {"[[step]]\nrepair = 0\n", "flight.toml:2: repair names a failure key by its number or name"},
       {"[[step]]\nfail = 20\nfor = 3\n", "flight.toml:3: a fail step has no key \"for\""},
+      // Every file a scenario writes lies inside the output folder.
+      {"[[step]]\npng = \"../../x.png\"\n", "flight.toml:2: png \"../../x.png\" leads out of the output folder (--out)"},
+      {"[[step]]\npng = \"a/../../x.png\"\n", "flight.toml:2: png \"a/../../x.png\" leads out of the output folder"},
+      {"[[step]]\npng = \"/tmp/x.png\"\n", "flight.toml:2: png \"/tmp/x.png\" is not a path inside the output folder"},
+      {"[[step]]\npng = 'C:\\x.png'\n", "flight.toml:2: png \"C:\\x.png\" is not a path inside the output folder"},
+      {"[record]\ntokens = [80]\ncsv = \"..\\\\a.csv\"\n[[step]]\nadvance = 1\n", "flight.toml:3: csv \"..\\a.csv\" leads out"},
+      {"[[plot]]\nfile = \"../p.png\"\ntokens = [80]\n[[step]]\nadvance = 1\n", "flight.toml:2: file \"../p.png\" leads out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
