@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/expect.h"
 #include "cli/fly.h"
 #include "cli/module_info.h"
 #include "cli/panel_open.h"
@@ -203,8 +204,13 @@ int run_report(const ReportOptions& o) {
   if (!make_folder("report", o.dir)) return kExitFailed;
   // The validation, in child processes as validate runs it.
   say("validating");
-  const ValidationReport report =
-      validate_module(o.module, {.child_program = own_program_path(), .time_limit = o.timeout}, checks());
+  const std::string expect = default_expectations(o.module);
+  std::optional<Expectations> expectations;
+  std::string expect_error;
+  read_expectations(expect, &expectations, &expect_error);
+  set_expected(std::move(expectations));
+  const ValidationReport report = validate_module(
+      o.module, {.child_program = own_program_path(), .time_limit = o.timeout, .expect = expect}, checks());
   if (report.unreadable) {
     for (const CheckResult& r : report.results) std::fprintf(stderr, "panelhost report: %s\n", ValidationReport::line(r).c_str());
     return kExitBadInput;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/expect.h"
 #include "cli/session.h"
 #include "cli/validate_output.h"
 #include "cli/values.h"
@@ -27,6 +28,7 @@ struct ValidateCliOptions {
   bool quiet = false;
   bool verbose = false;
   std::string colour = "auto";
+  std::string expect;  // VELDAN_GAUGE, none or a file; empty: by the module's name
   bool list = false;
   bool in_process = false;
   double timeout = 10.0;
@@ -92,6 +94,18 @@ int run_validate(const ValidateCliOptions& o) {
     std::fprintf(stderr, "panelhost validate: MODULE is required (see panelhost validate --help)\n");
     return kExitBadInput;
   }
+  // The expectations applied: as asked, else this project's manifest for
+  // VELDAN_GAUGE.dll and none for any other module.
+  const std::string expect = o.expect.empty() ? default_expectations(o.module) : o.expect;
+  {
+    std::optional<Expectations> expectations;
+    std::string error;
+    if (!read_expectations(expect, &expectations, &error)) {
+      std::fprintf(stderr, "panelhost validate: --expect: %s\n", error.c_str());
+      return kExitBadInput;
+    }
+    set_expected(std::move(expectations));
+  }
   if (!o.child.empty()) return run_validation_child(o.module, o.child, o.result_file, o.timeout);
   // --skip: every check but those (loading always runs).
   std::vector<std::string> only;
@@ -116,7 +130,7 @@ int run_validate(const ValidateCliOptions& o) {
   live.quiet = o.quiet;
   live.colour = o.colour == "always" || (o.colour == "auto" && on_terminal(1) && !std::getenv("NO_COLOR"));
   live.progress = !o.quiet && on_terminal(2);
-  ValidateOptions options{.only = only, .time_limit = o.timeout, .parallel = static_cast<unsigned>(o.jobs)};
+  ValidateOptions options{.only = only, .time_limit = o.timeout, .expect = expect, .parallel = static_cast<unsigned>(o.jobs)};
   if (!o.in_process) options.child_program = own_program_path();
   const ValidationReport report = validate_module(o.module, options, checks(), print_result);
   if (live.progress) std::fputs("\r\x1b[K", stderr);
@@ -171,6 +185,11 @@ std::function<int()> define(Arguments& command) {
                      "write the report in its --format into FILE (its folder made if missing); the text lines still "
                      "come on stdout")
       ->type_name("FILE");
+  command.add_option("--expect", o->expect,
+                     "what this module in particular must provide: VELDAN_GAUGE (this project's manifest, the default "
+                     "for a module named VELDAN_GAUGE.dll), a manifest FILE (TOML, see the README) or none (the default "
+                     "for any other module); checked by the manifest check, a MISSING row per expected gauge absent")
+      ->type_name("WHAT");
   command.add_flag("--quiet", o->quiet, "print only the checks that did not pass, and the summary");
   command.add_flag("--verbose", o->verbose, "after the results, list again every check that did not pass");
   command.add_option("--color", o->colour, "auto (default: on a terminal, unless NO_COLOR is set), always or never")

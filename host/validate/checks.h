@@ -13,6 +13,7 @@ Outcome linkage(CheckContext& c, size_t);
 Outcome entry_points(CheckContext& c, size_t);
 Outcome gauge_table(CheckContext& c, size_t);
 Outcome gauge_names(CheckContext& c, size_t);
+Outcome manifest(CheckContext& c, size_t);
 Outcome standard_routines(CheckContext& c, size_t);
 Outcome service_slots(CheckContext& c, size_t);
 

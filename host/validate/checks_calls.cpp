@@ -18,7 +18,6 @@
 #include "input/mouse.h"
 #include "input/tooltip.h"
 #include "validate/checks.h"
-#include "gauge_manifest.h"
 
 namespace panel::verify {
 
@@ -196,8 +195,8 @@ Outcome mouse_functions(CheckContext& c, size_t index) {
       continue;
     }
     MOUSE_CLICK click{.x = std::max(0, region.width / 2), .y = std::max(0, region.height / 2), .gauge = g};
-    const std::string what = format("the mouse function of \"%s\" at (%d, %d, %d x %d), clicked at (%d, %d)",
-                                    veldan::kGaugeManifest[index].name, region.x, region.y, region.width, region.height,
+    const std::string what = format("the mouse function of %s at (%d, %d, %d x %d), clicked at (%d, %d)",
+                                    gauge_name(g).c_str(), region.x, region.y, region.width, region.height,
                                     click.x, click.y);
     host.module().call(what, [&] { (void)stdcall_checked(r->action.function, &click, MOUSE_LEFT_SINGLE); });
     if (r->mouse_flags & MOUSE_REPEAT) {
@@ -236,7 +235,7 @@ Outcome gauge_callback(CheckContext& c, size_t index) {
   if (!installed.ok()) return {CheckStatus::Skipped, "the gauge cannot be installed (see elements)"};
   constexpr int32_t kServicePoints = 16;
   for (int32_t id = 0; id < kServicePoints; ++id) {
-    host.module().call(format("the gauge callback of \"%s\" at service point %d", veldan::kGaugeManifest[index].name, id),
+    host.module().call(format("the gauge callback of %s at service point %d", gauge_name(g).c_str(), id),
               [&] { stdcall_checked(g->callback, g, id, 0); });
   }
   return {CheckStatus::Pass, format("called at service points 0 to %d", kServicePoints - 1)};

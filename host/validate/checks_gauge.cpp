@@ -11,7 +11,7 @@
 #include "image/bitmaps.h"
 #include "input/tooltip_format.h"
 #include "validate/checks.h"
-#include "gauge_manifest.h"
+#include "validate/expectations.h"
 
 namespace panel::verify {
 
@@ -303,14 +303,18 @@ std::vector<ELEMENT_HEADER*> gauge_elements(const PeImage& image, GAUGEHDR* gaug
   return readable_elements(image, gauge);
 }
 
-bool gauge_absent(const CheckContext& c, size_t index) { return !c.host().module().linkage()->gauges.entry[index]; }
+bool gauge_absent(const CheckContext& c, size_t index) {
+  return expected() && expected()->at(index) && !c.host().module().linkage()->gauges.entry[index];
+}
 
-Outcome gauge_present(CheckContext&, size_t) { return {CheckStatus::Missing, "not in the gauge table yet"}; }
+Outcome gauge_present(CheckContext&, size_t index) {
+  return {CheckStatus::Missing, format("%s expects \"%s\" here; the gauge table does not hold it yet",
+                                       expected()->source.c_str(), expected()->at(index)->name.c_str())};
+}
 
 Outcome header(CheckContext& c, size_t index) {
   Problems p;
   const GAUGEHDR* g = c.gauge(index);
-  const veldan::ManifestGauge& want = veldan::kGaugeManifest[index];
   const PeImage& image = c.image();
   const GAUGEHDR* model = c.first_gauge();
   if (g->version != GAUGE_HEADER_VERSION) p.add(format("version %u, expected 800", g->version));
@@ -332,21 +336,15 @@ Outcome header(CheckContext& c, size_t index) {
     }
   }
   if (g->reserved != 0) p.add("the reserved word is not 0");
-  if (g->design_width != want.design_width) {
-    p.add(format("design width %u, expected %u", g->design_width, want.design_width));
-  }
+  if (g->design_width == 0) p.add("design width 0: a panel cannot show it");
   if (g->word_48 != 0 || g->display_scale_x != 0.0f || g->display_scale_y != 0.0f || !all_zero(g->host_words) ||
       g->host_position_x != 0 || g->host_position_y != 0) {
     p.add("host fields are not 0");
   }
   if (!g->mouse_rects) p.add("no mouse rectangle list");
-  if (want.has_callback) {
-    if (!image.in_code(reinterpret_cast<const void*>(g->callback))) p.add("the gauge callback is missing");
-  } else if (g->callback) {
-    p.add("a gauge callback where none belongs");
-  }
+  if (g->callback && !image.in_code(reinterpret_cast<const void*>(g->callback))) p.add("the gauge callback is not module code");
   if (g->user_data != 0) p.add(format("user data %u, expected 0", g->user_data));
-  return p.verdict(format("version 800, design width %u, the standard routines", want.design_width));
+  return p.verdict(format("version 800, design width %u, the standard routines", g->design_width));
 }
 
 Outcome elements(CheckContext& c, size_t index) {

@@ -5,7 +5,7 @@
 
 #include "probe/stack_check.h"
 #include "validate/checks.h"
-#include "gauge_manifest.h"
+#include "validate/expectations.h"
 
 namespace panel::verify {
 
@@ -16,7 +16,6 @@ Outcome exports(CheckContext& c, size_t) {
     p.add("no export directory");
     return p.verdict("");
   }
-  if (file.export_name != "VELDAN_GAUGE.dll") p.add("export directory names \"" + file.export_name + "\"");
   if (file.exports.size() != 2) p.add(format("%u exports, expected exactly 2", unsigned(file.exports.size())));
   struct Want { const char* name; uint32_t ordinal; };
   for (const Want& want : {Want{"ImportTable", 1}, Want{"Linkage", 2}}) {
@@ -28,7 +27,7 @@ Outcome exports(CheckContext& c, size_t) {
     if (e->ordinal != want.ordinal) p.add(format("%s has ordinal %u, expected %u", want.name, e->ordinal, want.ordinal));
     if (e->executable) p.add(format("%s lies in code, expected data", want.name));
   }
-  return p.verdict("ImportTable @1 and Linkage @2, both data, in \"VELDAN_GAUGE.dll\"");
+  return p.verdict("ImportTable @1 and Linkage @2, both data, in \"" + file.export_name + "\"");
 }
 
 Outcome imports(CheckContext& c, size_t) {
@@ -142,11 +141,42 @@ Outcome gauge_names(CheckContext& c, size_t) {
       continue;
     }
     if (!seen.insert(g->name).second) p.add(format("name \"%s\" appears twice", g->name));
-    if (std::strcmp(g->name, veldan::kGaugeManifest[i].name) != 0) {
-      p.add(format("entry %u is \"%s\", expected \"%s\"", unsigned(i), g->name, veldan::kGaugeManifest[i].name));
+  }
+  return p.verdict("each gauge has a name of its own");
+}
+
+Outcome manifest(CheckContext& c, size_t) {
+  const Expectations* want = expected();
+  if (!want) {
+    return {CheckStatus::Skipped,
+            "no manifest applied (validate MODULE --expect FILE, or --expect VELDAN_GAUGE for this project's module)"};
+  }
+  Problems p;
+  const PeFile& file = c.file();
+  if (!want->export_name.empty() && file.export_name != want->export_name) {
+    p.add("export directory names \"" + file.export_name + "\", expected \"" + want->export_name + "\"");
+  }
+  unsigned present = 0;
+  for (const ExpectedGauge& g : want->gauges) {
+    const GAUGEHDR* h = c.gauge(g.index);
+    if (!h) continue;  // a MISSING row of its own
+    ++present;
+    if (!c.image().holds_string(h->name, kMaxGaugeName) || g.name != h->name) {
+      p.add(format("entry %u is %s, expected \"%s\"", g.index, gauge_name(h).c_str(), g.name.c_str()));
+    }
+    if (g.design_width && h->design_width != g.design_width) {
+      p.add(format("entry %u has design width %u, expected %u", g.index, h->design_width, g.design_width));
+    }
+    if (g.has_callback != (h->callback != nullptr)) {
+      p.add(format("entry %u %s", g.index, g.has_callback ? "has no gauge callback, expected one" : "has a gauge callback, expected none"));
     }
   }
-  return p.verdict("unique, each at its fixed index");
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    if (c.gauge(i) && !want->at(i)) p.add(format("entry %u, %s, is not expected", unsigned(i), gauge_name(c.gauge(i)).c_str()));
+  }
+  return p.verdict(format("as %s expects: export directory name \"%s\", %u of its %u gauges present with their names, "
+                          "widths and callbacks", want->source.c_str(), file.export_name.c_str(), present,
+                          unsigned(want->gauges.size())));
 }
 
 Outcome standard_routines(CheckContext& c, size_t) {
@@ -171,7 +201,7 @@ Outcome standard_routines(CheckContext& c, size_t) {
     if (!g) continue;
     for (const Routine& r : routines) {
       host.log().clear_service_calls();
-      const std::string what = format("the %s routine of \"%s\"", r.name, veldan::kGaugeManifest[i].name);
+      const std::string what = format("the %s routine of %s", r.name, gauge_name(g).c_str());
       host.module().call(what, [&] {
         if (std::strcmp(r.name, "query") == 0) stdcall_checked(g->query);
         if (std::strcmp(r.name, "install") == 0) stdcall_checked(g->install, v);

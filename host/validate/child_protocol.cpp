@@ -91,7 +91,9 @@ std::string ChildRecord::encode() const {
   switch (kind) {
     case Kind::Begin: return "begin\n";
     case Kind::Load: return format("load\t%s\t", status_name(status)) + one_line(detail) + "\n";
-    case Kind::Row: return format("row\t%u\t%s\t%u\n", unsigned(row), one_line(check).c_str(), unsigned(gauge));
+    case Kind::Row:
+      return format("row\t%u\t%s\t%u\t", unsigned(row), one_line(check).c_str(), unsigned(gauge)) + one_line(detail) +
+             "\n";
     case Kind::Start: return format("start\t%u\n", unsigned(row));
     case Kind::Result:
       return format("result\t%u\t%s\t%.6f\t%X\t%X\t", unsigned(row), status_name(status), seconds, fault.code,
@@ -121,8 +123,11 @@ std::optional<ChildRecord> ChildRecord::decode(std::string_view line) {
       r.detail = f[2];
       return r;
     case Kind::Row:
-      if (f.size() != 4 || !read_number(f[1], &r.row) || !read_number(f[3], &r.gauge)) return std::nullopt;
+      if ((f.size() != 4 && f.size() != 5) || !read_number(f[1], &r.row) || !read_number(f[3], &r.gauge)) {
+        return std::nullopt;
+      }
       r.check = f[2];
+      if (f.size() == 5) r.detail = f[4];
       return r;
     case Kind::Start:
       if (f.size() != 2 || !read_number(f[1], &r.row)) return std::nullopt;

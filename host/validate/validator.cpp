@@ -3,13 +3,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <atomic>
 #include <map>
 #include <optional>
 
-#include "gauge_manifest.h"
+#include "core/elements.h"
+#include "validate/expectations.h"
 #include "probe/child_runner.h"
 #include "probe/guard.h"
 #include "validate/child_protocol.h"
@@ -25,8 +27,24 @@ struct Row {
   size_t gauge;
 };
 
+// The names the module gives its gauges, by table index, as this process
+// read them or a child said them.
+std::array<std::string, GAUGE_COUNT> gauge_names;
+
+void read_gauge_names(const CheckContext& context) {
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    const std::string quoted = context.gauge(i) ? gauge_name(context.gauge(i)) : "";
+    gauge_names[i] = quoted.size() > 2 && quoted != "\"?\"" ? quoted.substr(1, quoted.size() - 2) : "";
+  }
+}
+
+// A gauge-scope row's gauge: its name in the module, else the name the
+// expectations give it, else its index.
 std::string gauge_label(const Check& check, size_t gauge) {
-  return check.scope == CheckScope::Gauge ? veldan::kGaugeManifest[gauge].name : "";
+  if (check.scope != CheckScope::Gauge) return "";
+  if (gauge < GAUGE_COUNT && !gauge_names[gauge].empty()) return gauge_names[gauge];
+  if (expected() && expected()->at(gauge)) return expected()->at(gauge)->name;
+  return format("gauge %u", unsigned(gauge));
 }
 
 bool selected(const ValidateOptions& options, const Check& check) {
@@ -222,6 +240,7 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
   CheckContext context(host);
   const GuardResult found = guarded([&] { context.find_gauges(); });
   if (!found.ok) out.add({"load", "", CheckStatus::Crashed, "reading the gauge table " + found.describe()});
+  if (found.ok) guarded([&] { read_gauge_names(context); });
   for_each_row(registry, options.only, [&](const Row& row) { out.add(row, run_here(*row.check, context, row.gauge)); });
 }
 
@@ -305,9 +324,10 @@ class ChildRun {
 
   void start(ChildTask task) {
     const double limit = options_.time_limit > 0 ? options_.time_limit : 1e6;
-    const size_t id = pool_.add({{"validate", path_, "--child", task.encode(), "--result", "{result}", "--timeout",
-                                  format("%g", options_.time_limit)},
-                                 limit});
+    std::vector<std::string> args = {"validate", path_, "--child", task.encode(), "--result", "{result}", "--timeout",
+                                     format("%g", options_.time_limit), "--expect",
+                                     options_.expect.empty() ? "none" : options_.expect};
+    const size_t id = pool_.add({std::move(args), limit});
     children_[id] = Child{std::move(task)};
   }
 
@@ -335,6 +355,7 @@ class ChildRun {
         if (!listed_ && r.row == rows_.size()) {
           const Check* check = find_in_registry(r.check);
           if (check && r.gauge < GAUGE_COUNT) rows_.push_back({Row{check, r.gauge}, std::nullopt});
+          if (r.gauge < GAUGE_COUNT && !r.detail.empty()) gauge_names[r.gauge] = r.detail;
         }
         break;
       case ChildRecord::Kind::Start:
@@ -575,11 +596,13 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
   }
   // Each row starts from the floating-point state the module was loaded
   // into: no sticky flag of one check is seen by the next.
+  guarded([&] { read_gauge_names(context); });
   const FpuState fpu = read_fpu_state();
   say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Pass, .detail = host.module().file().path});
   const std::vector<Row> rows = applying_rows(checks(), task->only, context);
   for (size_t i = 0; i < rows.size(); ++i) {
-    say({.kind = ChildRecord::Kind::Row, .row = i, .check = rows[i].check->id, .gauge = rows[i].gauge});
+    say({.kind = ChildRecord::Kind::Row, .row = i, .check = rows[i].check->id, .gauge = rows[i].gauge,
+         .detail = rows[i].gauge < GAUGE_COUNT ? gauge_names[rows[i].gauge] : ""});
   }
   const auto [begin, end] = task->range(rows.size());
   for (size_t i = begin; i < end; ++i) {

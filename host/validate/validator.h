@@ -59,6 +59,8 @@ struct ValidateOptions {
   std::string child_program;
   // Seconds a check may take (each call into the module, in process); 0 for none.
   double time_limit = 0;
+  // The --expect argument the children are given (expectations.h); empty: none.
+  std::string expect;
   // Children at once, the checks shared out among them; 0 or 1: one.
   unsigned parallel = 1;
 };

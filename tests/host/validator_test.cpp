@@ -7,19 +7,27 @@
 #include "probe/guard.h"
 #include "validate/child_protocol.h"
 #include "gauge_manifest.h"
+#include "validate/expectations.h"
 #include "validate/validator.h"
 
 namespace {
 
 using panel::CheckStatus;
 
+// Applies this project's manifest for the length of a test.
+struct WithManifest {
+  WithManifest() { panel::set_expected(panel::project_manifest()); }
+  ~WithManifest() { panel::set_expected(std::nullopt); }
+};
+
 TEST(ValidatorTest, RealModulePassesWithEveryGaugePresent) {
+  const WithManifest manifest;
   const panel::ValidationReport report = panel::validate_module(module_path());
   EXPECT_TRUE(report.passed()) << report.text();
   struct Named { const char* check; const char* gauge; };
   for (const Named& n : {Named{"load", ""}, Named{"exports", ""}, Named{"imports", ""}, Named{"import-table", ""},
                          Named{"linkage", ""}, Named{"entry-points", ""}, Named{"gauge-table", ""},
-                         Named{"gauge-names", ""}, Named{"header", "Attitude"}, Named{"elements", "Attitude"},
+                         Named{"gauge-names", ""}, Named{"manifest", ""}, Named{"header", "Attitude"}, Named{"elements", "Attitude"},
                          Named{"mouse", "Attitude"}, Named{"bitmaps", "Attitude"}, Named{"standard-routines", ""},
                          Named{"service-slots", ""}}) {
     const panel::CheckResult* r = report.find(n.check, n.gauge);
@@ -36,6 +44,7 @@ TEST(ValidatorTest, RealModulePassesWithEveryGaugePresent) {
 }
 
 TEST(ValidatorTest, BrokenModuleFailsTheChecksItBreaks) {
+  const WithManifest manifest;
   const panel::ValidationReport report = panel::validate_module(beside_test("broken_module.dll"));
   struct Want { const char* check; const char* gauge; const char* reason; };
   const Want failures[] = {
@@ -44,9 +53,9 @@ TEST(ValidatorTest, BrokenModuleFailsTheChecksItBreaks) {
       {"mouse", "Temperature", "record 2: a child names neither an event nor a function"},
       {"mouse", "Attitude", "insert %1 shows"},
       {"mouse", "Attitude", "insert %3 names no argument"},
-      {"gauge-names", "", "entry 1 is \"Fuel\", expected \"Control_Surfaces\""},
-      {"header", "Control_Surfaces", "version 700, expected 800"},
-      {"exports", "", "export directory names \"broken_module.dll\""},
+      {"manifest", "", "entry 1 is \"Fuel\", expected \"Control_Surfaces\""},
+      {"manifest", "", "export directory names \"broken_module.dll\", expected \"VELDAN_GAUGE.dll\""},
+      {"header", "Fuel", "version 700, expected 800"},
       {"service-slots", "", "the module called slot 30"},
       {"standard-routines", "", "did not make exactly one call"},
       {"bitmaps", "Attitude", "bitmap 1 is not in the module"},
@@ -58,7 +67,7 @@ TEST(ValidatorTest, BrokenModuleFailsTheChecksItBreaks) {
     EXPECT_EQ(r->status, CheckStatus::Fail) << r->name();
     EXPECT_NE(r->detail.find(w.reason), std::string::npos) << r->name() << ": " << r->detail;
   }
-  EXPECT_EQ(report.find("mouse", "Control_Surfaces")->status, CheckStatus::Pass);
+  EXPECT_EQ(report.find("mouse", "Fuel")->status, CheckStatus::Pass);
   EXPECT_EQ(report.find("elements", "Temperature")->status, CheckStatus::Pass) << report.text();
   EXPECT_FALSE(report.passed());
 }

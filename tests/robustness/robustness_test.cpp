@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
@@ -79,7 +80,7 @@ const ValidateCase kValidateCases[] = {
     {"fixture_import_table_loaded.dll", "linkage", "FAIL", "ImportTable holds 0x10, the table, 0x0, 0x0 once loaded", 1},
     {"fixture_gauge_table.dll", "gauge-table", "FAIL", "entry 3 does not point at a gauge header", 1},
     {"fixture_gauge_name.dll", "gauge-names", "FAIL", "entry 0's name runs on without its end byte", 1},
-    {"fixture_design_width.dll", "header \"Attitude\"", "FAIL", "design width 0, expected 100", 1},
+    {"fixture_design_width.dll", "header \"Attitude\"", "FAIL", "design width 0: a panel cannot show it", 1},
     {"fixture_element_kind.dll", "elements \"Attitude\"", "FAIL",
      "static image 100: child list entry 3 is an element of unknown kind 9 (bitmap 100)", 1},
     {"fixture_element_gauge.dll", "elements \"Attitude\"", "FAIL",
@@ -402,6 +403,49 @@ TEST(ModulePath, RelativeNamesAreFilesOfTheCurrentFolder) {
   }
   for (const char* f : {"VELDAN_GAUGE.dll", "version.dll"}) DeleteFileA((folder + "\\" + f).c_str());
   RemoveDirectoryA(folder.c_str());
+}
+
+// A developer's own module (MYGAUGE.dll, gauges MyClock and MyMap): every
+// check of the contract passes, nothing is MISSING and each gauge's rows
+// bear its own name; its manifest applied passes too, and this project's
+// manifest applied to it is told as that check's failure and the gauges
+// it lacks.
+TEST(AnyModule, ADevelopersOwnModuleIsValidatedByItsOwnTable) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string manifest = std::string(temp) + "mygauge_" + std::to_string(GetCurrentProcessId()) + ".toml";
+  {
+    std::ofstream out(manifest);
+    out << "export_name = \"MYGAUGE.dll\"\n[[gauge]]\nindex = 0\nname = \"MyClock\"\ndesign_width = 100\n"
+           "[[gauge]]\nindex = 1\nname = \"MyMap\"\ndesign_width = 276\ncallback = true\n";
+  }
+  const std::string m = fixture("MYGAUGE.dll");
+  const std::vector<panel::ChildOutcome> o = run_all({{{"validate", m}},
+                                                      {{"validate", "--expect", manifest, m}},
+                                                      {{"validate", m, "--expect", "VELDAN_GAUGE"}},
+                                                      {{"validate", m, "--expect", manifest + ".absent"}}});
+  std::remove(manifest.c_str());
+  EXPECT_EQ(o[0].exit_code, 0u) << o[0].output;
+  EXPECT_EQ(o[0].output.find("MISSING "), std::string::npos) << o[0].output;
+  EXPECT_EQ(o[0].output.find("FAIL "), std::string::npos) << o[0].output;
+  EXPECT_EQ(report_line(o[0].output, "header \"MyClock\"").rfind("PASS", 0), 0u) << o[0].output;
+  EXPECT_EQ(report_line(o[0].output, "callbacks \"MyClock\"").rfind("PASS", 0), 0u) << o[0].output;
+  EXPECT_EQ(report_line(o[0].output, "gauge-callback \"MyMap\"").rfind("PASS", 0), 0u) << o[0].output;
+  EXPECT_NE(report_line(o[0].output, "exports").find("in \"MYGAUGE.dll\""), std::string::npos) << o[0].output;
+  EXPECT_EQ(report_line(o[0].output, "manifest").rfind("SKIPPED", 0), 0u) << o[0].output;
+
+  EXPECT_EQ(o[1].exit_code, 0u) << o[1].output;
+  EXPECT_EQ(report_line(o[1].output, "manifest").rfind("PASS", 0), 0u) << o[1].output;
+
+  EXPECT_EQ(o[2].exit_code, 1u) << o[2].output;
+  const std::string told = report_line(o[2].output, "manifest");
+  EXPECT_EQ(told.rfind("FAIL", 0), 0u) << o[2].output;
+  EXPECT_NE(told.find("export directory names \"MYGAUGE.dll\", expected \"VELDAN_GAUGE.dll\""), std::string::npos) << told;
+  EXPECT_NE(told.find("entry 0 is \"MyClock\", expected \"Attitude\""), std::string::npos) << told;
+  EXPECT_EQ(report_line(o[2].output, "gauge \"Fuel\"").rfind("MISSING", 0), 0u) << o[2].output;
+
+  EXPECT_EQ(o[3].exit_code, 2u) << o[3].output;
+  EXPECT_NE(o[3].output.find("panelhost validate: --expect: "), std::string::npos) << o[3].output;
 }
 
 // In process, a fault is contained all the same and the run goes on; a

@@ -1,0 +1,83 @@
+#include "cli/expect.h"
+
+// As the scenario reader includes it: without exceptions.
+#define TOML_EXCEPTIONS 0
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "core/limits.h"
+#include "gauge_abi.h"
+
+namespace panel::cli {
+
+bool read_expectations(const std::string& what, std::optional<Expectations>* out, std::string* error) {
+  if (what == "none") {
+    out->reset();
+    return true;
+  }
+  if (what == "VELDAN_GAUGE") {
+    *out = project_manifest();
+    return true;
+  }
+  toml::parse_result parsed = toml::parse_file(what);
+  if (!parsed) {
+    const auto line = parsed.error().source().begin.line;
+    *error = what + (line ? ":" + std::to_string(line) : std::string()) + ": " + std::string(parsed.error().description());
+    return false;
+  }
+  toml::table table = std::move(parsed).table();
+  Expectations x{.source = what};
+  auto at = [&](const toml::node& n) { return what + ":" + std::to_string(n.source().begin.line) + ": "; };
+  for (const auto& [key, value] : table) {
+    if (key.str() == "export_name") {
+      if (!value.is_string()) return *error = at(value) + "export_name must be a text", false;
+      x.export_name = *value.value<std::string>();
+    } else if (key.str() != "gauge") {
+      return *error = at(value) + "no key \"" + std::string(key.str()) + "\" (the keys: export_name, [[gauge]])", false;
+    }
+  }
+  if (const toml::array* gauges = table["gauge"].as_array()) {
+    for (const toml::node& node : *gauges) {
+      const toml::table* g = node.as_table();
+      if (!g) return *error = at(node) + "each [[gauge]] is a table", false;
+      ExpectedGauge want;
+      const auto index = (*g)["index"].value<int64_t>();
+      const auto name = (*g)["name"].value<std::string>();
+      if (!index || *index < 0 || *index >= static_cast<int64_t>(GAUGE_COUNT)) {
+        return *error = at(node) + "a gauge needs its index, 0 to " + std::to_string(GAUGE_COUNT - 1), false;
+      }
+      if (!name || name->empty() || name->size() > kMaxGaugeName) return *error = at(node) + "a gauge needs its name", false;
+      want.index = static_cast<uint32_t>(*index);
+      want.name = *name;
+      if (const auto w = (*g)["design_width"].value<int64_t>()) {
+        if (*w <= 0 || *w > 16384) return *error = at(node) + "design_width must be 1 to 16384", false;
+        want.design_width = static_cast<uint32_t>(*w);
+      }
+      want.has_callback = (*g)["callback"].value_or(false);
+      for (const auto& [key, value] : *g) {
+        const std::string k(key.str());
+        if (k != "index" && k != "name" && k != "design_width" && k != "callback") {
+          return *error = at(value) + "a gauge has no key \"" + k + "\" (it has index, name, design_width, callback)",
+                 false;
+        }
+      }
+      if (x.at(want.index)) return *error = at(node) + "index " + std::to_string(want.index) + " given twice", false;
+      x.gauges.push_back(want);
+    }
+  } else if (table.contains("gauge")) {
+    return *error = what + ": gauge must be a list of tables: [[gauge]]", false;
+  }
+  *out = std::move(x);
+  return true;
+}
+
+std::string default_expectations(const std::string& module_path) {
+  std::string name = std::filesystem::path(module_path).filename().string();
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name == "veldan_gauge.dll" ? "VELDAN_GAUGE" : "none";
+}
+
+}  // namespace panel::cli

@@ -1,0 +1,30 @@
+#include "validate/expectations.h"
+
+#include "gauge_manifest.h"
+
+namespace panel {
+
+namespace {
+std::optional<Expectations> current;
+}  // namespace
+
+const ExpectedGauge* Expectations::at(size_t index) const {
+  for (const ExpectedGauge& g : gauges) {
+    if (g.index == index) return &g;
+  }
+  return nullptr;
+}
+
+Expectations project_manifest() {
+  Expectations out{.source = "VELDAN_GAUGE", .export_name = "VELDAN_GAUGE.dll"};
+  for (const veldan::ManifestGauge& g : veldan::kGaugeManifest) {
+    out.gauges.push_back({g.index, g.name, g.design_width, g.has_callback});
+  }
+  return out;
+}
+
+const Expectations* expected() { return current ? &*current : nullptr; }
+
+void set_expected(std::optional<Expectations> expectations) { current = std::move(expectations); }
+
+}  // namespace panel

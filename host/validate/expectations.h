@@ -1,0 +1,41 @@
+// What one module in particular must provide beyond the contract every
+// module keeps: its export directory name and its gauges at their table
+// indexes with their names, design widths and whether each has a gauge
+// callback. This project's module brings its manifest (gauge_manifest.h);
+// a developer's module may bring a file of its own. The validator applies
+// the expectations of a run only when asked, as checks of their own (the
+// manifest check, and a MISSING row for each gauge the table lacks).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace panel {
+
+struct ExpectedGauge {
+  uint32_t index = 0;
+  std::string name;
+  uint32_t design_width = 0;
+  bool has_callback = false;
+};
+
+struct Expectations {
+  std::string source;       // where they come from: "VELDAN_GAUGE" or a file
+  std::string export_name;  // empty: any
+  std::vector<ExpectedGauge> gauges;
+
+  // The gauge expected at that table index, or null.
+  const ExpectedGauge* at(size_t index) const;
+};
+
+// This project's module as its manifest has it.
+Expectations project_manifest();
+
+// The expectations of this run (set once, before validating, in the
+// validator and in each of its children); null for none.
+const Expectations* expected();
+void set_expected(std::optional<Expectations> expectations);
+
+}  // namespace panel
