@@ -27,7 +27,7 @@ void Clock::run(double seconds, double frame_seconds) {
 
 uint64_t Clock::set_alarm(int64_t at_us, Alarm alarm) {
   const uint64_t id = next_id_++;
-  alarms_.push_back({id, at_us, std::move(alarm)});
+  alarms_.push_back({id, at_us, std::move(alarm), ringing_ && at_us <= ringing_at_us_});
   return id;
 }
 
@@ -40,14 +40,19 @@ int Clock::ring_due() {
   for (;;) {
     auto due = alarms_.end();
     for (auto it = alarms_.begin(); it != alarms_.end(); ++it) {
-      if (it->at_us <= now_us() && (due == alarms_.end() || it->at_us < due->at_us)) due = it;
+      if (!it->next_tick && it->at_us <= now_us() && (due == alarms_.end() || it->at_us < due->at_us)) due = it;
     }
-    if (due == alarms_.end()) return rung;
+    if (due == alarms_.end()) break;
     Alarm alarm = std::move(due->alarm);
+    ringing_ = true;
+    ringing_at_us_ = due->at_us;
     alarms_.erase(due);
     alarm();
+    ringing_ = false;
     ++rung;
   }
+  for (Pending& p : alarms_) p.next_tick = false;
+  return rung;
 }
 
 }  // namespace panel

@@ -35,7 +35,11 @@ class Clock {
   int64_t now_us() const { return world_.now_us(); }
 
   // Asks for a call once the world's clock reaches at_us, after the frame
-  // of the tick that reaches it; a call may ask again. Returns an id for cancel().
+  // of the tick that reaches it; a call may ask again. One asked for while
+  // an alarm rings, at or before that alarm's own time (a callback that
+  // asks for now again), rings in the next tick, so that a tick always
+  // ends; one asked for later than that but already due rings in this
+  // tick. Returns an id for cancel().
   using Alarm = std::function<void()>;
   uint64_t set_alarm(int64_t at_us, Alarm alarm);
   void cancel(uint64_t id);
@@ -45,6 +49,7 @@ class Clock {
     uint64_t id;
     int64_t at_us;
     Alarm alarm;
+    bool next_tick;  // asked for, while ringing, at or before the ringing alarm's time
   };
   int ring_due();
 
@@ -52,6 +57,9 @@ class Clock {
   Gauges& gauges_;
   std::vector<Pending> alarms_;
   uint64_t next_id_ = 1;
+  // While an alarm rings: its time.
+  bool ringing_ = false;
+  int64_t ringing_at_us_ = 0;
 };
 
 }  // namespace panel

@@ -1,6 +1,7 @@
 // The panel host's clock: ticks that end exactly where they were asked to,
 // and alarms that ring in time order once the world's time reaches them.
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,39 @@ TEST_F(ClockTest, AlarmsRingInTimeOrderOnceTheirTimeIsReached) {
   EXPECT_EQ(clock.now_us(), 499999);
   EXPECT_EQ(clock.tick(0.100001), 1);
   EXPECT_EQ(rung.back(), 6);
+}
+
+// An alarm that asks again for a time already passed (its own, or earlier,
+// or the clock's now once it rings at now) rings once per tick instead of
+// holding the tick forever; one that asks for a later time already due
+// still rings in the same tick, catching up.
+TEST_F(ClockTest, AnAlarmAskingAgainForATimePassedRingsOncePerTick) {
+  struct Case {
+    const char* asks;
+    int64_t (*next)(int64_t at, int64_t now);
+    int in_tick, in_next_tick;  // rings in a tick of 0.05 s, then in one of no time
+  };
+  const Case cases[] = {
+      {"its own time", [](int64_t at, int64_t) { return at; }, 1, 1},
+      {"earlier", [](int64_t at, int64_t) { return at - 1000; }, 1, 1},
+      {"now", [](int64_t, int64_t now) { return now; }, 2, 1},  // at its start, then at the tick's end
+      {"a later time already due", [](int64_t at, int64_t) { return at + 10000; }, 6, 0},  // every 10 ms
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asks);
+    int rings = 0;
+    uint64_t id = 0;
+    std::function<void(int64_t)> ask = [&](int64_t at) {
+      id = clock.set_alarm(at, [&, at] {
+        ++rings;
+        if (rings < 100) ask(c.next(at, clock.now_us()));
+      });
+    };
+    ask(clock.now_us());
+    EXPECT_EQ(clock.tick(0.05), c.in_tick);
+    EXPECT_EQ(clock.tick(), c.in_next_tick);
+    clock.cancel(id);
+  }
 }
 
 }  // namespace
