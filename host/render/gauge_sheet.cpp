@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/elements.h"
 #include "core/needle.h"
 #include "image/dib_surface.h"
 
@@ -90,12 +91,13 @@ std::vector<double> pose_gauge(GAUGEHDR* gauge, int pose, std::string* notes) {
     if (e->element_type == ELEMENT_TYPE_NEEDLE) {
       auto* n = reinterpret_cast<ELEMENT_NEEDLE*>(e);
       double v;
-      if (n->table && n->table_count >= 3) {
+      const bool table = usable_table(n);
+      if (table && n->table_count >= 3) {
         v = n->table[k == 0 ? 0 : k == 1 ? n->table_count / 2 : n->table_count - 1].value;
-      } else if (n->table && n->table_count == 2) {
+      } else if (table && n->table_count == 2) {
         v = k == 0 ? n->table[0].value : k == 2 ? n->table[1].value : (n->table[0].value + n->table[1].value) / 2;
       } else {
-        v = -90.0 + 90.0 * k;  // no table: the value is the angle, three o'clock being 0
+        v = -90.0 + 90.0 * k;  // no table the host can read: the value is the angle, three o'clock being 0
       }
       n->host_value = v;
       n->host_angle = needle_target_angle(n, v, n->host_angle);
@@ -140,10 +142,11 @@ std::vector<double> pose_gauge(GAUGEHDR* gauge, int pose, std::string* notes) {
 }
 
 Canvas gauge_sheet(PanelHost& host, Renderer& renderer, const std::function<void()>& run_frames) {
+  // The gauges the host can install (their headers and top elements
+  // usable); the others are left off the sheet, the reason in the host's log.
   std::vector<GAUGEHDR*> gauges;
   for (size_t i = 0; i < GAUGE_COUNT; ++i)
-    if (GAUGEHDR* g = host.module().gauge(i)) gauges.push_back(g);
-  for (GAUGEHDR* g : gauges) host.gauges().install(g);
+    if (GAUGEHDR* g = host.module().gauge(i); g && host.gauges().install(g)) gauges.push_back(g);
   run_frames();
 
   // One cell per gauge and pose, a gauge's poses together in one row of at
@@ -161,7 +164,7 @@ Canvas gauge_sheet(PanelHost& host, Renderer& renderer, const std::function<void
     for (int k = 0; k < poses; ++k) {
       std::string notes;
       const std::vector<double> values = pose_gauge(g, k, &notes);
-      std::string text = g->name;
+      std::string text = readable_string(g->name, kMaxGaugeName) ? g->name : "?";
       for (size_t i = 0; i < values.size(); ++i) text += (i == 0 ? "  " : ", ") + format_value(values[i]);
       if (!notes.empty()) text += (values.empty() ? "  " : ", ") + notes;
       Canvas picture = on_ground(renderer.render(g, 1.0));

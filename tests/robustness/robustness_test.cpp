@@ -278,6 +278,25 @@ TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
       << huge.output;
 }
 
+// The gauge sheet of a module forced past its checks draws the gauges the
+// host can install and leaves out the rest (a gauge whose element list leads
+// nowhere, a needle whose table cannot be read), without stopping the host.
+TEST(FixtureTable, TheGaugeSheetLeavesOutWhatItCannotRead) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  std::vector<Invocation> runs;
+  for (const char* f : {"fixture_header.dll", "fixture_table_count.dll", "fixture_table_null.dll"}) {
+    runs.push_back({{"sheet", fixture(f), std::string(temp) + "panelhost_sheet_" + f + ".png", "--force"}, ""});
+  }
+  const std::vector<panel::ChildOutcome> o = run_all(runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(joined(runs[i].args));
+    EXPECT_LE(o[i].exit_code, 1u) << o[i].output;  // 1: the module's own faults, told
+    EXPECT_EQ(o[i].output.find("the host stopped"), std::string::npos) << o[i].output;
+    EXPECT_NE(GetFileAttributesA(runs[i].args[2].c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
 // A report line's name ("elements \"Attitude\"") of a check the running commands make.
 bool is_contract_check(const std::string& name) {
   for (const std::string& id : panel::cli::contract_check_ids()) {
