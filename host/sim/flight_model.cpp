@@ -194,7 +194,7 @@ bool FlightModel::adopt(uint32_t token, double value) {
                                  setting_offset_feet(state.sea_level_pressure)) / kFeetPerMetre);
       return true;
     case token::fuel_quantity: state.fuel = std::max(0.0, value); return true;
-    case token::elevator_trim: controls.elevator_trim = value; return true;
+    case token::elevator_trim: controls.elevator_trim = std::clamp(value, -kTrimTravel, kTrimTravel); return true;
     default: return false;
   }
 }

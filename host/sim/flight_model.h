@@ -97,6 +97,7 @@ class FlightModel {
   static constexpr double kAileronTravel = 0.27;  // radians at full deflection: the instrument's stops
   static constexpr double kElevatorTravel = 0.30; // radians either way: the instrument's stops
   static constexpr double kRudderTravel = 0.35;   // radians: the instrument's stops
+  static constexpr double kTrimTravel = 0.36;     // radians either way: the instrument's stops
 
   FlightState state;
   FlightControls controls;

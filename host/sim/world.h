@@ -24,7 +24,9 @@ namespace panel::sim {
 
 class World {
  public:
-  World() = default;
+  // A fresh aircraft: its altimeter set to the standard 29.92 inches
+  // (a --var or a scenario's set step sets another).
+  World() { vars_.set(token::altimeter_setting, flight_.controls.altimeter_setting); }
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 

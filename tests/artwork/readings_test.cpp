@@ -155,9 +155,8 @@ TEST_F(ReadingsTest, TurnWingsLieOverNoMarkAndEndWhereTheirMarksBegin) {
 namespace cs = veldan::geometry::control_surfaces;
 using panel::sim::FlightModel;
 
-// Each pointer at the flight model's full travel either way (the trim at its
-// track's own stops, which the flight model leaves free) lies whole inside
-// its slot and inside the picture.
+// Each pointer at the flight model's full travel either way lies whole
+// inside its slot and inside the picture.
 TEST_F(ReadingsTest, ControlPointersStayInTheirTracksAtFullTravel) {
   struct Case {
     const char* what;
@@ -167,7 +166,7 @@ TEST_F(ReadingsTest, ControlPointersStayInTheirTracksAtFullTravel) {
     double travel;
   };
   const Case cases[] = {
-      {"trim", 5120, 783, cs::kTrim, cs::kTrim.travel},
+      {"trim", 5120, 783, cs::kTrim, FlightModel::kTrimTravel},
       {"aileron", 5376, 784, cs::kAileron, FlightModel::kAileronTravel},
       {"elevator", 5632, 782, cs::kElevator, FlightModel::kElevatorTravel},
       {"rudder", 5888, 786, cs::kRudder, FlightModel::kRudderTravel},

@@ -310,4 +310,21 @@ TEST(FlightModelTest, WorldAdoptsWrittenStateAndPublishesTokens) {
   EXPECT_EQ(world.vars().get(token::indicated_altitude), altitude);
 }
 
+// A fresh aircraft's altimeter is set to standard; a trim written past the
+// control's travel stops at it (the instrument's track ends there), one
+// within it stands.
+TEST(FlightModelTest, AFreshAircraftsAltimeterAtStandardAndTheTrimWithinItsTravel) {
+  World world;
+  EXPECT_EQ(world.vars().get(token::altimeter_setting), 29.92);
+
+  const double travel = FlightModel::kTrimTravel;
+  const double cases[][2] = {{0.2, 0.2}, {-0.2, -0.2}, {1.0, travel}, {-5.0, -travel}, {travel, travel}};
+  for (const auto& [written, held] : cases) {
+    SCOPED_TRACE(written);
+    world.write(token::elevator_trim, written);
+    world.advance(kDt);
+    EXPECT_EQ(world.vars().get(token::elevator_trim), held);
+  }
+}
+
 }  // namespace
