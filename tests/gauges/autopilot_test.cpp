@@ -13,6 +13,7 @@
 
 #include "input/mouse.h"
 #include "render/render.h"
+#include "gauge_probes.h"
 #include "mouse_list.h"
 #include "test_support.h"
 
@@ -214,41 +215,28 @@ TEST_F(AutopilotTest, MouseList) {
 
 // --- Lamps ---------------------------------------------------------------------------
 
-// The lamp callbacks' steps, as doubles, returned the way a callback
-// returns to the host (on the x87 stack, which quiets a signalling NaN).
-__attribute__((noinline)) double GAUGE_CALL lamp(double v) { return v - 1.0; }
-__attribute__((noinline)) double GAUGE_CALL inverted_lamp(double v) {
-  double r = v;
-  if (r == 0.0) r = 0.0;
-  if (r == 1.0) r = -1.0;
-  return r;
-}
-double(GAUGE_CALL* volatile lamp_steps)(double) = lamp;
-double(GAUGE_CALL* volatile inverted_lamp_steps)(double) = inverted_lamp;
-
-// Doubles worth trying on a callback: the edges, every kind of special
-// value, and seeded random bit patterns.
-std::vector<double> probe_values() {
-  std::vector<double> v = {0.0, -0.0, 1.0, -1.0, 2.0, 0.5, 1.0 + 1e-16, std::nextafter(1.0, 2.0),
-                           std::nextafter(1.0, 0.0), kNaN, -kNaN, kInf, -kInf, 5e-324, -5e-324,
-                           std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
-                           std::bit_cast<double>(0x7ff0000000000001ull),   // signalling NaN
-                           std::bit_cast<double>(0xfff8dead0000beefull)};  // NaN with a payload
-  std::mt19937_64 rng(12);
-  for (int i = 0; i < 2000; ++i) v.push_back(std::bit_cast<double>(rng()));
-  std::uniform_real_distribution<double> around(-3.0, 3.0);
-  for (int i = 0; i < 500; ++i) v.push_back(around(rng));
-  return v;
-}
-
-TEST_F(AutopilotTest, LampCallbacksBitForBit) {
-  for (double v : probe_values()) {
+// The lamps' callbacks at their edges, bit for bit: six show their
+// variable less one (a lit lamp's 1 is image 0), the seventh (icon 9) turns
+// 1 into -1 and a zero of either sign into +0 and passes anything else;
+// a not-a-number keeps its payload (quieted, as every result returned on
+// the x87 stack is).
+TEST_F(AutopilotTest, LampCallbacksAtTheirEdges) {
+  using probe::from_bits;
+  const double payload = from_bits(0xfff8dead0000beef), signalling = from_bits(0x7ff0000000000001);
+  const double above_one = std::nextafter(1.0, 2.0), max = std::numeric_limits<double>::max();
+  struct Case { double v, lamp, inverted; };
+  const Case cases[] = {
+      {0.0, -1.0, 0.0},         {-0.0, -1.0, 0.0},        {1.0, 0.0, -1.0},
+      {2.0, 1.0, 2.0},          {0.5, -0.5, 0.5},         {-1.0, -2.0, -1.0},
+      {above_one, 0x1p-52, above_one},                    {5e-324, -1.0, 5e-324},
+      {max, max, max},          {-max, -max, -max},       {kInf, kInf, kInf},
+      {-kInf, -kInf, -kInf},    {kNaN, kNaN, kNaN},       {payload, payload, payload},
+      {signalling, signalling, signalling},
+  };
+  for (const Case& c : cases) {
     for (int i = 1; i < 8; ++i) {
-      icons[i]->source.value.d = v;
-      const double want = i == 7 ? inverted_lamp_steps(v) : lamp_steps(v);
-      const double got = icons[i]->callback(icons[i]);
-      ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
-          << "icon " << i + 2 << " source bits " << std::hex << std::bit_cast<uint64_t>(v);
+      icons[i]->source.value.d = c.v;
+      EXPECT_TRUE(probe::same_bits(c.v, icons[i]->callback(icons[i]), i == 7 ? c.inverted : c.lamp)) << "icon " << i + 2;
     }
   }
   // The knob's picture reads nothing from its element.

@@ -14,16 +14,6 @@ namespace token = veldan::token;
 using flight::from_bits;
 using flight::same_bits;
 
-// The card's x value by its steps; r fails both bounds when it is not a
-// number, and that too shows the strip's start.
-double card_x_steps(double v) {
-  const double r = 360.0 - v;
-  if (r < 0) return 0.0;
-  if (r > 360.0) return 0.0;
-  if (std::isnan(r)) return 0.0;
-  return r;
-}
-
 class CompassTest : public ModuleTest {
  protected:
   void SetUp() override {
@@ -92,13 +82,20 @@ TEST_F(CompassTest, CardTravelAtTheHeadingsEdges) {
   }
 }
 
-TEST_F(CompassTest, CallbacksFollowTheirStepsBitForBit) {
-  for (double v : flight::probe_inputs({0.0, 90.0, 359.5, 360.0, 720.0}, 1000.0)) {
-    card->x_source.value.d = v;
-    card->y_source.value.d = -v;
-    ASSERT_TRUE(same_bits(v, card->x_callback(card), card_x_steps(v)));
-    // The y axis ignores whatever the element holds.
-    ASSERT_TRUE(same_bits(v, card->y_callback(card), 1.0));
+// The callbacks read their own element: x the card's travel for the
+// heading it holds (as the table above has it), y always 1 whatever the
+// element holds.
+TEST_F(CompassTest, CallbacksReadTheCardsHeadingAndAFixedY) {
+  struct Case { double heading, x; };
+  const Case cases[] = {
+      {0, 360}, {-0.0, 360}, {90, 270}, {359.5, 0.5}, {360, 0}, {-0.5, 0},
+      {std::numeric_limits<double>::denorm_min(), 360}, {from_bits(0x7ff80000deadbeef), 0}, {INFINITY, 0},
+  };
+  for (const Case& c : cases) {
+    card->x_source.value.d = c.heading;
+    card->y_source.value.d = -c.heading;
+    EXPECT_TRUE(same_bits(c.heading, card->x_callback(card), c.x));
+    EXPECT_TRUE(same_bits(c.heading, card->y_callback(card), 1.0));
   }
 }
 

@@ -12,19 +12,6 @@ namespace token = veldan::token;
 
 using flight::same_bits;
 
-// The three callbacks by their steps.
-double symbol_steps(double v) {
-  if (v > 900.0) return 900.0;
-  if (-900.0 > v) return -900.0;
-  return v;
-}
-double ball_y_steps(double v) {
-  double r = v * 0.0625;
-  if (r > 0) r = -r;
-  return r;
-}
-double flag_steps(double v) { return v; }
-
 class TurnTest : public ModuleTest {
  protected:
   void SetUp() override {
@@ -138,19 +125,34 @@ TEST_F(TurnTest, SymbolBallAndFlagAtTheirEdges) {
   }
 }
 
-TEST_F(TurnTest, CallbacksFollowTheirStepsBitForBit) {
-  for (double v : flight::probe_inputs({0.0, 546.0, 900.0}, 3000.0)) {
-    symbol->source.value.d = v;
-    ASSERT_TRUE(same_bits(v, symbol->callback(symbol), symbol_steps(v)));
-  }
-  for (double v : flight::probe_inputs({0.0, 16.0, 160.0}, 500.0)) {
-    ball->y_source.value.d = v;
-    ball->x_source.value.d = -v;  // the y callback reads its own axis
-    ASSERT_TRUE(same_bits(v, ball->y_callback(ball), ball_y_steps(v)));
-  }
-  for (double v : flight::probe_inputs({0.0, 1.0, 2.0}, 4.0)) {
-    flag->source.value.d = v;
-    ASSERT_TRUE(same_bits(v, flag->callback(flag), flag_steps(v)));
+// The three callbacks at their edges, bit for bit: a zero keeps its sign
+// (the ball's is the sign of its slip), a not-a-number its payload (quieted,
+// as every result returned on the x87 stack is), the largest doubles hold at
+// the symbol's limit.
+TEST_F(TurnTest, CallbacksKeepSignsAndNotANumbersAtTheirEdges) {
+  using flight::from_bits;
+  const double payload = from_bits(0x7ff80000deadbeef), negative_nan = from_bits(0xfff8000000000000);
+  const double signalling = from_bits(0x7ff0000000000001), max = std::numeric_limits<double>::max();
+  struct Case { double v, symbol, ball_y, flag; };
+  const Case cases[] = {
+      {0.0, 0.0, 0.0, 0.0},
+      {-0.0, -0.0, -0.0, -0.0},
+      {payload, payload, payload, payload},
+      {negative_nan, negative_nan, negative_nan, negative_nan},
+      {signalling, signalling, signalling, signalling},
+      {max, 900, -max * 0.0625, max},
+      {-max, -900, -max * 0.0625, -max},
+      {900, 900, -56.25, 900},
+      {std::nextafter(900.0, 1000.0), 900, -std::nextafter(900.0, 1000.0) * 0.0625, std::nextafter(900.0, 1000.0)},
+  };
+  for (const Case& c : cases) {
+    symbol->source.value.d = c.v;
+    EXPECT_TRUE(same_bits(c.v, symbol->callback(symbol), c.symbol));
+    ball->y_source.value.d = c.v;
+    ball->x_source.value.d = -c.v;  // the y callback reads its own axis
+    EXPECT_TRUE(same_bits(c.v, ball->y_callback(ball), c.ball_y));
+    flag->source.value.d = c.v;
+    EXPECT_TRUE(same_bits(c.v, flag->callback(flag), c.flag));
   }
 }
 

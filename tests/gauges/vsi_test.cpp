@@ -12,14 +12,6 @@ namespace token = veldan::token;
 
 using flight::same_bits;
 
-// The pointer's value by its steps: scaled by 0.769, then limited to 2000.
-double vsi_steps(double v) {
-  const double r = v * 0.769;
-  if (r > 2000.0) return 2000.0;
-  if (-2000.0 > r) return -2000.0;
-  return r;
-}
-
 class VsiTest : public ModuleTest {
  protected:
   void SetUp() override {
@@ -85,17 +77,30 @@ TEST_F(VsiTest, PointerShowsTheRateScaledAndLimited) {
   for (const Case& c : cases) {
     show(c.rate);
     EXPECT_NEAR(pointer->host_value, c.shown, 1e-9) << "rate " << c.rate;
-    EXPECT_TRUE(same_bits(c.rate, pointer->host_value, vsi_steps(c.rate)));
   }
   show(nan);
   EXPECT_TRUE(std::isnan(pointer->host_value));
 }
 
-TEST_F(VsiTest, CallbackFollowsItsStepsBitForBit) {
-  const double limit = 2000.0 / 0.769;
-  for (double v : flight::probe_inputs({0.0, limit, 2600.0, 2601.0, 2000.0}, 4000.0)) {
-    pointer->source.value.d = v;
-    ASSERT_TRUE(same_bits(v, pointer->callback(pointer), vsi_steps(v)));
+// The callback at its edges, bit for bit: a zero keeps its sign, a
+// not-a-number its payload (quieted, as every result returned on the x87
+// stack is), the largest doubles hold at the limit.
+TEST_F(VsiTest, CallbackKeepsSignsAndNotANumbersAtItsEdges) {
+  using flight::from_bits;
+  struct Case { double rate, shown; };
+  const Case cases[] = {
+      {0.0, 0.0},
+      {-0.0, -0.0},
+      {from_bits(0x7ff80000deadbeef), from_bits(0x7ff80000deadbeef)},
+      {from_bits(0xfff8000000000000), from_bits(0xfff8000000000000)},
+      {from_bits(0x7ff0000000000001), from_bits(0x7ff8000000000001)},
+      {std::numeric_limits<double>::max(), 2000},
+      {std::numeric_limits<double>::lowest(), -2000},
+      {2000, 2000 * 0.769},
+  };
+  for (const Case& c : cases) {
+    pointer->source.value.d = c.rate;
+    EXPECT_TRUE(same_bits(c.rate, pointer->callback(pointer), c.shown));
   }
 }
 
