@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/contract_checks.h"
 #include "cli/panel_open.h"
 #include "cli/values.h"
 #include "window/view.h"
@@ -40,6 +41,7 @@ int run_view_command(ViewCommandOptions o) {
   PanelFile file;
   int status = kExitOk;
   if (!open_panel("view", session, renderer, o.panel, o.module, &file, &status)) return status;
+  if (!contract_checks_allow("view", session.host, all_gauges(session.host), &status)) return status;
   o.view.panel_path = o.panel;
   char full[MAX_PATH];
   if (GetFullPathNameA(o.panel.c_str(), MAX_PATH, full, nullptr)) o.view.panel_path = full;
@@ -58,6 +60,7 @@ std::function<int()> define(Arguments& command) {
   command.add_option("--record", o->view.record,
                      "write what you do (clicks, keys) as a scenario that fly replays to the same tokens");
   command.add_flag("--paused", o->view.paused, "pause after the first frame");
+  add_force_option(command);
   command.add_option("--quit-after", o->view.quit_after, "close after this many seconds of flight (default: never)")
       ->type_name("SECONDS")
       ->check(number_in(0.0, true, 360000.0));

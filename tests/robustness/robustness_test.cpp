@@ -345,6 +345,12 @@ TEST(ContractChecks, EveryRunningCommandMakesThem) {
   std::ofstream(scenario) << "gauges = [\"Attitude\"]\n[[step]]\nadvance = 1\n";
   const std::string broken = fixture("fixture_linkage.dll");
   const std::string png = std::string(temp) + "panelhost_contract.png";
+  // A panel file of the broken module's one gauge, the module beside it under the name it gives.
+  const std::string aircraft = std::string(temp) + "panelhost_contract_panel";
+  CreateDirectoryA(aircraft.c_str(), nullptr);
+  CopyFileA(broken.c_str(), (aircraft + "\\VELDAN_GAUGE.dll").c_str(), FALSE);
+  std::ofstream(aircraft + "\\panel.cfg") << "[Window Titles]\nWindow00=Main panel\n[Window00]\nsize_mm=100,100\n"
+                                               "ident=MAIN_PANEL\ngauge00=VELDAN_GAUGE!Attitude, 0, 0, 100\n";
   const std::vector<Invocation> runs = {
       {{"frame", broken, "Attitude"}, ""},
       {{"render", broken, "Attitude", png}, ""},
@@ -353,6 +359,7 @@ TEST(ContractChecks, EveryRunningCommandMakesThem) {
       {{"click", broken, "Attitude", "15", "15"}, ""},
       {{"tooltip", broken, "Attitude", "15", "15"}, ""},
       {{"fly", scenario, "--module", broken, "--out", std::string(temp) + "panelhost_contract_fly"}, ""},
+      {{"view", "--panel", aircraft + "\\panel.cfg", "--quit-after", "1"}, ""},
   };
   const std::vector<panel::ChildOutcome> o = run_all(runs);
   for (size_t i = 0; i < runs.size(); ++i) {
