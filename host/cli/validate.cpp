@@ -12,6 +12,7 @@
 #include "cli/session.h"
 #include "cli/validate_output.h"
 #include "cli/values.h"
+#include "core/format.h"
 #include "probe/child_runner.h"
 #include "validate/validator.h"
 
@@ -51,6 +52,7 @@ struct LiveOutput {
   bool quiet = false;
   bool colour = false;
   bool progress = false;
+  bool verbose = false;  // each line with how long its check ran
   int done = 0;
 };
 LiveOutput live;
@@ -58,10 +60,19 @@ LiveOutput live;
 // Each result is printed as it comes, so that nothing is lost if the run ends early.
 void print_result(const CheckResult& result) {
   ++live.done;
-  if (live.progress) std::fprintf(stderr, "\r\x1b[K[%d] %s", live.done, result.name().c_str());
+  const size_t total = results_expected();
+  if (live.progress) {
+    if (total >= static_cast<size_t>(live.done)) {
+      std::fprintf(stderr, "\r\x1b[K[%d/%zu] %s", live.done, total, result.name().c_str());
+    } else {
+      std::fprintf(stderr, "\r\x1b[K[%d] %s", live.done, result.name().c_str());
+    }
+  }
   if (live.lines && !(live.quiet && result.status == CheckStatus::Pass)) {
     if (live.progress) std::fputs("\r\x1b[K", stderr);
-    std::fputs(result_line(result, live.colour).c_str(), stdout);
+    std::string line = result_line(result, live.colour);
+    if (live.verbose) line.insert(line.size() - 1, format("  (%.3f s)", result.seconds));
+    std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
   }
   if (live.progress) std::fflush(stderr);
@@ -128,6 +139,7 @@ int run_validate(const ValidateCliOptions& o) {
   const bool to_stdout = o.output.empty() && o.format != "text";
   live.lines = !to_stdout;
   live.quiet = o.quiet;
+  live.verbose = o.verbose;
   live.colour = o.colour == "always" || (o.colour == "auto" && on_terminal(1) && !std::getenv("NO_COLOR"));
   live.progress = !o.quiet && on_terminal(2);
   ValidateOptions options{.only = only, .time_limit = o.timeout, .expect = expect, .parallel = static_cast<unsigned>(o.jobs)};
@@ -191,7 +203,8 @@ std::function<int()> define(Arguments& command) {
                      "for any other module); checked by the manifest check, a MISSING row per expected gauge absent")
       ->type_name("WHAT");
   command.add_flag("--quiet", o->quiet, "print only the checks that did not pass, and the summary");
-  command.add_flag("--verbose", o->verbose, "after the results, list again every check that did not pass");
+  command.add_flag("--verbose", o->verbose,
+                   "each result with how long its check ran, and after them every check that did not pass again");
   command.add_option("--color", o->colour, "auto (default: on a terminal, unless NO_COLOR is set), always or never")
       ->type_name("WHEN")
       ->check(one_of({"auto", "always", "never"}));
@@ -210,7 +223,7 @@ std::function<int()> define(Arguments& command) {
       "The checks run one after another in a child process, each with a time limit; after a check that crashed, "
       "timed out or saw the module break a rule, a new child goes on with the next. Each result is PASS, FAIL with "
       "the reason, "
-      "MISSING for a gauge the module does not provide yet, SKIPPED where there is nothing to check, CRASHED for a "
+      "MISSING for a gauge the manifest (--expect) expects and the module does not provide yet, SKIPPED where there is nothing to check, CRASHED for a "
       "fault inside a check (naming the call into the module and the address), or TIMEOUT for a check that did not "
       "end in time; the run goes on, and each result is printed as it comes.\n"
       "Exit status: 0 all passed, 1 a check failed, crashed or timed out, 2 a bad command line or a file that cannot "

@@ -40,6 +40,8 @@ void read_gauge_names(const CheckContext& context) {
 
 // A gauge-scope row's gauge: its name in the module, else the name the
 // expectations give it, else its index.
+std::atomic<size_t> expected_results{0};
+
 std::string gauge_label(const Check& check, size_t gauge) {
   if (check.scope != CheckScope::Gauge) return "";
   if (gauge < GAUGE_COUNT && !gauge_names[gauge].empty()) return gauge_names[gauge];
@@ -451,6 +453,7 @@ class ChildRun {
   // file's own checks run here as their turn comes.
   void emit() {
     if (!listed_) return;
+    expected_results = 1 + rows_.size();
     while (next_ < rows_.size()) {
       Pending& p = rows_[next_];
       if (p.row.check->reads == CheckReads::FileOnly && !p.result) {
@@ -565,6 +568,8 @@ ValidationReport validate_module(const std::string& path, const ValidateOptions&
   }
   return report;
 }
+
+size_t results_expected() { return expected_results; }
 
 int run_validation_child(const std::string& path, const std::string& task_text, const std::string& result_file,
                          double time_limit) {

@@ -72,6 +72,11 @@ ValidationReport validate_module(const std::string& path, const ValidateOptions&
                                  std::span<const Check> registry = checks(),
                                  void (*on_result)(const CheckResult&) = nullptr);
 
+// How many results the validation under way gives in all, once the
+// children have listed the report's rows (its progress: n of these); 0
+// before, and in process.
+size_t results_expected();
+
 // The child's side: loads the module, reads the gauge table, lists the
 // report's rows and runs those the task (child_protocol.h) names, saying
 // each as it goes into result_file; it stops after a row during which the

@@ -262,6 +262,9 @@ TEST(CliTest, ValidateChoosesChecksInAnyOrder) {
   }
   Ran r = panelhost({"validate", m, "--in-process", "--check", "exports", "--quiet"});
   EXPECT_EQ(r.out, "validation: 2 passed, 0 failed, 0 missing, 0 skipped, 0 crashed\n");
+  r = panelhost({"validate", m, "--in-process", "--check", "exports", "--verbose"});
+  EXPECT_NE(r.out.find("in \"VELDAN_GAUGE.dll\"  ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" s)\n"), std::string::npos) << r.out;
   r = panelhost({"validate", m, "--in-process", "--check", "exports", "--color", "always"});
   EXPECT_NE(r.out.find("\x1b[32mPASS\x1b[0m    exports"), std::string::npos) << r.out;
 }
