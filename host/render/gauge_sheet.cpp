@@ -71,12 +71,17 @@ double third(double lo, double hi, int k) { return lo + (hi - lo) * (k + 1) / 4.
 }  // namespace
 
 int pose_count(GAUGEHDR* gauge) {
-  int n = 3;
+  int images = 1;       // of its largest icon
+  bool moves = false;   // a needle, slider, moving image or sprite
   for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
-    if (e->element_type == ELEMENT_TYPE_ICON)
-      n = std::max(n, std::min(reinterpret_cast<ELEMENT_ICON*>(e)->picture_count, kMostPoses));
+    if (e->element_type == ELEMENT_TYPE_ICON) {
+      images = std::max(images, std::min(reinterpret_cast<ELEMENT_ICON*>(e)->picture_count, kMostPoses));
+    } else if (e->element_type == ELEMENT_TYPE_NEEDLE || e->element_type == ELEMENT_TYPE_SLIDER ||
+               e->element_type == ELEMENT_TYPE_MOVING_IMAGE || e->element_type == ELEMENT_TYPE_SPRITE) {
+      moves = true;
+    }
   });
-  return n;
+  return moves ? std::max(3, images) : images;
 }
 
 std::vector<double> pose_gauge(GAUGEHDR* gauge, int pose, std::string* notes) {

@@ -15,8 +15,11 @@
 
 namespace panel {
 
-// How many poses the sheet draws of a gauge: three, or as many as the
-// images of its largest icon (each fuel selector position).
+// How many poses the sheet draws of a gauge: three where something moves
+// along a range (needles, sliders, moving images, sprites), or as many as
+// the images of its largest icon if that is more (each fuel selector
+// position); a gauge of icons alone once per image, one with nothing that
+// moves once.
 int pose_count(GAUGEHDR* gauge);
 
 // Sets the installed gauge's needles, sliders, moving images and sprites to

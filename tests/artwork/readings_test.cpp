@@ -288,17 +288,19 @@ TEST_F(ReadingsTest, Vor1BarsLieOnTheirDotRowsAtZeroAndClearOfTheWindows) {
 
 namespace {
 
-// The gauge sheet shows every picture that moves at more than one place:
-// the attitude indicator's three poses (bank and pitch) and the fuel
-// selector's four (each position) all differ.
+// The gauge sheet shows every picture that moves at more than one place,
+// and no pose twice: the attitude indicator's three poses (bank and pitch),
+// the fuel selector's four (each position) and the temperature's two (each
+// unit) all differ; the map, where nothing moves, is drawn once.
 TEST_F(ReadingsTest, SheetDrawsPicturesThatMoveAtEachPose) {
-  for (const char* name : {"Attitude", "Fuel_Selector"}) {
+  const std::pair<const char*, int> gauges[] = {{"Attitude", 3}, {"Fuel_Selector", 4}, {"Temperature", 2}, {"FlightMap", 1}};
+  for (const auto& [name, expected] : gauges) {
     SCOPED_TRACE(name);
     GAUGEHDR* g = host.module().find_gauge(name);
     ASSERT_TRUE(host.gauges().install(g));
     host.clock().tick();
     const int poses = panel::pose_count(g);
-    EXPECT_EQ(poses, std::string(name) == "Fuel_Selector" ? 4 : 3);
+    EXPECT_EQ(poses, expected);
     std::vector<Canvas> drawn;
     for (int k = 0; k < poses; ++k) {
       panel::pose_gauge(g, k);
