@@ -31,7 +31,7 @@ std::vector<panel::ChildOutcome> run_all(const std::vector<Invocation>& runs, do
   std::vector<panel::ChildJob> jobs;
   for (const Invocation& r : runs) jobs.push_back({r.args, time_limit, panelhost(), r.folder});
   std::vector<panel::ChildOutcome> out(runs.size());
-  // The validations run their checks in parallel themselves.
+  // A few at once: each validation has a child of its own running besides.
   panel::run_children(jobs, 3, [&](size_t i, const panel::ChildOutcome& o) { out[i] = o; });
   return out;
 }
