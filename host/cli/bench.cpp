@@ -278,7 +278,8 @@ void measure_panel(const std::string& module, const std::string& out_dir, int ru
 
   // One guarded call of a function that does nothing, the way every call into the module is made.
   constexpr int kCalls = 100000;
-  const std::string what = "the bench's empty call";
+  // Kept for the call site: it outlives the module's note of the frames' calls.
+  static const std::string what = "the bench's empty call";
   // Inside a frame, as a value callback is called (the heaps are walked at
   // the frame's end as often as a twentieth of the time allows).
   const double guarded_call = median_seconds(runs, [&] {

@@ -163,7 +163,7 @@ void Gauges::update_text(ELEMENT_STRING* e) {
   buffer.arm();
   const std::string& what = names_.of(&e->header, Callback::String);
   const GuardResult run = guarded([&] { value = stdcall_checked(e->callback, e); }, what.c_str(), CallName::Kept);
-  module_.after_call(what, run, false);
+  module_.after_call(what, run, false, CallName::Kept);
   const size_t length = buffer.written_length();
   const size_t before = buffer.written_before();
   buffer.terminate();

@@ -14,6 +14,7 @@ Gauges::Gauges(LoadedModule& module, sim::World& world) : module_(module), world
 
 Gauges::~Gauges() {
   remove_all();
+  module_.copy_frame_call_names();  // the calls' names go with this
   module_.on_unload(nullptr);
 }
 
@@ -54,6 +55,7 @@ bool Gauges::install(GAUGEHDR* gauge, float display_scale) {
   walk_elements(gauge->element_list[0], static_cast<ELEMENT_HEADER*>(nullptr), prepare,
                 [](const ELEMENT_HEADER*, WalkStop, size_t) { return true; });
   installed_.push_back(gauge);
+  module_.copy_frame_call_names();
   names_.clear();
   const uint32_t instance = static_cast<uint32_t>(installed_.size());
   const std::string name = gauge_name(gauge);
@@ -68,6 +70,7 @@ void Gauges::remove(GAUGEHDR* gauge) {
   for (auto it = installed_.begin(); it != installed_.end(); ++it) {
     if (*it != gauge) continue;
     installed_.erase(it);
+    module_.copy_frame_call_names();
     names_.clear();
     module_.call("the kill routine of " + gauge_name(gauge), [&] { stdcall_checked(gauge->kill); });
     if (!readable_memory(gauge->element_list, sizeof(void*))) return;

@@ -102,7 +102,7 @@ void LoadedModule::unload() {
   if (active_ == this) active_ = nullptr;
 }
 
-void LoadedModule::after_call(const std::string& what, const GuardResult& result, bool report_fault) {
+void LoadedModule::after_call(const std::string& what, const GuardResult& result, bool report_fault, CallName name) {
   // First: a function of the wrong calling convention is the cause of what
   // may follow from it.
   if (const int32_t left = take_stack_error()) {
@@ -132,8 +132,14 @@ void LoadedModule::after_call(const std::string& what, const GuardResult& result
   if (!heap_damaged_) {
     const bool in_frame = frame_depth_ > 0 && heap_checks_ == HeapChecks::EveryFrame;
     if (in_frame) {
-      if (frame_calls_++ == 0) frame_first_call_ = what;
-      frame_last_call_ = what;
+      if (name == CallName::Kept) {
+        if (frame_calls_ == 0) frame_first_call_ = &what;
+        frame_last_call_ = &what;
+      } else {
+        if (frame_calls_ == 0) frame_first_call_ = &(frame_first_copy_ = what);
+        frame_last_call_ = &(frame_last_copy_ = what);
+      }
+      ++frame_calls_;
     }
     if (const std::string heap = in_frame ? std::string() : heap_damage(); !heap.empty()) {
       heap_damaged_ = true;
@@ -163,10 +169,16 @@ void LoadedModule::check_heaps() {
     heap_damaged_ = true;
     log_.add_fault(format("one of the %u calls into the module in frames since the heaps were last found sound, from %s "
                           "to %s, damaged ",
-                          static_cast<unsigned>(frame_calls_), frame_first_call_.c_str(), frame_last_call_.c_str()) +
+                          static_cast<unsigned>(frame_calls_), frame_first_call_->c_str(), frame_last_call_->c_str()) +
                    heap + " (validate names the call)");
   }
   frame_calls_ = 0;
+}
+
+void LoadedModule::copy_frame_call_names() {
+  if (frame_calls_ == 0) return;
+  if (frame_first_call_ != &frame_first_copy_) frame_first_call_ = &(frame_first_copy_ = *frame_first_call_);
+  if (frame_last_call_ != &frame_last_copy_) frame_last_call_ = &(frame_last_copy_ = *frame_last_call_);
 }
 
 GAUGEHDR* LoadedModule::gauge(size_t index) const {

@@ -90,7 +90,7 @@ class LoadedModule {
     if (!outer) current_call_ = &what;
     const GuardResult result = guarded(std::forward<F>(f), what.c_str(), name);
     current_call_ = outer;
-    after_call(what, result, true);
+    after_call(what, result, true, name);
     return result;
   }
   // The same for a call whose name is kept for its call site (core/call_names.h):
@@ -101,8 +101,10 @@ class LoadedModule {
   }
   // After a guarded call made by other means: the crash counted (and, with
   // report_fault, told), the floating-point controls, the service table
-  // pointer and the heaps checked.
-  void after_call(const std::string& what, const GuardResult& result, bool report_fault);
+  // pointer and the heaps checked. A kept name (CallName::Kept) is pointed
+  // at, not copied, until the heaps are next walked.
+  void after_call(const std::string& what, const GuardResult& result, bool report_fault,
+                  CallName name = CallName::Copied);
 
   // The process heap and the C runtime's heap are validated after every
   // call into the module (EveryCall, the validator's way), or after every
@@ -118,6 +120,9 @@ class LoadedModule {
   // The heaps walked now for the calls of frames since the last walk; a
   // running command calls it before it reports.
   void check_heaps();
+  // Called before kept names of calls are freed or changed: the names of the
+  // first and last calls of frames since the last walk are copied.
+  void copy_frame_call_names();
 
   // What the module did through the service table and what calls into it did.
   ModuleLog& log() { return log_; }
@@ -178,7 +183,11 @@ class LoadedModule {
   int frame_depth_ = 0;
   size_t frame_calls_ = 0;  // calls in frames since the heaps were last walked
   uint64_t next_heap_walk_ = 0;
-  std::string frame_first_call_, frame_last_call_;
+  // The first and last calls of frames since the last walk: a kept name
+  // where the call had one, else the copy beside it.
+  const std::string* frame_first_call_ = nullptr;
+  const std::string* frame_last_call_ = nullptr;
+  std::string frame_first_copy_, frame_last_copy_;
 };
 
 }  // namespace panel
