@@ -226,7 +226,8 @@ TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
       {"fixture_stack_overflow.dll", "stack overflow"},
       {"fixture_string_overflow.dll", "2001 bytes"},
       {"fixture_heap_damage.dll", "before its text buffer"},
-      {"fixture_heap_crt.dll", "damaged the C runtime's heap"},
+      // named with the first and last of the frames' calls since the last walk
+      {"fixture_heap_crt.dll", "from the update routine of \"Attitude\" to the draw routine of \"Attitude\", damaged the C runtime's heap"},
       {"fixture_service_table.dll", "rewrote ImportTable's service table pointer"},
       {"fixture_import_table_read_only.dll", "ImportTable lies in read-only data"},
       {"fixture_import_table_code.dll", "ImportTable lies in code"},
