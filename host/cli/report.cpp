@@ -34,6 +34,7 @@ struct ReportOptions {
   std::string dir;
   std::string panel;
   std::string scenario;
+  std::string expect;  // as validate --expect; empty: by the module's name
   double timeout = 10.0;
 };
 
@@ -204,10 +205,13 @@ int run_report(const ReportOptions& o) {
   if (!make_folder("report", o.dir)) return kExitFailed;
   // The validation, in child processes as validate runs it.
   say("validating");
-  const std::string expect = default_expectations(o.module);
+  const std::string expect = o.expect.empty() ? default_expectations(o.module) : o.expect;
   std::optional<Expectations> expectations;
   std::string expect_error;
-  read_expectations(expect, &expectations, &expect_error);
+  if (!read_expectations(expect, &expectations, &expect_error)) {
+    std::fprintf(stderr, "panelhost report: --expect: %s\n", expect_error.c_str());
+    return kExitBadInput;
+  }
   set_expected(std::move(expectations));
   const ValidationReport report = validate_module(
       o.module, {.child_program = own_program_path(), .time_limit = o.timeout, .expect = expect}, checks());
@@ -324,6 +328,10 @@ std::function<int()> define(Arguments& command) {
       ->required();
   command.add_option("--panel", o->panel, "a panel file: each of its windows drawn on the page");
   command.add_option("--scenario", o->scenario, "a scenario to fly: its expectations, pictures and plots on the page");
+  command.add_option("--expect", o->expect,
+                     "the manifest the validation applies, as validate --expect (VELDAN_GAUGE, FILE or none; by default "
+                     "VELDAN_GAUGE for a module named VELDAN_GAUGE.dll, else none)")
+      ->type_name("WHAT");
   command.add_option("--timeout", o->timeout, "seconds each check may take (default 10)")
       ->type_name("SECONDS")
       ->check(number_in(0.0, false, 3600.0));
