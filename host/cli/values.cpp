@@ -106,6 +106,10 @@ ValueCheck failure_key() {
           text = std::to_string(f->key);
         } else if (!parse_uint32(text, &v)) {
           return "\"" + text + "\" is not an unsigned 32-bit number or a failure key's name (panelhost tables lists them)";
+        } else if (!veldan::find_failure(v)) {
+          return "\"" + text + "\" is not a failure key the host knows (panelhost tables lists them)";
+        } else {
+          text = std::to_string(v);
         }
         return "";
       },

@@ -249,6 +249,9 @@ std::optional<Fault> read_failure(const StepInput& in, Step* step) {
     return Fault{line_of(in.node), in.action + " names a failure key by its number or name: " + in.action +
                                        " = \"ELECTRICAL_BUS\""};
   }
+  if (!veldan::find_failure(static_cast<uint32_t>(*key))) {
+    return Fault{line_of(in.node), "unknown failure key " + std::to_string(*key) + " (panelhost tables lists them)"};
+  }
   step->token = static_cast<uint32_t>(*key);
   return std::nullopt;
 }

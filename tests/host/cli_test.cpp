@@ -57,6 +57,7 @@ TEST(CliTest, BadCommandLinesGiveOneLineNamingTheOptionAndStatus2) {
       {{"info"}, "panelhost info: MODULE is required"},
       {{"info", m, "--format", "xml"}, "panelhost info: --format"},
       {{"frame", m, "Attitude", "--failure", "-3"}, "--failure: \"-3\" is not an unsigned 32-bit number"},
+      {{"frame", m, "Attitude", "--failure", "999"}, "--failure: \"999\" is not a failure key the host knows"},
       {{"frame", m, "Attitude", "--scale", "2"}, "panelhost frame: The following arguments were not expected"},
       {{"frame", m}, "panelhost frame: GAUGE is required"},
       {{"click", m, "Altimetro", "4x", "5"}, "X: \"4x\" is not a whole number"},

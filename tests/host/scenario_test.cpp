@@ -155,6 +155,7 @@ TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
       {"[[step]]\nfail = \"bus\"\n", "flight.toml:2: unknown failure key \"bus\" (panelhost tables lists them)"},
       {"[[step]]\nfail = 2.5\n", "flight.toml:2: fail names a failure key by its number or name"},
       {"[[step]]\nrepair = 0\n", "flight.toml:2: repair names a failure key by its number or name"},
+      {"[[step]]\nfail = 9999\n", "flight.toml:2: unknown failure key 9999 (panelhost tables lists them)"},
       {"[[step]]\nfail = 20\nfor = 3\n", "flight.toml:3: a fail step has no key \"for\""},
       // Every file a scenario writes lies inside the output folder.
       {"[[step]]\npng = \"../../x.png\"\n", "flight.toml:2: png \"../../x.png\" leads out of the output folder (--out)"},
