@@ -106,11 +106,22 @@ std::span<const Check> checks();
 // The check of that id, or null.
 const Check* find_check(std::string_view id);
 
+// A count with its noun in the right number: "1 element", "3 elements".
+inline std::string counted(size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 // The problems one check found: none is a PASS with the passing detail, any
 // a FAIL listing the first few.
 class Problems {
  public:
-  void add(std::string problem) { list_.push_back(std::move(problem)); }
+  // A problem already listed is not listed again.
+  void add(std::string problem) {
+    for (const std::string& p : list_) {
+      if (p == problem) return;
+    }
+    list_.push_back(std::move(problem));
+  }
   bool empty() const { return list_.empty(); }
   Outcome verdict(std::string passed_detail) const;
 

@@ -172,9 +172,9 @@ Outcome callbacks(CheckContext& c, size_t index) {
       if (host.log().crashes() > crashes) break;  // once is enough to say
     }
   }
-  return {CheckStatus::Pass, format("%u value callbacks called %u times with their sources at 0, typical values, "
-                                    "+-1e300, +-infinity and not a number",
-                                    unsigned(list.size()), calls)};
+  return {CheckStatus::Pass, counted(list.size(), "value callback", "value callbacks") + " called " +
+                                counted(calls, "time", "times") + (list.size() == 1 ? " with its sources" : " with their sources") +
+                                " at 0, typical values, +-1e300, +-infinity and not a number"};
 }
 
 // Each mouse function called at the middle of its rectangle, as a click
@@ -204,7 +204,8 @@ Outcome mouse_functions(CheckContext& c, size_t index) {
     }
     ++called;
   }
-  return {CheckStatus::Pass, format("%u mouse functions called at a point inside their rectangles", called)};
+  return {CheckStatus::Pass, counted(called, "mouse function", "mouse functions") +
+                                (called == 1 ? " called at a point inside its rectangle" : " called at a point inside their rectangles")};
 }
 
 // Each tooltip's text made, every argument callback called.
@@ -224,7 +225,7 @@ Outcome tooltips(CheckContext& c, size_t index) {
     (void)tooltip_text(*r, g);
     ++made;
   }
-  return {CheckStatus::Pass, format("%u tooltips made, each argument callback called", made)};
+  return {CheckStatus::Pass, counted(made, "tooltip", "tooltips") + " made, each argument callback called"};
 }
 
 // The gauge callback at every service point the host has.
@@ -320,9 +321,8 @@ Outcome texts(CheckContext& c, size_t index) {
   host.gauges().remove(g);
   for (const auto& [t, raw] : kept) world.write_raw(t, raw);
   for (size_t i = reported; i < host.log().element_violations().size(); ++i) p.add(host.log().element_violations()[i]);
-  return p.verdict(format("%u string(s), their text within the buffer over %u frames of 0, +-1, +-1e300, +-infinity "
-                          "and not a number on each source",
-                          unsigned(strings.size()), frames));
+  return p.verdict(counted(strings.size(), "string", "strings") + (strings.size() == 1 ? ", its text" : ", their text") + " within the buffer over " +
+                   counted(frames, "frame", "frames") + " of 0, +-1, +-1e300, +-infinity and not a number on each source");
 }
 
 }  // namespace panel::verify

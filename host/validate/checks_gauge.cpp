@@ -244,7 +244,7 @@ void tooltip_inserts(const MOUSERECT& r, const std::string& at, Problems& p) {
       continue;
     }
     if (n > r.event_id) {
-      p.add(at + format(": insert %%%u names no argument (%u arguments)", n, r.event_id));
+      p.add(at + format(": insert %%%u names no argument (", n) + counted(r.event_id, "argument", "arguments") + ")");
       continue;
     }
     const MOUSE_ARG& arg = r.api_data[n - 1];
@@ -361,7 +361,7 @@ Outcome elements(CheckContext& c, size_t index) {
     return p.verdict("");
   }
   walk.walk(top);
-  return p.verdict(format("%u elements, child lists and failure lists terminated", unsigned(walk.visited())));
+  return p.verdict(counted(walk.visited(), "element", "elements") + ", child lists and failure lists terminated");
 }
 
 Outcome mouse(CheckContext& c, size_t index) {
@@ -426,7 +426,7 @@ Outcome mouse(CheckContext& c, size_t index) {
     if (ended || r->type > MOUSE_RECT_TOOLTIP) break;
   }
   if (!ended) p.add("no end of list record");
-  return p.verdict(format("%u records, parents nested and closed, ended", unsigned(k + 1)));
+  return p.verdict(counted(k + 1, "record", "records") + ", parents nested and closed, ended");
 }
 
 // Every bitmap an element names is in the module's resources: an icon's
@@ -483,7 +483,8 @@ Outcome bitmaps(CheckContext& c, size_t index) {
         break;
     }
   }
-  return p.verdict(format("all %u bitmaps the elements name are in the module and decode", named));
+  return p.verdict(named == 1 ? std::string("the one bitmap the elements name is in the module and decodes")
+                              : format("all %u bitmaps the elements name are in the module and decode", named));
 }
 
 }  // namespace panel::verify

@@ -16,7 +16,7 @@ Outcome exports(CheckContext& c, size_t) {
     p.add("no export directory");
     return p.verdict("");
   }
-  if (file.exports.size() != 2) p.add(format("%u exports, expected exactly 2", unsigned(file.exports.size())));
+  if (file.exports.size() != 2) p.add(counted(file.exports.size(), "export", "exports") + ", expected exactly 2");
   struct Want { const char* name; uint32_t ordinal; };
   for (const Want& want : {Want{"ImportTable", 1}, Want{"Linkage", 2}}) {
     const PeExport* e = file.find_export(want.name);

@@ -93,6 +93,7 @@ const ValidateCase kValidateCases[] = {
     {"fixture_no_gauges.dll", "gauge-table", "FAIL", "the gauge table holds no gauge", 1},
     {"fixture_header.dll", "header \"Attitude\"", "FAIL", "the element list is not in the module", 1},
     {"fixture_tree_cycle.dll", "elements \"Attitude\"", "FAIL", "needle 101 is reached twice", 1},
+    {"fixture_tree_cycle.dll", "elements \"FlightMap\"", "PASS", "1 element, child lists", 1},
     {"fixture_table_count.dll", "elements \"Attitude\"", "FAIL", "a calibration table of 2147483647 entries", 1},
     {"fixture_bitmap_huge.dll", "bitmaps \"Attitude\"", "FAIL", "bitmap 110: claims 65536 x 65537 pixels", 1},
     {"fixture_bitmap_palette.dll", "bitmaps \"Attitude\"", "FAIL", "a palette of 300 colours", 1},
@@ -165,6 +166,10 @@ TEST(FixtureTable, ValidateNamesEachBrokenRuleAndFinishesItsReport) {
     ASSERT_FALSE(line.empty()) << c.check << " not in\n" << o.output;
     EXPECT_EQ(line.substr(0, line.find(' ')), c.status) << line;
     EXPECT_NE(line.find(c.words), std::string::npos) << line;
+    // A problem the walk meets more than once is said once.
+    if (std::string_view(c.fixture) == "fixture_tree_cycle.dll") {
+      EXPECT_EQ(line.find(';'), std::string::npos) << line;
+    }
   }
   // The dependency beside its module is found there: the module loads.
   EXPECT_EQ(report_line(outcomes.back().output, "load").rfind("PASS", 0), 0u) << outcomes.back().output;
