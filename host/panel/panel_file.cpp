@@ -1,8 +1,11 @@
 #include "panel/panel_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -344,9 +347,15 @@ bool read_panel(std::string_view text, const std::string& source, PanelFile* out
 }
 
 bool read_panel_file(const std::string& path, PanelFile* out, PanelProblems* problems) {
+  errno = 0;
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    problems->errors.push_back(path + ": cannot read the file");
+    const int why = errno;
+    std::error_code ignored;
+    const std::string reason = std::filesystem::is_directory(path, ignored) ? "it is a folder"
+                               : why                                        ? std::strerror(why)
+                                                                            : "";
+    problems->errors.push_back(path + ": cannot read the file" + (reason.empty() ? "" : ": " + reason));
     return false;
   }
   std::ostringstream text;

@@ -53,6 +53,7 @@ TEST(CliTest, BadCommandLinesGiveOneLineNamingTheOptionAndStatus2) {
       {{"frame", m, "vor2", "--var", "52=40000"}, "token 52 holds an int16, a whole number from -32768 to 32767"},
       {{"frame", m, "Fuel_Selector", "--var", "307=0x100000000"}, "is not 0x and at most 8 hex digits"},
       {{"frame", m, "Attitude", "--var", "80=0x1234567890ABCDEF0"}, "is not 0x and at most 16 hex digits"},
+      {{"render", "--panel", "nofile.cfg", "out.png"}, "panelhost render: nofile.cfg: cannot read the file: No such file"},
       {{"render", m, "Altimetro", "r.bmp"}, "OUT: \"r.bmp\" does not end in .png (the host writes PNG pictures only)"},
       {{"info"}, "panelhost info: MODULE is required"},
       {{"info", m, "--format", "xml"}, "panelhost info: --format"},
