@@ -145,6 +145,13 @@ int run(int argc, const char* const* argv) {
     for (const auto& [sub, run_command] : commands) {
       if (sub->parsed()) where += std::string(" ") + sub->get_name();
     }
+    // An unknown option before any command is named, not taken for a
+    // missing command.
+    const std::vector<std::string> left = app.remaining();
+    if (where == "panelhost" && !left.empty() && left.front().starts_with('-')) {
+      std::fprintf(stderr, "panelhost: no option \"%s\" (see panelhost --help)\n", left.front().c_str());
+      return kExitBadInput;
+    }
     std::fprintf(stderr, "%s: %s (see %s --help)\n", where.c_str(), e.what(), where.c_str());
     return kExitBadInput;
   }

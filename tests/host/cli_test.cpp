@@ -74,6 +74,8 @@ TEST(CliTest, BadCommandLinesGiveOneLineNamingTheOptionAndStatus2) {
       {{"hover"}, "panelhost: no command \"hover\""},
       {{"fly"}, "panelhost fly: SCENARIO is required"},
       {{}, "panelhost: A subcommand is required"},
+      {{"--bogus"}, "panelhost: no option \"--bogus\" (see panelhost --help)"},
+      {{"--timeout", "5"}, "panelhost: A subcommand is required"},
   };
   for (const Case& c : cases) {
     std::string line;
