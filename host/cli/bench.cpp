@@ -27,6 +27,7 @@
 #include "render/render.h"
 #include "scenario/player.h"
 #include "scenario/scenario.h"
+#include "scenario/scenario_panel.h"
 
 namespace panel::cli {
 
@@ -337,23 +338,6 @@ void measure_panel_frame(const std::string& module, const std::string& panel_pat
                   .floor_name = "the 18 Hz frame budget", .target = 1.0, .note = note});
 }
 
-// The scenario's panel file as fly finds it: as the scenario names it, else
-// panel/panel.cfg in its folder or the nearest one above; else empty.
-std::string scenario_panel(const std::string& scenario_path, const scenario::Scenario& flight) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path folder = fs::absolute(scenario_path, ec).parent_path();
-  if (!flight.panel.empty()) {
-    const fs::path named(flight.panel);
-    return (named.is_absolute() ? named : folder / named).string();
-  }
-  for (fs::path dir = folder; !dir.empty(); dir = dir.parent_path()) {
-    if (fs::is_regular_file(dir / "panel" / "panel.cfg", ec)) return (dir / "panel" / "panel.cfg").string();
-    if (dir == dir.parent_path()) break;
-  }
-  return {};
-}
-
 // The sample flight with and without its pictures, against the budget of
 // a thousand times real time.
 void measure_flight(const std::string& module, const std::string& path, const std::string& out_dir, std::vector<Figure>* out) {
@@ -366,7 +350,7 @@ void measure_flight(const std::string& module, const std::string& path, const st
   const double seconds = scenario::seconds_for(flight.total_frames);
   const std::string dir = out_dir + "/bench_flight";
   std::filesystem::create_directories(dir);
-  const std::string panel_path = scenario_panel(path, flight);
+  const std::string panel_path = scenario::panel_file_for(path, flight);
   auto fly = [&](const scenario::Scenario& f) {
     auto s = std::make_unique<Session>();
     Renderer renderer(s->host);

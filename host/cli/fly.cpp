@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "cli/command.h"
@@ -17,31 +16,9 @@
 #include "panel/panel_drawing.h"
 #include "scenario/player.h"
 #include "scenario/scenario.h"
+#include "scenario/scenario_panel.h"
 
 namespace panel::cli {
-
-namespace {
-
-
-// The scenario's panel file: as it names it, from the scenario's folder;
-// else panel/panel.cfg in that folder or the nearest one above it that has
-// one; else empty.
-std::string panel_path(const std::string& scenario_path, const scenario::Scenario& flight) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path folder = fs::absolute(scenario_path, ec).parent_path();
-  if (!flight.panel.empty()) {
-    const fs::path named(flight.panel);
-    return (named.is_absolute() ? named : folder / named).string();
-  }
-  for (fs::path dir = folder; !dir.empty(); dir = dir.parent_path()) {
-    if (fs::is_regular_file(dir / "panel" / "panel.cfg", ec)) return (dir / "panel" / "panel.cfg").string();
-    if (dir == dir.parent_path()) break;
-  }
-  return {};
-}
-
-}  // namespace
 
 int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json* document) {
   scenario::Scenario flight;
@@ -67,7 +44,7 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
   int refused = 0;
   if (!contract_checks_allow("fly", host, installed, &refused)) return refused;
   PanelFile panel;
-  const std::string panel_file = panel_path(options.scenario, flight);
+  const std::string panel_file = scenario::panel_file_for(options.scenario, flight);
   if (!panel_file.empty()) {
     PanelProblems problems;
     Renderer renderer(host);
