@@ -18,6 +18,7 @@
 
 #include "cli/command.h"
 #include "cli/session.h"
+#include "core/wall_clock.h"
 #include "image/dib_surface.h"
 #include "cli/panel_open.h"
 #include "panel/panel_drawing.h"
@@ -62,24 +63,13 @@ std::string program_folder() {
   return file.substr(0, file.find_last_of("\\/") + 1);
 }
 
-double now() {
-  static const double period = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return 1.0 / static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * period;
-}
-
 // The median of runs of f, each timed whole, in seconds.
 double median_seconds(int runs, const std::function<void()>& f) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    const double t0 = now();
+    const double t0 = now_seconds();
     f();
-    times.push_back(now() - t0);
+    times.push_back(now_seconds() - t0);
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -359,9 +349,9 @@ void measure_flight(const std::string& module, const std::string& path, const st
     if (panel_path.empty() ? !s->open(module) : !open_panel("bench", *s, renderer, panel_path, module, &panel, &status)) {
       return -1.0;
     }
-    const double t0 = now();
+    const double t0 = now_seconds();
     const scenario::FlightResult result = scenario::fly(s->host, f, dir, nullptr, panel_path.empty() ? nullptr : &panel);
-    const double t = now() - t0;
+    const double t = now_seconds() - t0;
     if (!result.passed) std::fprintf(stderr, "panelhost bench: the flight did not pass: %s\n", result.message.c_str());
     return t;
   };
@@ -393,13 +383,13 @@ double run_self(const std::string& arguments) {
   start.hStdOutput = nul;
   start.hStdError = nul;
   PROCESS_INFORMATION process{};
-  const double t0 = now();
+  const double t0 = now_seconds();
   if (!CreateProcessA(exe, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process)) {
     CloseHandle(nul);
     return -1;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
-  const double t = now() - t0;
+  const double t = now_seconds() - t0;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   CloseHandle(nul);

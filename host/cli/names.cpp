@@ -2,6 +2,7 @@
 
 #include "gauge_abi.h"
 #include "event_table.h"
+#include "input/cursor_names.h"
 
 namespace panel::cli {
 
@@ -11,16 +12,8 @@ std::string event_label(uint32_t event) {
 }
 
 std::string cursor_name(int32_t cursor) {
-  switch (cursor) {
-    case CURSOR_NONE: return "none";
-    case CURSOR_UP_ARROW: return "up arrow";
-    case CURSOR_DOWN_ARROW: return "down arrow";
-    case CURSOR_LEFT_ARROW: return "left arrow";
-    case CURSOR_RIGHT_ARROW: return "right arrow";
-    case CURSOR_HAND: return "hand";
-    case CURSOR_GRAB: return "grab";
-  }
-  return "cursor " + std::to_string(cursor);
+  const char* name = panel::cursor_name(cursor);
+  return name ? name : "cursor " + std::to_string(cursor);
 }
 
 std::vector<std::string> event_lines(const std::vector<KeyEvent>& events) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/elements.h"
+#include "core/wall_clock.h"
 #include "validate/expectations.h"
 #include "probe/child_runner.h"
 #include "probe/guard.h"
@@ -111,17 +112,6 @@ void fold_module_faults(const Check& check, PanelHost& host, const Misdeeds& bef
   if (joined.empty()) return;
   // What went wrong in the module first: the check's own findings may only follow from it.
   outcome->detail = outcome->detail.empty() || outcome->status == CheckStatus::Pass ? joined : joined + "; " + outcome->detail;
-}
-
-double now_seconds() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / frequency;
 }
 
 // One check run here, guarded.

@@ -11,6 +11,8 @@
 #include <optional>
 
 #include "image/dib_surface.h"
+#include "core/wall_clock.h"
+#include "input/cursor_names.h"
 #include "input/mouse.h"
 #include "input/tooltip.h"
 #include "panel/panel_drawing.h"
@@ -28,29 +30,6 @@ constexpr int kStatusHeight = 40;  // the status line under the main panel, two 
 constexpr const char* kClassName = "VeldanPanelWindow";
 // Frames run for one picture at most, when drawing falls behind.
 constexpr int kMaxFramesPerPicture = 4;
-
-double now_seconds() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / frequency;
-}
-
-const char* cursor_name(int32_t cursor) {
-  switch (cursor) {
-    case CURSOR_UP_ARROW: return "up arrow";
-    case CURSOR_DOWN_ARROW: return "down arrow";
-    case CURSOR_LEFT_ARROW: return "left arrow";
-    case CURSOR_RIGHT_ARROW: return "right arrow";
-    case CURSOR_HAND: return "hand";
-    case CURSOR_GRAB: return "grab";
-    default: return "";
-  }
-}
 
 HCURSOR system_cursor(int32_t cursor) {
   const char* id = IDC_ARROW;
@@ -579,7 +558,10 @@ void LiveView::hover(Surface& s, int x, int y) {
   pointer_text_ = std::string(spot->gauge->name) + " (" + std::to_string(spot->design_x) + ", " +
                   std::to_string(spot->design_y) + ")";
   if (hit.help_id) pointer_text_ += "  |  " + help_text(hit.help_id);
-  if (hit.child && pointer_cursor_ != CURSOR_NONE) pointer_text_ += std::string("  |  cursor: ") + cursor_name(hit.cursor);
+  if (hit.child && pointer_cursor_ != CURSOR_NONE) {
+    const char* cursor = cursor_name(hit.cursor);
+    pointer_text_ += std::string("  |  cursor: ") + (cursor ? cursor : "");
+  }
   const std::string tip = mouse_.hover(spot->gauge, spot->x, spot->y);
   after_module_calls();
   if (!tip.empty()) pointer_text_ += "  |  " + tip;
