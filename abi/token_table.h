@@ -116,7 +116,7 @@ inline constexpr Token kTokens[] = {
     {token::outside_air_temperature, "OUTSIDE_AIR_TEMPERATURE", "degrees C / 256", Storage::Double},
     {token::fuel_quantity, "FUEL_QUANTITY", "US gallons", Storage::Double},
     {token::elevator_position, "ELEVATOR_POSITION", "radians, positive nose up; the aircraft's reach 0.30 either way", Storage::Double},
-    {token::elevator_trim, "ELEVATOR_TRIM", "radians, positive nose up", Storage::Double},
+    {token::elevator_trim, "ELEVATOR_TRIM", "radians, positive nose up; the aircraft's travel 0.36 either way", Storage::Double},
     {token::aileron_position, "AILERON_POSITION", "radians, positive rolling right; the aircraft's full deflection 0.27", Storage::Double},
     {token::rudder_position, "RUDDER_POSITION", "radians, positive right; the aircraft's full deflection 0.35", Storage::Double},
     {token::nav1_signal_strength, "NAV1_SIGNAL_STRENGTH", "1 while NAV 1 receives its station, 0 with no signal",

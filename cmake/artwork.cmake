@@ -6,9 +6,10 @@
 #   <build>/art/<id>.bmp         one 8-bit palette bitmap per catalogued id
 #   <build>/art/bitmaps.rc       the resource script listing them
 #   <build>/art/contact_sheet.png all pictures on one sheet, for review
-#   <build>/art/gauge_sheet.png   every gauge the module has at scale 1, its
-#                                 needles at three calibration points, drawn
-#                                 by the panel host from the built module
+#   <build>/art/gauge_sheet.png   every gauge the module has at scale 1, what
+#                                 moves at three places of its travel, each
+#                                 icon's images, drawn by the panel host from
+#                                 the built module
 #
 # Editing the generator or the catalogue rebuilds the generator, redraws the
 # pictures and relinks the module.
@@ -78,6 +79,6 @@ add_custom_command(
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:panelhost> sheet $<TARGET_FILE:veldan_gauge>
           ${VELDAN_ART_DIR}/gauge_sheet.png
   DEPENDS panelhost veldan_gauge
-  COMMENT "Drawing every gauge with its needles at three calibration points into ${VELDAN_ART_DIR}/gauge_sheet.png"
+  COMMENT "Drawing every gauge in its poses into ${VELDAN_ART_DIR}/gauge_sheet.png"
   VERBATIM)
 add_custom_target(veldan_gauge_sheet ALL DEPENDS ${VELDAN_ART_DIR}/gauge_sheet.png)

@@ -1,4 +1,4 @@
-// panelhost sheet: every gauge at scale 1, its needles at three calibration points.
+// panelhost sheet: every gauge at scale 1, in the poses the gauge sheet draws of it.
 #include <cstdio>
 #include <memory>
 
@@ -47,6 +47,6 @@ std::function<int()> define(Arguments& command) {
 }  // namespace
 
 extern const Command sheet_command = {
-    "sheet", "draw every gauge at scale 1 with its needles at three calibration points", define};
+    "sheet", "draw every gauge at scale 1: what moves at three places of its travel, each image of its icons, a gauge where nothing moves once", define};
 
 }  // namespace panel::cli
