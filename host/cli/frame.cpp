@@ -41,7 +41,7 @@ int run_frame(const GaugeOptions& o) {
   int status = kExitOk;
   GAUGEHDR* gauge = session.begin(at_one, &scale, &status);
   if (!gauge) return status;
-  std::printf("\"%s\" after %d frame(s):\n", gauge->name, o.frames);
+  std::printf("\"%s\" after %d %s:\n", gauge->name, o.frames, o.frames == 1 ? "frame" : "frames");
   for_each_element(gauge->element_list[0], print_element);
   print_folded(event_lines(session.host.log().events()));
   return session.report_violations();

@@ -335,12 +335,12 @@ TEST(ContractChecks, ARunningCommandRefusesWhatValidateFails) {
       EXPECT_EQ(line.rfind("FAIL", 0), 0u) << o[i].output;
       EXPECT_NE(o[i].output.find("refused; --force runs it all the same"), std::string::npos) << o[i].output;
     }
-    EXPECT_EQ(o[i].output.find("after 1 frame(s)"), std::string::npos) << o[i].output;
+    EXPECT_EQ(o[i].output.find("after 1 frame:"), std::string::npos) << o[i].output;
   }
   const panel::ChildOutcome& forced = o.back();
   EXPECT_EQ(forced.exit_code, 0u) << forced.output;
   EXPECT_NE(report_line(forced.output, "linkage").find("linkage version 0x800"), std::string::npos) << forced.output;
-  EXPECT_NE(forced.output.find("\"Attitude\" after 1 frame(s)"), std::string::npos) << forced.output;
+  EXPECT_NE(forced.output.find("\"Attitude\" after 1 frame:"), std::string::npos) << forced.output;
 }
 
 // Every running command makes the checks: each refuses the same module.
