@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "flight/attitude_geometry.h"
-#include "render/render.h"
-#include "test_support.h"
+#include "drawn_gauge_test.h"
 
 namespace {
 
@@ -23,29 +22,7 @@ bool ground(Rgba c) { return c.r < 10 && c.g < 10 && c.b < 10; }
 bool white(Rgba c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 int brightness(Rgba c) { return std::max({int(c.r), int(c.g), int(c.b)}); }
 
-class ArtworkRenderTest : public ModuleTest {
- protected:
-  // The renderer reads the bitmaps of the module that SetUp loads.
-  void SetUp() override {
-    ModuleTest::SetUp();
-    renderer = std::make_unique<panel::Renderer>(host);
-  }
-
-  // Installs the gauge once, sets the variables, runs a frame and draws it.
-  Canvas draw(const char* name, std::initializer_list<std::pair<uint32_t, double>> vars) {
-    GAUGEHDR* g = host.module().find_gauge(name);
-    if (g != installed_) {
-      EXPECT_TRUE(host.gauges().install(g)) << name;
-      installed_ = g;
-    }
-    for (auto [token, value] : vars) host.world().write(token, value);
-    host.clock().tick();
-    return renderer->render(g, 1.0);
-  }
-
-  std::unique_ptr<panel::Renderer> renderer;
-  GAUGEHDR* installed_ = nullptr;
-};
+using ArtworkRenderTest = DrawnGaugeTest;
 
 // The attitude indicator's dial turns about (137, 134) of the case.
 constexpr int kCx = veldan::geometry::attitude::kDialCentre.x, kCy = veldan::geometry::attitude::kDialCentre.y;

@@ -298,6 +298,22 @@ TEST(Artwork, FuelSelectorLegendsStandWholeAtSevenPixels) {
 
 namespace {
 
+// Whether a pixel is a light legend's ink.
+bool light_ink(Rgb8 c) { return std::min({c.r, c.g, c.b}) >= 150; }
+
+// How many rows a legend's ink spans inside a box round it alone, from its
+// first inked row to its last.
+int ink_rows(const Picture& p, int x0, int y0, int x1, int y1) {
+  int first = -1, last = -1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (light_ink(p.at(x, y))) {
+        if (first < 0) first = y;
+        last = y;
+      }
+  return last - first + 1;
+}
+
 // The large gauges' secondary legends stand at least 8 pixels tall at
 // scale 1, and so do the altimeter's pressure figures as the dial shows them
 // (its scale is drawn 1.1 times larger than shown).
@@ -314,18 +330,8 @@ TEST(Artwork, LargeGaugeSecondaryLegendsStandAtLeastEightPixelsTall) {
       {256, "100 FEET PER MINUTE", 100, 186, 226, 198, 8}, {4096, "PULL TO CAGE", 166, 280, 242, 294, 8},
       {309, "28.1 on the pressure scale", 205, 123, 235, 139, 9},
   };
-  auto ink = [](Rgb8 c) { return std::min({c.r, c.g, c.b}) >= 150; };
-  for (const Legend& l : legends) {
-    const Picture p = load_picture(l.id);
-    int first = -1, last = -1;
-    for (int y = l.y0; y <= l.y1; ++y)
-      for (int x = l.x0; x <= l.x1; ++x)
-        if (ink(p.at(x, y))) {
-          if (first < 0) first = y;
-          last = y;
-        }
-    EXPECT_GE(last - first + 1, l.rows) << l.id << " " << l.text;
-  }
+  for (const Legend& l : legends)
+    EXPECT_GE(ink_rows(load_picture(l.id), l.x0, l.y0, l.x1, l.y1), l.rows) << l.id << " " << l.text;
 }
 
 // Light legends on the small gauges and panels stand at least 7 pixels tall
@@ -342,23 +348,13 @@ TEST(Artwork, SmallGaugeLegendsStandAtLeastSevenPixelsTall) {
       {4864, "T of TRIM", 3, 18, 14, 32},         {384, "HDG", 100, 12, 130, 22},
       {384, "SEL", 100, 23, 130, 33},             {384, "BACK", 236, 12, 265, 22},
   };
-  auto ink = [](Rgb8 c) { return std::min({c.r, c.g, c.b}) >= 150; };
-  for (const Legend& l : legends) {
-    const Picture p = load_picture(l.id);
-    int first = -1, last = -1;
-    for (int y = l.y0; y <= l.y1; ++y)
-      for (int x = l.x0; x <= l.x1; ++x)
-        if (ink(p.at(x, y))) {
-          if (first < 0) first = y;
-          last = y;
-        }
-    EXPECT_GE(last - first + 1, 7) << l.id << " " << l.text;
-  }
+  for (const Legend& l : legends)
+    EXPECT_GE(ink_rows(load_picture(l.id), l.x0, l.y0, l.x1, l.y1), 7) << l.id << " " << l.text;
   const Picture panel = load_picture(384);
   const int centres[] = {115, 149, 183, 217, 250};
   for (int i = 0; i + 1 < 5; ++i) {
     const int x = (centres[i] + centres[i + 1]) / 2;
-    for (int y = 12; y <= 33; ++y) EXPECT_FALSE(ink(panel.at(x, y))) << "legends meet at " << x << "," << y;
+    for (int y = 12; y <= 33; ++y) EXPECT_FALSE(light_ink(panel.at(x, y))) << "legends meet at " << x << "," << y;
   }
 }
 

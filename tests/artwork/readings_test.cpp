@@ -13,11 +13,10 @@
 #include "flight/turn_coordinator_geometry.h"
 #include "nav/vor1_geometry.h"
 #include "render/gauge_sheet.h"
-#include "render/render.h"
 #include "sim/flight_model.h"
 #include "systems/control_surfaces_geometry.h"
 #include "systems/fuel_selector_geometry.h"
-#include "test_support.h"
+#include "drawn_gauge_test.h"
 
 namespace {
 
@@ -39,13 +38,8 @@ struct Pixel {
   int x, y;
 };
 
-class ReadingsTest : public ModuleTest {
+class ReadingsTest : public DrawnGaugeTest {
  protected:
-  void SetUp() override {
-    ModuleTest::SetUp();
-    renderer = std::make_unique<panel::Renderer>(host);
-  }
-
   // Paints bitmap `id` magenta wherever it is drawn, until restored.
   void paint(int id) {
     const Picture* p = renderer->bitmaps().get(id);
@@ -66,17 +60,10 @@ class ReadingsTest : public ModuleTest {
     return p ? *p : Picture{};
   }
 
-  // Installs the gauge once, sets the variables, runs frames enough for a
-  // needle to come round (at most 6 degrees each) and draws it.
+  // Draws the gauge after frames enough for a needle to come round (at
+  // most 6 degrees each).
   Canvas draw(const char* name, std::initializer_list<std::pair<uint32_t, double>> vars) {
-    GAUGEHDR* g = host.module().find_gauge(name);
-    if (g != installed_) {
-      EXPECT_TRUE(host.gauges().install(g)) << name;
-      installed_ = g;
-    }
-    for (auto [token, value] : vars) host.world().write(token, value);
-    for (int i = 0; i < 40; ++i) host.clock().tick();
-    return renderer->render(g, 1.0);
+    return DrawnGaugeTest::draw(name, vars, 40);
   }
 
   static std::vector<Pixel> covered_pixels(const Canvas& c) {
@@ -87,8 +74,6 @@ class ReadingsTest : public ModuleTest {
     return out;
   }
 
-  std::unique_ptr<panel::Renderer> renderer;
-  GAUGEHDR* installed_ = nullptr;
   std::map<int, Picture> original_;
 };
 
