@@ -75,16 +75,28 @@ void add_force_option(Arguments& command) {
                                        "its file and records (they are printed first)");
 }
 
+// Called once a module is accepted: its init routine run; what went wrong
+// in it printed, and the run refused, where it faulted.
+bool started(const char* command, PanelHost& host, int* status) {
+  if (host.module().start()) return true;
+  std::fflush(stdout);
+  const std::string who = command ? std::string("panelhost ") + command : std::string("panelhost");
+  for (const std::string& fault : host.log().module_faults()) std::fprintf(stderr, "%s: %s\n", who.c_str(), fault.c_str());
+  std::fprintf(stderr, "%s: the module's init routine faulted; none of its gauges is run\n", who.c_str());
+  if (status) *status = kExitFailed;
+  return false;
+}
+
 bool contract_checks_allow(const char* command, PanelHost& host, const std::vector<GAUGEHDR*>& gauges, int* status) {
   const std::vector<CheckResult> failed = failed_contract_checks(host, gauges);
-  if (failed.empty()) return true;
+  if (failed.empty()) return started(command, host, status);
   std::fflush(stdout);
   const std::string who = command ? std::string("panelhost ") + command : std::string("panelhost");
   std::fprintf(stderr, "%s: %s fails the contract checks:\n", who.c_str(), host.module().file().path.c_str());
   for (const CheckResult& r : failed) std::fprintf(stderr, "%s", ValidationReport::line(r).c_str());
   if (g_force) {
     std::fprintf(stderr, "%s: run all the same (--force)\n", who.c_str());
-    return true;
+    return started(command, host, status);
   }
   std::fprintf(stderr, "%s: refused; --force runs it all the same\n", who.c_str());
   if (status) *status = kExitFailed;

@@ -30,7 +30,8 @@ void add_force_option(Arguments& command);
 // Called by a running command (named in what it prints; null for none) once the module is loaded and before any of
 // its gauges is installed: true where it may go on (the checks passed, or
 // --force was given, the failures then printed as a warning); false, with
-// the failures printed and *status set to 1, where it is refused.
+// the failures printed and *status set to 1, where it is refused. A module
+// that may go on is started (its init routine called) here.
 bool contract_checks_allow(const char* command, PanelHost& host, const std::vector<GAUGEHDR*>& gauges, int* status);
 
 // Every gauge the module's table holds.

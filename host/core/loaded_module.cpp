@@ -17,13 +17,33 @@ namespace panel {
 
 namespace {
 
-// Which heap is damaged, in words, or empty: the process heap or the C
+constexpr char kProcessHeap[] = "the process heap";
+
+// Which heap is damaged, in words, or null: the process heap or the C
 // runtime's.
-std::string heap_damage() {
-  if (!HeapValidate(GetProcessHeap(), 0, nullptr)) return "the process heap";
+const char* heap_damage() {
+  if (!HeapValidate(GetProcessHeap(), 0, nullptr)) return kProcessHeap;
   const int status = _heapchk();
   if (status == _HEAPBADBEGIN || status == _HEAPBADNODE || status == _HEAPBADPTR) return "the C runtime's heap";
-  return {};
+  return nullptr;
+}
+
+// Called where a running command finds the process heap damaged: the system
+// itself allocates there (a first lock, a file's buffer, a window), so the
+// next step of the host may crash anywhere. What happened is written to
+// standard error from the stack alone, and the process ends with status 1.
+[[noreturn]] void stop_on_damaged_process_heap(const std::string& what) {
+  char text[1024];
+  size_t n = 0;
+  for (const char* part : {"panelhost: ", what.c_str(),
+                           " damaged the process heap (the system's heap walk finds it broken after this call); "
+                           "the host cannot go on safely and stops here\n"}) {
+    for (; *part && n < sizeof text; ++part) text[n++] = *part;
+  }
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(n), &written, nullptr);
+  TerminateProcess(GetCurrentProcess(), 1);
+  for (;;) Sleep(INFINITE);
 }
 
 }  // namespace
@@ -83,9 +103,21 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
   return true;
 }
 
+bool LoadedModule::start() {
+  if (!linkage_ || started_) return true;
+  started_ = true;
+  const size_t faults = log_.module_faults().size();
+  if (MODULE_ENTRY init = linkage_->module_init) call("the module's init routine", [&] { stdcall_checked(init); });
+  return log_.module_faults().size() == faults;
+}
+
 void LoadedModule::unload() {
   if (!module_) return;
   if (on_unload_) on_unload_();
+  if (started_ && !faulted()) {
+    if (MODULE_ENTRY deinit = linkage_->module_deinit) call("the module's shutdown routine", [&] { stdcall_checked(deinit); });
+  }
+  started_ = false;
   detach_gdi_recorder();
   bitmaps_.reset(nullptr);
   // A module that faulted is left loaded: its detach code would run again.
@@ -141,7 +173,8 @@ void LoadedModule::after_call(const std::string& what, const GuardResult& result
       }
       ++frame_calls_;
     }
-    if (const std::string heap = in_frame ? std::string() : heap_damage(); !heap.empty()) {
+    if (const char* heap = in_frame ? nullptr : heap_damage()) {
+      if (heap == kProcessHeap && heap_checks_ == HeapChecks::EveryFrame) stop_on_damaged_process_heap(what);
       heap_damaged_ = true;
       log_.add_fault(what + " damaged " + heap + " (the system's heap walk finds it broken after this call)");
     }
@@ -165,7 +198,11 @@ void LoadedModule::end_frame() {
 
 void LoadedModule::check_heaps() {
   if (heap_damaged_ || heap_checks_ != HeapChecks::EveryFrame || frame_calls_ == 0) return;
-  if (const std::string heap = heap_damage(); !heap.empty()) {
+  if (const char* heap = heap_damage()) {
+    if (heap == kProcessHeap) {
+      stop_on_damaged_process_heap(format("one of the %u calls into the module in frames since the heaps were last found sound, from %s to %s,",
+                                          static_cast<unsigned>(frame_calls_), frame_first_call_->c_str(), frame_last_call_->c_str()));
+    }
     heap_damaged_ = true;
     log_.add_fault(format("one of the %u calls into the module in frames since the heaps were last found sound, from %s "
                           "to %s, damaged ",

@@ -42,6 +42,14 @@ class LoadedModule {
   LoadProblem load_problem() const { return load_problem_; }
   // The gauges it runs are removed first (see on_unload).
   void unload();
+  // Called by a running command once it has accepted the module (its
+  // contract checks passed, or were overridden), before any gauge is
+  // installed, as a simulator does after loading: the module's init routine,
+  // guarded. Its shutdown routine is then called once on unloading, after
+  // the gauges are removed and before the library is freed. False where
+  // the init routine faulted (crashed, damaged a heap, ...): the faults are
+  // in the log, and the host runs none of its gauges.
+  bool start();
   // Called before the module is unloaded, once per unload: the gauges it
   // runs take themselves down there.
   void on_unload(std::function<void()> hook) { on_unload_ = std::move(hook); }
@@ -174,6 +182,7 @@ class LoadedModule {
   const LINKAGE* linkage_ = nullptr;
   std::array<uint32_t, 4> import_table_at_load_{};
   std::function<void()> on_unload_;
+  bool started_ = false;  // start() called the init routine: unload calls the shutdown routine
   ModuleLog log_;
   std::set<uint32_t> open_windows_;
   std::map<std::string, void*> named_records_;

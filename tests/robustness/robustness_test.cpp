@@ -232,6 +232,8 @@ TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
       {"fixture_string_overflow.dll", "2001 bytes"},
       {"fixture_heap_damage.dll", "before its text buffer"},
       // named with the first and last of the frames' calls since the last walk
+      // the process heap: the host stops at once, naming the call
+      {"fixture_heap_process.dll", "the module's init routine damaged the process heap"},
       {"fixture_heap_crt.dll", "from the update routine of \"Attitude\" to the draw routine of \"Attitude\", damaged the C runtime's heap"},
       {"fixture_service_table.dll", "rewrote ImportTable's service table pointer"},
       {"fixture_import_table_read_only.dll", "ImportTable lies in read-only data"},
