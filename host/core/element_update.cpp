@@ -171,7 +171,7 @@ void Gauges::update_text(ELEMENT_STRING* e) {
     e->host_value = value;
     return;
   }
-  char text[240];
+  char text[400];
   const unsigned capacity = static_cast<unsigned>(buffer.capacity());
   const uintptr_t start = reinterpret_cast<uintptr_t>(buffer.data());
   if (!run.ok && run.write && run.data_address >= start + buffer.capacity() && run.data_address - start < (16u << 20)) {
@@ -182,7 +182,7 @@ void Gauges::update_text(ELEMENT_STRING* e) {
                   "byte %u, until it was stopped",
                   capacity, capacity - 1, static_cast<unsigned>(run.data_address - start));
   } else if (!run.ok) {
-    std::snprintf(text, sizeof text, "its callback %s", run.describe().c_str());
+    std::snprintf(text, sizeof text, "its callback %s", LoadedModule::describe_fault(run).c_str());
   } else if (length) {
     std::snprintf(text, sizeof text,
                   "its callback wrote past the %u bytes of its text buffer (%u characters and the end byte): %u bytes",

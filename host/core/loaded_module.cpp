@@ -10,6 +10,7 @@
 #include "core/format.h"
 #include "core/limits.h"
 #include "core/variable_binding.h"
+#include "sim/guarded_memory.h"
 #include "probe/gdi_recorder.h"
 #include "probe/stack_check.h"
 
@@ -141,16 +142,7 @@ void LoadedModule::after_call(const std::string& what, const GuardResult& result
     log_.add_fault(what + " " + describe_stack_error(left) + "; the host put its stack pointer back");
   }
   if (!result.ok) log_.count_crash();
-  if (!result.ok && report_fault) {
-    std::string line = what + " " + result.describe();
-    uint32_t slot = 0;
-    if (result.kind == FaultKind::Exception && result.write && is_service_table(result.data_address)) {
-      line += " (a write into the host's service table)";
-    } else if (result.kind == FaultKind::Exception && past_service_table(result.data_address, &slot)) {
-      line += format(" (a read of service slot %u, past the end of the host's table of %u)", slot, HOST_SERVICE_SLOTS);
-    }
-    log_.add_fault(std::move(line));
-  }
+  if (!result.ok && report_fault) log_.add_fault(what + " " + describe_fault(result));
   if (result.fpu_changed()) {
     log_.add_fault(what + " left the floating-point controls changed: " +
                    describe_fpu_change(result.fpu_before, result.fpu_after) + "; the host put them back");
@@ -180,6 +172,20 @@ void LoadedModule::after_call(const std::string& what, const GuardResult& result
     }
   }
   log_.bound();
+}
+
+std::string LoadedModule::describe_fault(const GuardResult& result) {
+  std::string line = result.describe();
+  if (result.kind != FaultKind::Exception || result.fault_code != EXCEPTION_ACCESS_VIOLATION) return line;
+  uint32_t slot = 0;
+  if (result.write && is_service_table(result.data_address)) {
+    line += " (a write into the host's service table)";
+  } else if (past_service_table(result.data_address, &slot)) {
+    line += format(" (a read of service slot %u, past the end of the host's table of %u)", slot, HOST_SERVICE_SLOTS);
+  } else if (const std::string where = sim::describe_guarded_access(result.data_address); !where.empty()) {
+    line += " (" + where + ")";
+  }
+  return line;
 }
 
 void LoadedModule::begin_frame() { ++frame_depth_; }

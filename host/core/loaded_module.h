@@ -114,6 +114,11 @@ class LoadedModule {
   void after_call(const std::string& what, const GuardResult& result, bool report_fault,
                   CallName name = CallName::Copied);
 
+  // A fault of a call in words: what GuardResult::describe says, and for an
+  // access violation what the address is to the host (its service table, a
+  // guarded record and the offset in it).
+  static std::string describe_fault(const GuardResult& result);
+
   // The process heap and the C runtime's heap are validated after every
   // call into the module (EveryCall, the validator's way), or after every
   // call outside a frame and, for the calls of frames, at the end of a frame

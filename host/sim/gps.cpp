@@ -15,7 +15,6 @@ constexpr double kQuarterMeridianMetres = 10001750.0;
 // East-west: 40075 km around the equator.
 constexpr double kEastMetresPerDegree = 40075000.0 / 360.0;
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint8_t kGuardByte = 0xA5;
 
 double latitude_radians(int64_t latitude) {
   return static_cast<double>(latitude) / kTwoTo32 / kQuarterMeridianMetres * (kPi / 2.0);
@@ -63,9 +62,14 @@ GPS_WAYPOINT make_waypoint(const char* name, double latitude_degrees, double lon
   return w;
 }
 
-Gps::Gps() {
-  std::memset(&request_waypoints_.back(), kGuardByte, sizeof(GPS_WAYPOINT));
+Gps::Gps()
+    : data_(static_cast<GPS_DATA*>(data_block_.place(sizeof(GPS_DATA)))),
+      request_(static_cast<GPS_DATA*>(request_block_.place(sizeof(GPS_DATA)))) {
   update();
+}
+
+uint32_t Gps::published_count() const {
+  return static_cast<uint32_t>(std::min<size_t>(plan.size(), layout.most_waypoints));
 }
 
 double Gps::distance_to(const GPS_WAYPOINT& waypoint) const {
@@ -92,44 +96,47 @@ void Gps::fly(double seconds) {
                                      static_cast<uint64_t>(wrap_to_fixed(east / (kEastMetresPerDegree * c) / 360.0 *
                                                                          kTwoTo64)));
   }
-  const uint32_t count = static_cast<uint32_t>(std::min<size_t>(plan.size(), GPS_MAX_WAYPOINTS));
+  const uint32_t count = published_count();
   while (active + 1 < count && distance_to(plan[active]) < capture_radius) ++active;
 }
 
+// The host's own array is read, whatever the request's pointer says, and
+// no further than its room.
 void Gps::take_request() {
-  const uint32_t count = std::min(request_.waypoint_count, GPS_MAX_WAYPOINTS);
-  plan.assign(request_waypoints_.begin(), request_waypoints_.begin() + count);
-  active = request_.active_index;
-  request_.request_code = 0;
+  const auto* entries = static_cast<const GPS_WAYPOINT*>(request_waypoints_.data());
+  const uint32_t room = static_cast<uint32_t>(request_waypoints_.size() / sizeof(GPS_WAYPOINT));
+  const uint32_t count = std::min({request_->waypoint_count, room, GPS_MAX_WAYPOINTS});
+  plan.assign(entries, entries + count);
+  active = request_->active_index;
+  request_->request_code = 0;
   ++requests_taken_;
 }
 
 void Gps::update() {
-  if (request_.request_code == GPS_REQUEST_SET_PLAN) take_request();
-  request_.size = sizeof(GPS_DATA);
-  request_.waypoints = request_waypoints_.data();
+  if (request_->request_code == GPS_REQUEST_SET_PLAN) take_request();
+  const uint32_t count = published_count();
+  const uint32_t room = count < GPS_MAX_WAYPOINTS ? count + 1 : count;
+  request_->size = sizeof(GPS_DATA);
+  request_->waypoints = static_cast<GPS_WAYPOINT*>(
+      request_waypoints_.place(room * sizeof(GPS_WAYPOINT), layout.request_placement));
+  if (!layout.request_array) request_->waypoints = nullptr;
 
-  const uint32_t count = static_cast<uint32_t>(std::min<size_t>(plan.size(), GPS_MAX_WAYPOINTS));
-  std::copy_n(plan.begin(), count, data_waypoints_.begin());
-  data_.size = sizeof(GPS_DATA);
-  data_.request_code = 0;
-  data_.latitude = latitude;
-  data_.longitude = longitude;
-  data_.altitude = altitude;
-  data_.ground_speed = ground_speed;
-  data_.track = track;
-  data_.up_angle = north_up ? 0.0 : track;
-  data_.waypoint_count = count;
-  data_.waypoints = data_waypoints_.data();
-  data_.active_index = active;
-  data_.next_valid = active < count ? 1 : 0;
-  data_.next_distance = active < count ? distance_to(plan[active]) : 0.0;
-  if (tamper) tamper(data_);
-}
-
-bool Gps::request_guard_intact() const {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&request_waypoints_.back());
-  return std::all_of(bytes, bytes + sizeof(GPS_WAYPOINT), [](uint8_t b) { return b == kGuardByte; });
+  auto* entries = static_cast<GPS_WAYPOINT*>(data_waypoints_.place(count * sizeof(GPS_WAYPOINT), layout.data_placement));
+  std::copy_n(plan.begin(), count, entries);
+  data_->size = sizeof(GPS_DATA);
+  data_->request_code = 0;
+  data_->latitude = latitude;
+  data_->longitude = longitude;
+  data_->altitude = altitude;
+  data_->ground_speed = ground_speed;
+  data_->track = track;
+  data_->up_angle = north_up ? 0.0 : track;
+  data_->waypoint_count = count;
+  data_->waypoints = layout.data_array ? entries : nullptr;
+  data_->active_index = active;
+  data_->next_valid = active < count ? 1 : 0;
+  data_->next_distance = active < count ? distance_to(plan[active]) : 0.0;
+  if (tamper) tamper(*data_);
 }
 
 void load_sample_flight(Gps& gps) {

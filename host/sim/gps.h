@@ -4,12 +4,12 @@
 // leaves there is taken over at the next frame).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "gps_records.h"
+#include "sim/guarded_memory.h"
 
 namespace panel::sim {
 
@@ -31,6 +31,22 @@ double metres_per_degree_east(double latitude);
 GPS_WAYPOINT make_waypoint(const char* name, double latitude_degrees, double longitude_degrees,
                            double altitude_metres);
 
+// How the GPS lays out what it hands a module. Each record and each
+// waypoint array lies against memory no one may touch (sim/guarded_memory.h):
+// the data record's array holds exactly its waypoint_count entries, the
+// request's room for the plan and, below GPS_MAX_WAYPOINTS, one more, the
+// least the module may rely on. The validator varies the rest.
+struct GpsLayout {
+  // The most waypoints of the plan the data record holds.
+  uint32_t most_waypoints = GPS_MAX_WAYPOINTS;
+  // Whether each record has its array (else its pointer is null), and which
+  // of its ends meets the guard.
+  bool data_array = true;
+  bool request_array = true;
+  Placement data_placement = Placement::End;
+  Placement request_placement = Placement::End;
+};
+
 class Gps {
  public:
   Gps();
@@ -46,13 +62,16 @@ class Gps {
   // The map's up direction: north, or else the track.
   bool north_up = false;
 
-  // The flight plan (the first GPS_MAX_WAYPOINTS entries count) and the
+  // The flight plan (the first layout.most_waypoints entries count) and the
   // index of the waypoint being flown to.
   std::vector<GPS_WAYPOINT> plan;
   uint32_t active = 0;
   // Within this many metres of the active waypoint the GPS moves on to the
   // next one as the aircraft flies.
   double capture_radius = 500.0;
+
+  // Where the records' arrays lie; the next update applies a change.
+  GpsLayout layout;
 
   // Flies the aircraft along its track at its ground speed.
   void fly(double seconds);
@@ -65,24 +84,26 @@ class Gps {
   // command breaks the record the way a faulty host would.
   std::function<void(GPS_DATA&)> tamper;
 
-  GPS_DATA* data() { return &data_; }
-  GPS_DATA* request() { return &request_; }
+  // The records stay where they are for the GPS's lifetime.
+  GPS_DATA* data() { return data_; }
+  GPS_DATA* request() { return request_; }
   // How many requests have been taken over.
   uint32_t requests_taken() const { return requests_taken_; }
-  // Whether nothing was written past the request's waypoint array.
-  bool request_guard_intact() const;
 
   // Metres from the aircraft to a waypoint.
   double distance_to(const GPS_WAYPOINT& waypoint) const;
 
  private:
   void take_request();
+  // The plan's entries that count.
+  uint32_t published_count() const;
 
-  GPS_DATA data_{};
-  GPS_DATA request_{};
-  std::array<GPS_WAYPOINT, GPS_MAX_WAYPOINTS> data_waypoints_{};
-  // Room for a whole plan, then one guard entry.
-  std::array<GPS_WAYPOINT, GPS_MAX_WAYPOINTS + 1> request_waypoints_{};
+  GuardedBlock data_block_{"the GPS data record"};
+  GuardedBlock request_block_{"the GPS request record"};
+  GuardedBlock data_waypoints_{"the GPS data record's waypoint array", GPS_WAYPOINT_SIZE};
+  GuardedBlock request_waypoints_{"the GPS request record's waypoint array", GPS_WAYPOINT_SIZE};
+  GPS_DATA* const data_;
+  GPS_DATA* const request_;
   uint32_t requests_taken_ = 0;
 };
 

@@ -44,6 +44,8 @@ TEST_F(MapClickTest, ClickedWaypointIsDrawnWithinOnePixelOfTheClick) {
       plan_of(2);
       frame();
       EXPECT_EQ(click(x, y), 0);
+      // The request's array has room for the plan and one more, against a guard.
+      EXPECT_EQ(host.log().module_faults(), std::vector<std::string>{});
       frame();  // the host takes the request over, the map draws the new plan
       ASSERT_EQ(host.world().gps().plan.size(), 3u);
       EXPECT_STREQ(last_of_plan().name, "???");
@@ -53,7 +55,6 @@ TEST_F(MapClickTest, ClickedWaypointIsDrawnWithinOnePixelOfTheClick) {
       EXPECT_LE(std::abs(drawn[2].second - y), 1) << angle << " at " << x << "," << y;
     }
   }
-  EXPECT_TRUE(host.world().gps().request_guard_intact());
 }
 
 TEST_F(MapClickTest, ClickAtTheCentreCopiesThePlanAndAppendsTheAircraftsPosition) {
@@ -141,6 +142,7 @@ TEST_F(MapClickTest, PlanLimits) {
     const std::vector<GPS_WAYPOINT> before = host.world().gps().plan;
     const uint32_t taken = host.world().gps().requests_taken();
     EXPECT_EQ(click(60, 60), 0);
+    EXPECT_EQ(host.log().module_faults(), std::vector<std::string>{}) << c.plan;
     EXPECT_EQ(request().request_code, c.written ? GPS_REQUEST_SET_PLAN : 0u) << c.plan;
     frame();
     EXPECT_EQ(host.world().gps().requests_taken(), taken + (c.written ? 1 : 0)) << c.plan;
@@ -150,7 +152,6 @@ TEST_F(MapClickTest, PlanLimits) {
     if (c.after > c.plan) {
       EXPECT_STREQ(last_of_plan().name, "???") << c.plan;
     }
-    EXPECT_TRUE(host.world().gps().request_guard_intact()) << c.plan;
   }
 }
 

@@ -144,6 +144,8 @@ const ValidateCase kValidateCases[] = {
      "(a read of service slot 5000, past the end of the host's table of 48)", 1},
     {"fixture_fpu.dll", "callbacks \"Attitude\"", "FAIL",
      "the x87 control word 0x037F became 0x0272 (floating-point exceptions unmasked)", 1},
+    {"fixture_gps_past_end.dll", "gauge-callback \"FlightMap\"", "CRASHED",
+     "(offset 8 of the GPS data record's waypoint array of 0 entries, 64 bytes each: entry 0, byte 8, past its end)", 1},
     {"fixture_missing_dependency.dll", "load", "FAIL", "a DLL it needs cannot be found: fixture_absent.dll", 1},
     {"beside\\fixture_dependency_beside.dll", "imports", "FAIL", "imports fixture_helper.dll, which is not a system library",
      1},
@@ -284,6 +286,22 @@ TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
   EXPECT_EQ(huge.exit_code, 1u) << huge.output;
   EXPECT_NE(huge.output.find("bitmap 110 cannot be drawn: claims 65536 x 65537 pixels"), std::string::npos)
       << huge.output;
+}
+
+// A map that reads one waypoint past the plan, in a frame of the sample
+// flight: the fault names the array, the entry and the byte.
+TEST(FixtureTable, AReadPastTheGpsPlanIsNamedWithItsEntry) {
+  const std::vector<panel::ChildOutcome> o =
+      run_all({{{"frame", fixture("fixture_gps_past_end.dll"), "FlightMap", "--timeout", "2"}, ""}});
+  EXPECT_EQ(o[0].exit_code, 1u) << o[0].output;
+  EXPECT_NE(o[0].output.find("the gauge callback of \"FlightMap\" at service point 10 (pre-draw) crashed: exception "
+                             "0xC0000005"),
+            std::string::npos)
+      << o[0].output;
+  EXPECT_NE(o[0].output.find("(offset 328 of the GPS data record's waypoint array of 5 entries, 64 bytes each: entry "
+                             "5, byte 8, past its end)"),
+            std::string::npos)
+      << o[0].output;
 }
 
 // The gauge sheet of a module forced past its checks draws the gauges the
