@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/command.h"
+#include "cli/contract_checks.h"
 #include "panel/panel_drawing.h"
 
 namespace panel::cli {
@@ -14,6 +15,22 @@ std::string program_dir() {
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   const std::string file(path, n);
   return file.substr(0, file.find_last_of("\\/") + 1);
+}
+
+namespace {
+
+bool is_file(const std::string& path) {
+  const DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+std::string default_panel() {
+  const std::string here = "panel/panel.cfg";
+  if (is_file(here)) return here;
+  const std::string project = program_dir() + "../../panel/panel.cfg";
+  return is_file(project) ? project : here;
 }
 
 bool open_panel(const char* command, Session& session, Renderer& renderer, const std::string& panel_path,
@@ -36,6 +53,20 @@ bool open_panel(const char* command, Session& session, Renderer& renderer, const
   tell();
   *status = resolved ? kExitOk : kExitBadInput;
   return resolved;
+}
+
+void add_panel_options(Arguments& command, std::string& panel_path, std::string& module_path) {
+  command.add_option("--panel", panel_path,
+                     "the panel file (default: panel/panel.cfg here, or in the project panelhost.exe was built in)");
+  command.add_option("--module", module_path,
+                     "the module (default: the one the panel's gauge lines name, beside the file or panelhost.exe)");
+}
+
+bool open_checked_panel(const char* command, Session& session, Renderer& renderer, std::string* panel_path,
+                        const std::string& module_path, PanelFile* out, int* status) {
+  if (panel_path->empty()) *panel_path = default_panel();
+  return open_panel(command, session, renderer, *panel_path, module_path, out, status) &&
+         contract_checks_allow(command, session.host, all_gauges(session.host), status);
 }
 
 }  // namespace panel::cli

@@ -98,6 +98,13 @@ FailureReactions failure_reactions(const PanelHost& host) {
   return out;
 }
 
+namespace {
+
+// The values a token may take, "-180 to 180".
+std::string range_text(const sim::Token& t) { return number_text(t.min) + " to " + number_text(t.max); }
+
+}  // namespace
+
 std::string tables_text(bool markdown, const FailureReactions* reactions) {
   auto reacting = [&](uint32_t key) -> std::string {
     const auto it = reactions->find(key);
@@ -105,9 +112,10 @@ std::string tables_text(bool markdown, const FailureReactions* reactions) {
   };
   std::string out;
   if (markdown) {
-    out += "| Token | Name | Unit | Stored as |\n|---|---|---|---|\n";
+    out += "| Token | Name | Unit | Range | Stored as |\n|---|---|---|---|---|\n";
     for (const sim::Token& t : sim::tokens()) {
-      out += format("| %u | `%s` | %s | %s |\n", t.id, t.name, t.unit, sim::storage_name(t.storage));
+      out += format("| %u | `%s` | %s | %s | %s |\n", t.id, t.name, t.unit, range_text(t).c_str(),
+                    sim::storage_name(t.storage));
     }
     out += "\n| Event | Name | What the host does |\n|---|---|---|\n";
     for (const sim::Event& e : sim::events()) {
@@ -123,7 +131,8 @@ std::string tables_text(bool markdown, const FailureReactions* reactions) {
   }
   out += "Tokens (--var TOKEN=VALUE, by number or name; any other token is a double):\n";
   for (const sim::Token& t : sim::tokens()) {
-    out += format("  %5u  %-28s %-7s %s\n", t.id, t.name, sim::storage_name(t.storage), t.unit);
+    out += format("  %5u  %-28s %-7s %-20s %s\n", t.id, t.name, sim::storage_name(t.storage), range_text(t).c_str(),
+                  t.unit);
   }
   out += "Events the host acts on (any other is recorded and ignored):\n";
   for (const sim::Event& e : sim::events()) {

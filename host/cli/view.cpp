@@ -20,28 +20,12 @@ struct ViewCommandOptions {
   window::ViewOptions view;
 };
 
-bool is_file(const std::string& path) {
-  const DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// panel/panel.cfg in the current folder, else in the project that holds
-// build/bin/panelhost.exe.
-std::string default_panel() {
-  const std::string here = "panel/panel.cfg";
-  if (is_file(here)) return here;
-  const std::string project = program_dir() + "../../panel/panel.cfg";
-  return is_file(project) ? project : here;
-}
-
 int run_view_command(ViewCommandOptions o) {
-  if (o.panel.empty()) o.panel = default_panel();
   Session session;
   Renderer renderer(session.host);
   PanelFile file;
   int status = kExitOk;
-  if (!open_panel("view", session, renderer, o.panel, o.module, &file, &status)) return status;
-  if (!contract_checks_allow("view", session.host, all_gauges(session.host), &status)) return status;
+  if (!open_checked_panel("view", session, renderer, &o.panel, o.module, &file, &status)) return status;
   o.view.panel_path = o.panel;
   char full[MAX_PATH];
   if (GetFullPathNameA(o.panel.c_str(), MAX_PATH, full, nullptr)) o.view.panel_path = full;
@@ -52,10 +36,7 @@ int run_view_command(ViewCommandOptions o) {
 
 std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<ViewCommandOptions>();
-  command.add_option("--panel", o->panel,
-                     "the panel file (default: panel/panel.cfg here, or in the project panelhost.exe was built in)");
-  command.add_option("--module", o->module,
-                     "the module (default: the one the panel's gauge lines name, beside the file or panelhost.exe)");
+  add_panel_options(command, o->panel, o->module);
   command.add_option("--scenario", o->view.scenario, "a scenario whose steps play live");
   command.add_option("--record", o->view.record,
                      "write what you do (clicks, keys) as a scenario that fly replays to the same tokens");

@@ -4,6 +4,7 @@
 // click --hold, fly), and so does a live window's timer, once per 1/18 s.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -43,6 +44,8 @@ class Clock {
   using Alarm = std::function<void()>;
   uint64_t set_alarm(int64_t at_us, Alarm alarm);
   void cancel(uint64_t id);
+  // How many alarms wait to ring.
+  size_t pending_alarms() const { return alarms_.size(); }
 
  private:
   struct Pending {

@@ -188,6 +188,7 @@ void Mouse::click(uint32_t mouse_flags) {
     std::snprintf(what, sizeof what, "the mouse function of %s at (%d, %d)", gauge_name(point_.gauge).c_str(),
                   target_->x, target_->y);
     host_.module().call(what, [&] { result = stdcall_checked(target_->action.function, &click, mouse_flags); });
+    if (calls_.size() == kMaxCalls) calls_.erase(calls_.begin(), calls_.begin() + kMaxCalls / 2);
     calls_.push_back({target_, point_, mouse_flags, result});
   }
 }

@@ -93,7 +93,10 @@ class Mouse {
   // Whether a press is held on a child that repeats.
   bool repeating() const { return alarm_ != 0; }
 
-  // Every module function call the clicks made, in order.
+  // The module function calls the clicks made, in order: the latest
+  // kMaxCalls at most (a press held for hours on a repeating function, or a
+  // live window's day of clicks, keeps only the latest).
+  static constexpr size_t kMaxCalls = 100000;
   const std::vector<MouseCall>& calls() const { return calls_; }
   void clear_calls() { calls_.clear(); }
 

@@ -73,7 +73,7 @@ void FlightModel::step(double dt) {
   if (s.on_ground && path < 0.0) path = 0.0;
 
   // Airspeed: thrust, drag, gravity along the path.
-  const double thrust = has_fuel ? kFullThrust * throttle : 0.0;
+  const double thrust = has_fuel ? kFullThrust * throttle * power_fraction() : 0.0;
   const double accel = thrust - kDrag * s.airspeed * s.airspeed - kG * std::sin(radians(path));
   s.airspeed = std::max(0.0, s.airspeed + accel * dt);
 
@@ -114,7 +114,13 @@ double FlightModel::indicated_altitude_feet() const {
   return pressure_altitude_feet() - setting_offset_feet(controls.altimeter_setting);
 }
 
-double FlightModel::outside_temperature() const { return 15.0 - kLapseRate * pressure_altitude_feet() / 1000.0; }
+double FlightModel::outside_temperature() const {
+  return std::max(15.0 - kLapseRate * pressure_altitude_feet() / 1000.0, kTropopauseTemperature);
+}
+
+double FlightModel::power_fraction() const {
+  return std::clamp((kCeilingAltitude - pressure_altitude_feet()) / (kCeilingAltitude - kFullPowerAltitude), 0.0, 1.0);
+}
 
 double FlightModel::slip_ball() const {
   const double ball = kBallPerRollRate * -state.roll_rate + kBallPerRudder * std::clamp(controls.rudder, -1.0, 1.0);

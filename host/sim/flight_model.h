@@ -20,11 +20,14 @@
 //   the bank); vertical speed is the airspeed along that path;
 // - airspeed: thrust kFullThrust (as an acceleration) times the throttle,
 //   drag kDrag times the square of the airspeed, and gravity along the path;
+//   the engine's power fades in the thin air from kFullPowerAltitude to none
+//   at kCeilingAltitude (pressure altitude), so that no climb goes on for ever;
 // - fuel: kIdleFuelFlow + (kFullFuelFlow - kIdleFuelFlow) times the
 //   throttle, in gallons an hour; no fuel, no thrust;
 // - the air: the standard atmosphere with the day's sea-level pressure;
 //   outside temperature 15 degrees C less 1.98 per 1000 ft of pressure
-//   altitude; the altimeter reads the altitude against its setting;
+//   altitude, down to kTropopauseTemperature; the altimeter reads the
+//   altitude against its setting;
 // - no wind and no magnetic variation: track and magnetic heading are the
 //   heading, ground speed the airspeed along the ground.
 #pragma once
@@ -91,7 +94,10 @@ class FlightModel {
   static constexpr double kDrag = 1.5 / (55.0 * 55.0);  // per metre: cruise at 0.75 throttle
   static constexpr double kFullFuelFlow = 10.0;   // gallons per hour
   static constexpr double kIdleFuelFlow = 1.5;    // gallons per hour
+  static constexpr double kFullPowerAltitude = 20000.0;  // feet of pressure altitude
+  static constexpr double kCeilingAltitude = 30000.0;    // feet: no power left
   static constexpr double kLapseRate = 1.98;      // degrees C per 1000 ft
+  static constexpr double kTropopauseTemperature = -56.5;  // degrees C, and no colder above
   static constexpr double kBallPerRollRate = 2.0; // ball units per degree per second (adverse yaw)
   static constexpr double kBallPerRudder = -60.0; // ball units at full rudder
   static constexpr double kAileronTravel = 0.27;  // radians at full deflection: the instrument's stops
@@ -113,6 +119,7 @@ class FlightModel {
   double pressure_altitude_feet() const;
   double indicated_altitude_feet() const;             // against the altimeter setting
   double outside_temperature() const;                 // degrees C
+  double power_fraction() const;                      // of full power the air allows, 0 to 1
   double slip_ball() const;                           // -127 .. 127, positive right
 
   // Quantities of the model that have no token, set by name (a scenario's

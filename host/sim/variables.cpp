@@ -36,4 +36,11 @@ double Variables::get(uint32_t token) const {
   return 0.0;
 }
 
+const Token* Variables::first_out_of_range() const {
+  for (const Token& t : tokens()) {
+    if (!veldan::within_range(t, get(t.id))) return &t;
+  }
+  return nullptr;
+}
+
 }  // namespace panel::sim

@@ -27,6 +27,9 @@ class Variables {
   bool has(uint32_t token) const { return values_.count(token) != 0; }
   // The value as a double, whatever its storage.
   double get(uint32_t token) const;
+  // The first token of the table (in id order) whose value lies outside the
+  // range its row states, or null when every one lies within its own.
+  const Token* first_out_of_range() const;
 
  private:
   std::map<uint32_t, VAR_VALUE> values_;

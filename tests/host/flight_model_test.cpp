@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,47 @@ TEST(FlightModelTest, AltimeterAndOutsideTemperature) {
   EXPECT_NEAR(m.indicated_altitude_feet(), 10000.0, 1e-6);
   EXPECT_LT(m.pressure_altitude_feet(), 10000.0);
   EXPECT_GT(m.outside_temperature(), -4.8);
+}
+
+// At the edges of what the pilot can set, every token the world writes
+// stays within its row's range: a climb at full power for six hours ends
+// at the ceiling, a zoom from the highest altitude at the highest speed
+// into the thinnest air tops out below the altimeter's range, and the
+// lowest ground in the densest air reads within it.
+TEST(FlightModelTest, TheEdgesOfTheEnvelopeKeepEveryTokenInItsRange) {
+  struct Case {
+    const char* what;
+    double seconds;
+    std::vector<std::pair<const char*, double>> quantities;
+    double altimeter_setting;
+    double top;  // the highest pressure altitude it may reach, feet
+  };
+  const Case cases[] = {
+      {"six hours at full power, nose up", 6 * 3600.0, {{"throttle", 1}, {"pitch", 30}}, 29.92, FlightModel::kCeilingAltitude},
+      {"a zoom from 30000 ft at 200 knots in a low",
+       600.0,
+       {{"sea_level_pressure", 25}, {"altitude", 30000}, {"airspeed", 200}, {"throttle", 1}, {"pitch", 30}},
+       31.5, 37000},
+      {"the lowest ground in a high",
+       600.0,
+       {{"sea_level_pressure", 32.5}, {"ground", -1500}, {"altitude", -1500}, {"throttle", 0}, {"pitch", -30}},
+       28.1, -3000},
+  };
+  for (const Case& c : cases) {
+    World world;
+    for (const auto& [name, value] : c.quantities) ASSERT_TRUE(world.set_quantity(name, value)) << name;
+    world.write(token::altimeter_setting, c.altimeter_setting);
+    double highest = -1e9;
+    for (int i = 0; i < std::lround(c.seconds / kDt); ++i) {
+      world.advance(kDt);
+      highest = std::max(highest, world.flight().pressure_altitude_feet());
+      const veldan::Token* out = world.vars().first_out_of_range();
+      ASSERT_EQ(out, nullptr) << c.what << ": " << out->name << " = " << world.vars().get(out->id) << " after "
+                              << i * kDt << " s";
+    }
+    std::printf("  %s: pressure altitude at most %.0f ft\n", c.what, highest);
+    EXPECT_LT(highest, c.top) << c.what;
+  }
 }
 
 // Fuel flows with the throttle; an empty tank gives no thrust.

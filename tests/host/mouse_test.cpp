@@ -195,6 +195,17 @@ TEST_F(MousePress, RepeatsAtHalfASecondThenEveryTenth) {
   EXPECT_EQ(mouse.calls().size(), 14u);
 }
 
+// A press held for hours on a repeating function keeps the latest calls
+// only: the oldest go, and the list never passes its bound.
+TEST_F(MousePress, AHoldOfHoursKeepsTheLatestCallsOnly) {
+  mouse.press(&gauge, 2 * 150, 2 * 35);
+  host.clock().tick(0.5 + 0.1 * panel::Mouse::kMaxCalls);
+  mouse.release();
+  EXPECT_LE(mouse.calls().size(), panel::Mouse::kMaxCalls);
+  EXPECT_GE(mouse.calls().size(), panel::Mouse::kMaxCalls / 2);
+  EXPECT_EQ(mouse.calls().front().mouse_flags, MOUSE_LEFT_SINGLE | MOUSE_REPEAT) << "the press itself is kept";
+}
+
 // "Attitude" answers no click anywhere on its 300 x 309 pixels: its list is
 // one parent with nothing in it.
 TEST_F(ModuleTest, AttitudeAnswersNoClick) {

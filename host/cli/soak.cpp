@@ -1,0 +1,130 @@
+// panelhost soak: the whole panel flown for many frames under seeded random
+// input, every frame checked.
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "cli/command.h"
+#include "cli/contract_checks.h"
+#include "cli/panel_open.h"
+#include "cli/values.h"
+#include "core/format.h"
+#include "panel/panel_drawing.h"
+#include "scenario/soak.h"
+
+namespace panel::cli {
+
+namespace {
+
+struct SoakCommandOptions {
+  std::string panel;
+  std::string module;
+  int frames = 100000;
+  std::string seed;  // empty: one from the clock, printed
+  int draw_every = 1000;
+};
+
+std::string count(int64_t n) { return number_text(static_cast<double>(n)); }
+
+// What the soak made and found, after a run that passed.
+void print_figures(const scenario::SoakResult& r) {
+  std::printf("  input: %s clicks (%s held, %s anywhere on a gauge or just off it), %s tooltips, %s failures set and %s cleared, "
+              "%s controls set, %s state tokens written; %s pictures drawn\n",
+              count(r.clicks).c_str(), count(r.holds).c_str(), count(r.misses).c_str(), count(r.hovers).c_str(),
+              count(r.failures_set).c_str(), count(r.failures_cleared).c_str(), count(r.controls).c_str(),
+              count(r.state_writes).c_str(), count(r.pictures).c_str());
+  std::printf("  roll knob: %s frames at L, %s centred, %s at R; commands sent:", count(r.knob_frames[0]).c_str(),
+              count(r.knob_frames[1]).c_str(), count(r.knob_frames[2]).c_str());
+  if (r.roll_commands.empty()) std::printf(" none");
+  for (const auto& [value, n] : r.roll_commands) std::printf(" %d x %s", value, count(n).c_str());
+  std::printf("\n  buffers (the most held / the bound):\n");
+  for (const scenario::BufferSize& b : r.buffers) {
+    std::printf("    %-30s %8u / %u\n", b.name, static_cast<unsigned>(b.most), static_cast<unsigned>(b.bound));
+  }
+  const int64_t gained = static_cast<int64_t>(r.at_end.private_bytes) - static_cast<int64_t>(r.after_warm_up.private_bytes);
+  std::printf("  memory: %s private (%s resident) after the warm-up of %s frames, %s (%s) at the end: %s%s, "
+              "within the %s allowed\n",
+              scenario::mib_text(r.after_warm_up.private_bytes).c_str(), scenario::mib_text(r.after_warm_up.working_set).c_str(),
+              count(r.warm_up_frames).c_str(), scenario::mib_text(r.at_end.private_bytes).c_str(), scenario::mib_text(r.at_end.working_set).c_str(),
+              gained < 0 ? "-" : "+", scenario::mib_text(static_cast<uint64_t>(gained < 0 ? -gained : gained)).c_str(),
+              scenario::mib_text(scenario::kSoakMemoryTolerance).c_str());
+  std::printf("  heap allocations after the warm-up: %s a frame\n", number_text(r.allocations_per_frame, 3).c_str());
+  const double frame_us = r.seconds / static_cast<double>(r.frames) * 1e6;
+  const double tick_us = r.tick_seconds / static_cast<double>(r.frames) * 1e6;
+  std::printf("  speed: %s frames a second, %s us a frame with its input, checks and pictures; floor: the same "
+              "frames' ticks alone, %s us; ratio %s\n",
+              number_text(1e6 / frame_us, 4).c_str(), number_text(frame_us, 3).c_str(), number_text(tick_us, 3).c_str(),
+              tick_us > 0 ? number_text(frame_us / tick_us, 3).c_str() : "-");
+}
+
+int run_soak(SoakCommandOptions o) {
+  uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
+  if (!o.seed.empty()) parse_uint32(o.seed, &seed);
+  Session session;
+  Renderer renderer(session.host);
+  PanelFile file;
+  int status = kExitOk;
+  if (!open_checked_panel("soak", session, renderer, &o.panel, o.module, &file, &status)) return status;
+  std::string error;
+  if (!install_panel(session.host, file, &error)) {
+    std::fprintf(stderr, "panelhost soak: %s\n", error.c_str());
+    return session.finish(kExitFailed);
+  }
+  session.apply({});
+  std::printf("panelhost soak: %s, %u gauges, %s frames (%s hours of flight), seed %u\n", o.panel.c_str(),
+              static_cast<unsigned>(session.host.gauges().installed().size()), count(o.frames).c_str(),
+              number_text(static_cast<double>(o.frames) * Clock::kFrameSeconds / 3600, 3).c_str(), seed);
+  std::fflush(stdout);
+  const scenario::SoakResult result = scenario::soak(
+      session.host, {.seed = seed,
+                     .frames = o.frames,
+                     .draw_every = o.draw_every,
+                     .panel = &file,
+                     .progress = o.frames >= 100000 ? stdout : nullptr});
+  if (!result.passed) {
+    std::printf("panelhost soak: frame %s of %s, seed %u: %s\n", count(result.frames).c_str(),
+                count(o.frames).c_str(), seed, result.failure.c_str());
+    std::printf("  again: panelhost soak --panel %s --seed %u --frames %s\n", o.panel.c_str(), seed,
+                count(result.frames).c_str());
+    return session.finish(kExitFailed);
+  }
+  std::printf("panelhost soak: %s frames, seed %u: every token within its range, the roll knob within its "
+              "states, every buffer within its bound, the memory flat\n",
+              count(result.frames).c_str(), seed);
+  print_figures(result);
+  return session.finish(kExitOk);
+}
+
+std::function<int()> define(Arguments& command) {
+  auto o = std::make_shared<SoakCommandOptions>();
+  add_panel_options(command, o->panel, o->module);
+  command.add_option("--frames", o->frames, "frames of 1/18 s to fly (default 100000)")
+      ->type_name("N")
+      ->check(integer_in(1, 100000000));
+  command.add_option("--seed", o->seed, "the seed of the random input (default: from the clock, printed)")
+      ->type_name("S")
+      ->check(uint32_value());
+  command.add_option("--draw-every", o->draw_every,
+                     "draw the open windows every N frames and after the last (default 1000; 0: never)")
+      ->type_name("N")
+      ->check(integer_in(0, 100000000));
+  add_force_option(command);
+  command.footer(
+      "Installs every gauge of the panel file and flies it for N frames of 1/18 s under seeded random input: clicks "
+      "and holds on the gauges' mouse rectangles (and off them), tooltips, failures set and cleared, the pilot's "
+      "controls set and the aircraft's state written. After every frame: every token within the range the token "
+      "table gives it, the roll knob's picture and commands within its states, every log and buffer of the host "
+      "within its bound, no fault. The process's private bytes after the warm-up (the first tenth, at least 10000 "
+      "frames of a long run) and at the end must lie within " + scenario::mib_text(scenario::kSoakMemoryTolerance) +
+      " of each other. Prints the seed first; --seed replays a run "
+      "exactly.\nExit status 0 when every check held, 1 at the first frame one did not (its number, the seed and "
+      "what was wrong), 2 for a bad command line or panel file.");
+  return [o] { return run_soak(*o); };
+}
+
+}  // namespace
+
+extern const Command soak_command = {
+    "soak", "fly the whole panel for many frames under seeded random input, checking every frame", define};
+
+}  // namespace panel::cli

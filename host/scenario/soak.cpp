@@ -1,0 +1,299 @@
+#include "scenario/soak.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "core/elements.h"
+#include "core/format.h"
+#include "core/wall_clock.h"
+#include "event_table.h"
+#include "failure_keys.h"
+#include "input/mouse.h"
+#include "panel/panel_drawing.h"
+#include "probe/allocations.h"
+#include "render/render.h"
+#include "sim/quantities.h"
+
+namespace panel::scenario {
+
+namespace {
+
+constexpr uint32_t kRollCommand = veldan::event::autopilot_roll_command;
+constexpr int kKnobLeft = 0, kKnobCentre = 1, kKnobRight = 2;
+
+// The odds of each input in a frame: about one click a second of flight, a
+// failure set or cleared every ten seconds.
+constexpr double kClickOdds = 1.0 / 18;
+constexpr double kHoldOdds = 0.25;          // of the clicks: held for up to five seconds
+constexpr int kLongestHoldFrames = 90;
+constexpr double kMissOdds = 0.1;           // of the clicks: anywhere on a gauge or just outside it
+constexpr double kHoverOdds = 1.0 / 90;
+constexpr double kFailureOdds = 1.0 / 180;
+constexpr double kControlOdds = 1.0 / 90;   // a quantity of the world set
+constexpr double kStateWriteOdds = 1.0 / 180;  // a state token of the aircraft written
+
+// The warm-up: a tenth of the run, and at least this many frames where the
+// run is twice as long, by when the host's logs have reached their bounds.
+constexpr int64_t kLeastWarmUpFrames = 10000;
+
+// The aircraft's state tokens as a pilot or a test writes them from
+// outside, each with the values written.
+struct StateWrite {
+  uint32_t token;
+  double min, max;
+};
+constexpr StateWrite kStateWrites[] = {
+    {token::bank, -180, 180},       {token::pitch, -45, 45},          {token::compass_heading, 0, 360},
+    {token::fuel_quantity, 0, 60},  {token::elevator_trim, -0.36, 0.36},
+};
+
+// A gauge as the soak clicks it: its installed scale and its extent,
+// design pixels.
+struct Target {
+  GAUGEHDR* gauge;
+  double scale_x, scale_y;
+  int width, height;
+};
+// A child rectangle of one of them, its box in design pixels.
+struct Child {
+  size_t target;
+  MouseRegion region;
+};
+
+void find_targets(PanelHost& host, std::vector<Target>* gauges, std::vector<Child>* children) {
+  for (GAUGEHDR* g : host.gauges().installed()) {
+    Target t{g, g->display_scale_x > 0 ? g->display_scale_x : 1.0, g->display_scale_y > 0 ? g->display_scale_y : 1.0,
+             0, 0};
+    if (!gauge_extent(host, g, &t.width, &t.height)) continue;
+    for (const MouseRegion& r : mouse_regions(g, t.width, t.height)) {
+      if (r.record->type == MOUSE_RECT_CHILD && r.width > 0 && r.height > 0) children->push_back({gauges->size(), r});
+    }
+    gauges->push_back(t);
+  }
+}
+
+// The seeded draws of one soak: the same seed, the same input.
+class Draws {
+ public:
+  explicit Draws(uint64_t seed) : engine_(seed) {}
+  // A number in [0, 1).
+  double unit() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+  bool chance(double odds) { return unit() < odds; }
+  // A whole number in [0, n).
+  size_t below(size_t n) { return static_cast<size_t>(unit() * static_cast<double>(n)); }
+  double between(double low, double high) { return low + (high - low) * unit(); }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+}  // namespace
+
+std::string mib_text(uint64_t bytes) { return number_text(static_cast<double>(bytes) / (1 << 20), 4) + " MiB"; }
+
+RollKnobWatch::RollKnobWatch(const GAUGEHDR* autopilot) {
+  if (!autopilot || !readable_memory(autopilot->element_list, sizeof(void*))) return;
+  for_each_element(autopilot->element_list[0], [&](ELEMENT_HEADER* e) {
+    if (!knob_ && e->element_type == ELEMENT_TYPE_ICON && reinterpret_cast<const ELEMENT_ICON*>(e)->picture_count == 3) {
+      knob_ = reinterpret_cast<const ELEMENT_ICON*>(e);
+    }
+  });
+}
+
+int RollKnobWatch::knob() const { return knob_ ? knob_->host_index : -1; }
+
+std::string RollKnobWatch::check(const std::vector<KeyEvent>& events, double autopilot_engaged) {
+  if (!knob_) return "";
+  const int at = knob();
+  if (at != kKnobLeft && at != kKnobCentre && at != kKnobRight) {
+    return format("the roll knob shows image %d, not one of its three (0 L, 1 centre, 2 R)", at);
+  }
+  static constexpr const char* kSides[] = {"at L", "centred", "at R"};
+  for (const KeyEvent& e : events) {
+    if (e.event != kRollCommand) continue;
+    ++commands_[e.value];
+    static constexpr int32_t kLeft[] = {6144, 1024, 512, 0};
+    static constexpr int32_t kRight[] = {-6144, -1024, -256, 0};
+    const bool allowed = at == kKnobLeft    ? std::ranges::count(kLeft, e.value) > 0
+                         : at == kKnobRight ? std::ranges::count(kRight, e.value) > 0
+                                            : e.value == 0;
+    if (!allowed) return format("the roll knob %s sent the roll command %d", kSides[at], e.value);
+    if (e.value != 0 && autopilot_engaged != 1.0) {
+      return format("the roll knob %s sent the roll command %d with the autopilot off (%s)", kSides[at], e.value,
+                    number_text(autopilot_engaged).c_str());
+    }
+  }
+  return "";
+}
+
+SoakResult soak(PanelHost& host, const SoakOptions& options) {
+  SoakResult result;
+  sim::World& world = host.world();
+  Draws draws(options.seed);
+  Mouse mouse(host);
+  Renderer renderer(host);
+  std::vector<Target> gauges;
+  std::vector<Child> children;  // every child rectangle of every gauge: each as likely as another
+  find_targets(host, &gauges, &children);
+  RollKnobWatch roll(host.module().find_gauge("RadioAP2"));
+  const ModuleLog& log = host.log();
+
+  // The buffers watched: each one's size now, and its bound.
+  struct Watched {
+    const char* name;
+    std::function<size_t()> size;
+    size_t bound;
+  };
+  const std::vector<Watched> watched = {
+      {"service calls logged", [&] { return log.service_calls().size(); }, ModuleLog::kMaxEntries},
+      {"GDI calls logged", [&] { return log.gdi_calls().size(); }, ModuleLog::kMaxEntries},
+      {"window toggles logged", [&] { return log.window_toggles().size(); }, ModuleLog::kMaxEntries},
+      {"module faults logged", [&] { return log.module_faults().size(); }, ModuleLog::kMaxFaults},
+      {"mouse function calls kept", [&] { return mouse.calls().size(); }, Mouse::kMaxCalls},
+      {"alarms waiting", [&] { return host.clock().pending_alarms(); }, 1},
+      {"waypoints in the flight plan", [&] { return world.gps().plan.size(); }, GPS_MAX_WAYPOINTS},
+      {"failures active", [&] { return world.failures().size(); }, std::size(veldan::kFailureKeys)},
+  };
+  for (const Watched& w : watched) result.buffers.push_back({w.name, 0, w.bound});
+
+  int64_t release_at = -1;  // the frame a held press is let go at
+  result.warm_up_frames = std::max<int64_t>(options.frames / 10, 1);
+  if (options.frames >= 2 * kLeastWarmUpFrames) {
+    result.warm_up_frames = std::max(result.warm_up_frames, kLeastWarmUpFrames);
+  }
+  uint64_t allocations_at_warm_up = 0;
+  const double started = now_seconds();
+
+  // Draws every window that stands open.
+  auto draw = [&] {
+    if (!options.panel) return;
+    for (const PanelWindow& w : options.panel->windows) {
+      if (w.main || host.module().window_open(w.ident)) {
+        draw_window(renderer, host, w);
+        ++result.pictures;
+      }
+    }
+  };
+  // One frame's input, before its tick.
+  auto input = [&](int64_t frame) {
+    if (release_at == frame) {
+      mouse.release();
+      release_at = -1;
+    }
+    if (release_at < 0 && !gauges.empty() && draws.chance(kClickOdds)) {
+      double x, y;
+      const Target* at;
+      if (children.empty() || draws.chance(kMissOdds)) {
+        at = &gauges[draws.below(gauges.size())];
+        x = draws.between(-0.1, 1.1) * at->width;
+        y = draws.between(-0.1, 1.1) * at->height;
+        ++result.misses;
+      } else {
+        const Child& c = children[draws.below(children.size())];
+        at = &gauges[c.target];
+        x = c.region.x + draws.unit() * c.region.width;
+        y = c.region.y + draws.unit() * c.region.height;
+      }
+      const Target& t = *at;
+      mouse.press(t.gauge, static_cast<int>(std::floor(x * t.scale_x)), static_cast<int>(std::floor(y * t.scale_y)));
+      ++result.clicks;
+      if (draws.chance(kHoldOdds)) {
+        release_at = frame + 2 + static_cast<int64_t>(draws.below(kLongestHoldFrames));
+        ++result.holds;
+      } else {
+        release_at = frame + 1;
+      }
+    }
+    if (!gauges.empty() && draws.chance(kHoverOdds)) {
+      const Target& t = gauges[draws.below(gauges.size())];
+      mouse.hover(t.gauge, static_cast<int>(draws.unit() * t.width * t.scale_x),
+                  static_cast<int>(draws.unit() * t.height * t.scale_y));
+      ++result.hovers;
+    }
+    if (draws.chance(kFailureOdds)) {
+      const uint32_t key = veldan::kFailureKeys[draws.below(std::size(veldan::kFailureKeys))].key;
+      const bool active = world.failures().count(key) == 0;
+      world.set_failure(key, active);
+      ++(active ? result.failures_set : result.failures_cleared);
+    }
+    if (draws.chance(kControlOdds)) {
+      const sim::Quantity& q = sim::quantities()[draws.below(sim::quantities().size())];
+      const double value = draws.between(q.min, q.max);
+      world.set_quantity(q.name, q.whole ? std::floor(value) : value);
+      ++result.controls;
+    }
+    if (draws.chance(kStateWriteOdds)) {
+      const StateWrite& s = kStateWrites[draws.below(std::size(kStateWrites))];
+      world.write(s.token, draws.between(s.min, s.max));
+      ++result.state_writes;
+    }
+  };
+  // What is wrong after a frame, or empty.
+  auto check = [&]() -> std::string {
+    if (!log.module_faults().empty()) return "the module faulted: " + log.module_faults().front();
+    if (!log.violations().empty()) return format("the module called service slot %u", log.violations().front());
+    if (!log.element_violations().empty()) return "contract violation: " + log.element_violations().front();
+    if (const sim::Token* t = world.vars().first_out_of_range()) {
+      return format("token %u %s is %s, outside its range %s to %s", t->id, t->name,
+                    number_text(world.vars().get(t->id)).c_str(), number_text(t->min).c_str(),
+                    number_text(t->max).c_str());
+    }
+    std::string knob = roll.check(log.events(), world.vars().get(token::autopilot_engaged));
+    if (!knob.empty()) return knob;
+    for (size_t k = 0; k < watched.size(); ++k) {
+      const size_t size = watched[k].size();
+      result.buffers[k].most = std::max(result.buffers[k].most, size);
+      if (size > watched[k].bound) {
+        return format("%s: %u, past its bound of %u", watched[k].name, static_cast<unsigned>(size),
+                      static_cast<unsigned>(watched[k].bound));
+      }
+    }
+    return "";
+  };
+
+  for (int64_t frame = 1; frame <= options.frames; ++frame) {
+    host.log().clear_events();
+    input(frame);
+    const double tick_started = now_seconds();
+    host.clock().tick(Clock::kFrameSeconds);
+    result.tick_seconds += now_seconds() - tick_started;
+    result.frames = frame;
+    if (const int at = roll.knob(); at >= 0 && at <= 2) ++result.knob_frames[at];
+    if (std::string wrong = check(); !wrong.empty()) {
+      result.passed = false;
+      result.failure = std::move(wrong);
+      break;
+    }
+    if (options.draw_every > 0 && (frame % options.draw_every == 0 || frame == options.frames)) draw();
+    if (frame == result.warm_up_frames) {
+      result.after_warm_up = process_memory();
+      allocations_at_warm_up = heap_allocations();
+    }
+    if (options.progress && frame % std::max<int64_t>(options.frames / 10, 1) == 0) {
+      std::fprintf(options.progress, "  frame %lld: %.0f frames a second, %s private\n", static_cast<long long>(frame),
+                   static_cast<double>(frame) / (now_seconds() - started), mib_text(process_memory().private_bytes).c_str());
+      std::fflush(options.progress);
+    }
+  }
+  result.seconds = now_seconds() - started;
+  mouse.release();
+  result.roll_commands = roll.commands();
+  if (!result.passed) return result;
+
+  result.at_end = process_memory();
+  const int64_t after = result.frames - result.warm_up_frames;
+  if (after > 0) {
+    result.allocations_per_frame =
+        static_cast<double>(heap_allocations() - allocations_at_warm_up) / static_cast<double>(after);
+  }
+  if (result.at_end.private_bytes > result.after_warm_up.private_bytes + kSoakMemoryTolerance) {
+    result.passed = false;
+    result.failure = "the private bytes grew from " + mib_text(result.after_warm_up.private_bytes) + " after the warm-up to " +
+                     mib_text(result.at_end.private_bytes) + ", past the " + mib_text(kSoakMemoryTolerance) + " allowed";
+  }
+  return result;
+}
+
+}  // namespace panel::scenario

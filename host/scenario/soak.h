@@ -1,0 +1,109 @@
+// A soak: the whole panel flown for a long time under seeded random input
+// (clicks and holds on the gauges' mouse rectangles as a user makes them,
+// the pointer resting for tooltips, failures set and cleared, the pilot's
+// controls and the aircraft's state written from outside), checked after
+// every frame: every token within its row's range, the roll knob
+// controller within its states and commands, every log and buffer of the
+// host within its bound, no fault; and the process's memory sampled after a
+// warm-up and at the end.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/panel_host.h"
+#include "panel/panel_file.h"
+#include "probe/process_memory.h"
+
+namespace panel::scenario {
+
+// What the host sees of the roll knob controller of "RadioAP2": the knob's
+// picture (the gauge's icon of three images: 0 turned to L, 1 centred, 2
+// turned to R) and the roll commands the module sends. At L it sends only
+// 6144, 1024, 512 or 0, at R only -6144, -1024, -256 or 0, centred only the
+// centre action's 0; a command other than 0 only while the autopilot is on.
+class RollKnobWatch {
+ public:
+  // Watches nothing where the gauge is null or has no icon of three images.
+  explicit RollKnobWatch(const GAUGEHDR* autopilot);
+  bool watching() const { return knob_ != nullptr; }
+
+  // After a frame, with the events sent since the last look and the
+  // autopilot's state as the frame's update read it: empty while the
+  // controller is within its states, else what is not.
+  std::string check(const std::vector<KeyEvent>& events, double autopilot_engaged);
+
+  // The knob's position as its picture shows it, -1 where none is watched.
+  int knob() const;
+  // Each command sent, with how often.
+  const std::map<int32_t, int64_t>& commands() const { return commands_; }
+
+ private:
+  const ELEMENT_ICON* knob_ = nullptr;
+  std::map<int32_t, int64_t> commands_;
+};
+
+// A buffer of the host that must keep within a bound, and the most it held.
+struct BufferSize {
+  const char* name;
+  size_t most = 0;
+  size_t bound = 0;
+};
+
+// The private bytes a soak may gain after its warm-up: what the allocator
+// keeps for itself and the system's pages moving about, not a buffer that grows.
+inline constexpr uint64_t kSoakMemoryTolerance = 4u << 20;
+
+struct SoakOptions {
+  uint64_t seed = 1;
+  int64_t frames = 100000;
+  // A picture of the panel's main window, and of each pop-up window that
+  // stands open, every this many frames and after the last; 0: none.
+  int64_t draw_every = 1000;
+  // The windows drawn; null: none.
+  const PanelFile* panel = nullptr;
+  // A line every tenth of the run; null: none.
+  std::FILE* progress = nullptr;
+};
+
+struct SoakResult {
+  bool passed = true;
+  int64_t frames = 0;    // frames run: all, or up to the one that failed
+  std::string failure;   // what was out of range or broke, at that frame
+
+  // The random input made.
+  int64_t clicks = 0, holds = 0, misses = 0, hovers = 0;
+  int64_t failures_set = 0, failures_cleared = 0, controls = 0, state_writes = 0;
+  int64_t pictures = 0;
+  // Frames with the knob at L, centred, at R.
+  int64_t knob_frames[3] = {0, 0, 0};
+  std::map<int32_t, int64_t> roll_commands;
+
+  std::vector<BufferSize> buffers;
+
+  // Memory: after the warm-up (the first tenth of the frames, at least
+  // 10000 of a run twice as long) and at the end.
+  int64_t warm_up_frames = 0;
+  ProcessMemory after_warm_up, at_end;
+  // The host's operator new calls per frame after the warm-up.
+  double allocations_per_frame = 0;
+
+  // Seconds of the soak's frames, whole (the input, the checks and the
+  // pictures with them), and of their ticks alone: the same frames with no
+  // input and no checks.
+  double seconds = 0;
+  double tick_seconds = 0;
+};
+
+// Bytes in words: "54.14 MiB".
+std::string mib_text(uint64_t bytes);
+
+// Flies the installed gauges of the host (the panel's, installed already)
+// for options.frames frames of 1/18 s. Stops at the first frame whose checks
+// fail, with what failed.
+SoakResult soak(PanelHost& host, const SoakOptions& options);
+
+}  // namespace panel::scenario

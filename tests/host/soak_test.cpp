@@ -1,0 +1,121 @@
+// The soak's checks: the token ranges, what the host sees of the roll knob
+// controller, and a soak that stops at the first frame out of range.
+#include "scenario/soak.h"
+
+#include <cmath>
+#include <limits>
+
+#include "input/mouse.h"
+#include "test_support.h"
+
+namespace {
+
+namespace token = veldan::token;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Each token's range includes its ends and nothing past them, whatever its
+// storage; a value that is not a number is out of every range.
+TEST(TokenRanges, TheFirstTokenOutOfItsRangeIsNamed) {
+  struct Case {
+    uint32_t token;
+    double value;
+    const char* out;  // the token named, or null
+  };
+  const Case cases[] = {
+      {token::bank, 180.0, nullptr},
+      {token::bank, -180.0, nullptr},
+      {token::bank, 180.5, "BANK"},
+      {token::bank, kNaN, "BANK"},
+      {token::outside_air_temperature, -std::numeric_limits<double>::infinity(), "OUTSIDE_AIR_TEMPERATURE"},
+      {token::altimeter_setting, 28.1, nullptr},
+      {token::altimeter_setting, 28.09, "ALTIMETER_SETTING"},
+      {token::nav2_to_from, 2, nullptr},
+      {token::nav2_to_from, 3, "NAV2_TO_FROM"},        // stored as int16
+      {token::nav2_to_from, -1, "NAV2_TO_FROM"},
+      {token::fuel_selector, 4, "FUEL_SELECTOR"},      // stored as int32
+      {token::nav1_course_deviation, 1.0000001, "NAV1_COURSE_DEVIATION"},
+  };
+  for (const Case& c : cases) {
+    panel::sim::World world;
+    ASSERT_EQ(world.vars().first_out_of_range(), nullptr) << "a fresh world";
+    world.write(c.token, c.value);
+    const veldan::Token* out = world.vars().first_out_of_range();
+    EXPECT_STREQ(out ? out->name : nullptr, c.out) << c.token << " = " << c.value;
+  }
+}
+
+// The knob's picture and the commands the events carry, as the host sees
+// them after a frame.
+class RollKnobWatchTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    ap = gauge("RadioAP2");
+    ASSERT_NE(ap, nullptr);
+    ASSERT_TRUE(host.gauges().install(ap, 1.0f));
+  }
+  // Turns the knob (a point of the gauge at scale 1) and runs a frame, the
+  // autopilot off so that nothing is sent.
+  void turn(int x, int y) {
+    world.write(token::autopilot_engaged, 0);
+    panel::Mouse mouse(host);
+    mouse.press(ap, x, y);
+    mouse.release();
+    host.clock().tick(0.0);
+  }
+  GAUGEHDR* ap = nullptr;
+};
+
+TEST_F(RollKnobWatchTest, CommandsAgainstTheKnobOrWithTheAutopilotOffAreNamed) {
+  struct Case {
+    int x, y;          // the knob's child clicked: L (146, 110), centre (179, 90), R (216, 110)
+    int32_t command;   // the roll command the frame sent
+    double autopilot;  // its state at the frame's update
+    const char* wrong; // what the watch says, or "" for nothing wrong
+  };
+  const Case cases[] = {
+      {146, 110, 6144, 1, ""},
+      {146, 110, 512, 1, ""},
+      {146, 110, 0, 0, ""},
+      {146, 110, -256, 1, "the roll knob at L sent the roll command -256"},
+      {146, 110, 2048, 1, "the roll knob at L sent the roll command 2048"},
+      {146, 110, 1024, 0.5, "the roll knob at L sent the roll command 1024 with the autopilot off (0.5)"},
+      {216, 110, -256, 1, ""},
+      {216, 110, 512, 1, "the roll knob at R sent the roll command 512"},
+      {179, 90, 0, 0, ""},
+      {179, 90, 6144, 1, "the roll knob centred sent the roll command 6144"},
+  };
+  for (const Case& c : cases) {
+    turn(c.x, c.y);
+    panel::scenario::RollKnobWatch watch(ap);
+    ASSERT_TRUE(watch.watching());
+    EXPECT_EQ(watch.check({{veldan::event::attitude_hold, 1}, {veldan::event::autopilot_roll_command, c.command}},
+                          c.autopilot),
+              c.wrong)
+        << "knob at " << watch.knob() << ", command " << c.command;
+  }
+}
+
+// A gauge without a knob of three images is not watched: nothing is wrong there.
+TEST_F(RollKnobWatchTest, NoKnobNoWatch) {
+  panel::scenario::RollKnobWatch watch(gauge("Altimetro"));
+  EXPECT_FALSE(watch.watching());
+  EXPECT_EQ(watch.check({{veldan::event::autopilot_roll_command, -1}}, 1), "");
+}
+
+// A token left out of its range stops the soak at the first frame, naming
+// it; one within its range lets the soak run to its end.
+TEST_F(ModuleTest, ASoakStopsAtTheFirstFrameOutOfRange) {
+  for (GAUGEHDR* g : {gauge("RadioAP2"), gauge("vor1")}) ASSERT_TRUE(host.gauges().install(g, 1.0f));
+  const panel::scenario::SoakResult fine = panel::scenario::soak(host, {.seed = 7, .frames = 300});
+  EXPECT_TRUE(fine.passed) << fine.failure;
+  EXPECT_EQ(fine.frames, 300);
+
+  world.write(token::altimeter_setting, 35);  // no gauge installed here turns it back
+  const panel::scenario::SoakResult stopped = panel::scenario::soak(host, {.seed = 7, .frames = 300});
+  EXPECT_FALSE(stopped.passed);
+  EXPECT_EQ(stopped.frames, 1);
+  EXPECT_EQ(stopped.failure, "token 76 ALTIMETER_SETTING is 35, outside its range 28.1 to 31.5");
+}
+
+}  // namespace
