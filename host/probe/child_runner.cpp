@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <map>
 
@@ -35,35 +34,59 @@ std::string quote(const std::string& arg) {
   return out + "\"";
 }
 
-std::string temp_file(const char* kind) {
-  static std::atomic<unsigned> counter{0};
+// Creates a file of this run's own in the temporary folder, new and empty,
+// and gives its path and an open handle (inheritable where asked). A name
+// that is taken (the file of an earlier run that had this process id and
+// ended before it could remove its files) is passed over: whatever such a
+// file holds must never be read as a child's.
+HANDLE create_temp_file(const char* kind, bool inherit, unsigned* counter, std::string* path) {
   char dir[MAX_PATH];
   const DWORD n = GetTempPathA(MAX_PATH, dir);
-  char name[MAX_PATH + 64];
-  std::snprintf(name, sizeof name, "%.*spanelhost-%lu-%u.%s", static_cast<int>(n < MAX_PATH ? n : 0), dir,
-                static_cast<unsigned long>(GetCurrentProcessId()), counter++, kind);
-  return name;
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, inherit};
+  for (int tries = 0; tries < 10000; ++tries) {
+    char name[MAX_PATH + 64];
+    std::snprintf(name, sizeof name, "%.*spanelhost-%lu-%u.%s", static_cast<int>(n < MAX_PATH ? n : 0), dir,
+                  static_cast<unsigned long>(GetCurrentProcessId()), (*counter)++, kind);
+    HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &attributes,
+                           CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      *path = name;
+      return h;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) break;
+  }
+  path->clear();
+  return INVALID_HANDLE_VALUE;
+}
+
+// What the file holds from byte `from` on, at most max bytes of it (the
+// last); empty where it cannot be opened.
+std::string read_from(const std::string& path, uint64_t from, size_t max) {
+  std::string out;
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  LARGE_INTEGER size{};
+  GetFileSizeEx(h, &size);
+  const uint64_t total = static_cast<uint64_t>(size.QuadPart);
+  const uint64_t start = std::max<uint64_t>(from, total > max ? total - max : 0);
+  if (total > start) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(start);
+    SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+    out.resize(static_cast<size_t>(total - start));
+    DWORD got = 0;
+    if (!ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &got, nullptr)) got = 0;
+    out.resize(got);
+  }
+  CloseHandle(h);
+  return out;
 }
 
 // The file's contents, at most max bytes from its end; the file is removed.
 std::string take_file(const std::string& path, size_t max) {
-  std::string out;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    LARGE_INTEGER size{};
-    GetFileSizeEx(h, &size);
-    const uint64_t total = static_cast<uint64_t>(size.QuadPart);
-    const uint64_t skip = total > max ? total - max : 0;
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(skip);
-    SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
-    out.resize(static_cast<size_t>(total - skip));
-    DWORD got = 0;
-    if (!out.empty() && !ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &got, nullptr)) got = 0;
-    out.resize(got);
-    CloseHandle(h);
-  }
+  std::string out = read_from(path, 0, max);
   DeleteFileA(path.c_str());
   return out;
 }
@@ -93,42 +116,41 @@ std::string command_line(const std::string& exe, const std::vector<std::string>&
   return command;
 }
 
-// Handles the child inherits as its standard input (nothing) and output (a file).
-struct ChildStdio {
+// The files of a child about to start: the new, empty file it writes its
+// result into, and the handles it inherits as its standard input (nothing)
+// and output (a new file). error: why they could not all be made, or 0.
+struct ChildFiles {
   HANDLE in = INVALID_HANDLE_VALUE, out = INVALID_HANDLE_VALUE;
-  explicit ChildStdio(const std::string& output_file) {
+  std::string result_file, output_file;
+  DWORD error = 0;
+  explicit ChildFiles(unsigned* counter) {
+    auto made = [&](HANDLE h) {
+      if (h == INVALID_HANDLE_VALUE) error = std::max<DWORD>(GetLastError(), ERROR_CANNOT_MAKE);
+      return h != INVALID_HANDLE_VALUE;
+    };
+    HANDLE result = create_temp_file("result", false, counter, &result_file);
+    if (!made(result)) return;
+    CloseHandle(result);
+    out = create_temp_file("out", true, counter, &output_file);
+    if (!made(out)) return;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    out = CreateFileA(output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
-                      CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    made(in);
   }
-  ~ChildStdio() {
+  // Once the child holds its own copies.
+  void close_handles() {
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    out = in = INVALID_HANDLE_VALUE;
   }
+  ~ChildFiles() { close_handles(); }
 };
 
 // Whole lines the file holds past *offset, which moves past them.
 std::string new_lines(const std::string& path, uint64_t* offset) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  std::string out;
-  LARGE_INTEGER size{};
-  GetFileSizeEx(h, &size);
-  const uint64_t total = static_cast<uint64_t>(size.QuadPart);
-  if (total > *offset && total - *offset <= kMaxOutput) {
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(*offset);
-    SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
-    out.resize(static_cast<size_t>(total - *offset));
-    DWORD got = 0;
-    if (!ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &got, nullptr)) got = 0;
-    out.resize(got);
-    out.resize(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
-    *offset += out.size();
-  }
-  CloseHandle(h);
+  std::string out = read_from(path, *offset, SIZE_MAX);
+  out.resize(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
+  *offset += out.size();
   return out;
 }
 
@@ -189,29 +211,30 @@ void ChildPool::start_queued() {
     auto [id, job] = std::move(queued_.front());
     queued_.pop_front();
     const uint64_t limit_ms = static_cast<uint64_t>((job.time_limit + kGraceSeconds) * 1000.0);
-    auto* r = new Running{id, nullptr, nullptr, GetTickCount64(), 0, limit_ms, temp_file("result"), temp_file("out")};
+    ChildFiles files(&files_named_);
+    auto* r = new Running{id, nullptr, nullptr, GetTickCount64(), 0, limit_ms, files.result_file, files.output_file};
     r->deadline = r->started + limit_ms;
     const std::string& exe = job.program.empty() ? program_ : job.program;
     std::string command = command_line(exe, job.args, r->result_file);
     STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = files.in;
+    si.hStdOutput = files.out;
+    si.hStdError = files.out;
     PROCESS_INFORMATION pi{};
-    BOOL ok = FALSE;
-    DWORD error = 0;
-    {
-      ChildStdio stdio(r->output_file);
-      si.cb = sizeof si;
-      si.dwFlags = STARTF_USESTDHANDLES;
-      si.hStdInput = stdio.in;
-      si.hStdOutput = stdio.out;
-      si.hStdError = stdio.out;
-      ok = CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
-                          job.folder.empty() ? nullptr : job.folder.c_str(), &si, &pi);
-      error = GetLastError();
-    }
+    const bool made = files.error == 0;
+    const BOOL ok = made && CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                           CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+                                           job.folder.empty() ? nullptr : job.folder.c_str(), &si, &pi);
+    const DWORD error = made ? GetLastError() : files.error;
+    files.close_handles();
     if (!ok) {
       ChildOutcome o;
-      o.error = "cannot start a child process (system error " + std::to_string(error) + ")";
-      DeleteFileA(r->output_file.c_str());
+      o.error = std::string(made ? "cannot start a child process" : "cannot make a child's files in the temporary folder") +
+                " (system error " + std::to_string(error) + ")";
+      if (!r->result_file.empty()) DeleteFileA(r->result_file.c_str());
+      if (!r->output_file.empty()) DeleteFileA(r->output_file.c_str());
       not_started_.emplace_back(id, std::move(o));
       delete r;
       continue;
@@ -241,7 +264,7 @@ void ChildPool::finish(size_t k, bool timed_out, const Ended& ended) {
   if (r->job) CloseHandle(r->job);
   o.exit_code = code;
   o.seconds = static_cast<double>(GetTickCount64() - r->started) / 1000.0;
-  o.result = take_file(r->result_file, kMaxOutput);
+  o.result = take_file(r->result_file, SIZE_MAX);
   o.output = take_file(r->output_file, kMaxOutput);
   const size_t id = r->id;
   delete r;

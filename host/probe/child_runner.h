@@ -14,7 +14,8 @@ namespace panel {
 
 struct ChildJob {
   // The child's arguments after the program's own path. An argument
-  // "{result}" becomes the path of a file the child writes its result into.
+  // "{result}" becomes the path of a file the child writes its result into:
+  // a new, empty file of the temporary folder, made for this child alone.
   std::vector<std::string> args;
   // Seconds the child may run, counted from its start and again from each
   // line it adds to its result file (a child working through a list says
@@ -28,7 +29,7 @@ struct ChildOutcome {
   enum class End { Exited, TimedOut, NotStarted };
   End end = End::NotStarted;
   uint32_t exit_code = 0;
-  std::string result;  // what the child wrote into its result file
+  std::string result;  // all the child wrote into its result file
   std::string output;  // the last of what it printed (stdout and stderr)
   double seconds = 0;
   std::string error;   // why it did not start
@@ -67,6 +68,7 @@ class ChildPool {
   std::vector<Running*> running_;
   std::vector<std::pair<size_t, ChildOutcome>> not_started_;
   size_t added_ = 0;
+  unsigned files_named_ = 0;  // the number in the name of the children's next file
 };
 
 // Runs every job, at most `parallel` at once (0: one per processor), and

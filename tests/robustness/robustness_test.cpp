@@ -434,6 +434,43 @@ TEST(ChildProcesses, OneStoppedAtItsTimeLimitEndsWithAllItStarted) {
   DeleteFileA(program.c_str());
 }
 
+// A run ended from outside leaves its children's files in the temporary
+// folder, and a later process may get its id: a file under the name a new
+// child's result would take is passed over, and nothing of it is read as
+// that child's, neither as it runs nor at its end.
+TEST(ChildProcesses, AFileLeftUnderAResultsNameIsNeverTakenForTheChilds) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string left = "begin\nload\tPASS\tleft behind\nstart\t0\n";
+  std::vector<std::string> planted;
+  for (unsigned n = 0; n < 8; ++n) {
+    planted.push_back(std::string(temp) + "panelhost-" + std::to_string(GetCurrentProcessId()) + "-" +
+                      std::to_string(n) + ".result");
+    std::ofstream(planted.back(), std::ios::binary) << left;
+  }
+  panel::ChildPool pool(1);
+  pool.add({{"validate", fixture("fixture_sound.dll"), "--child", "0 - 0/1 *", "--result", "{result}", "--timeout", "10",
+             "--expect", "none"},
+            30.0,
+            panelhost()});
+  panel::ChildOutcome outcome;
+  std::string progress;
+  while (pool.next([&](size_t, const panel::ChildOutcome& o) { outcome = o; },
+                   [&](size_t, std::string_view lines) { progress += lines; })) {
+  }
+  EXPECT_EQ(outcome.exit_code, 0u) << outcome.output;
+  EXPECT_EQ(outcome.result.find("left behind"), std::string::npos) << outcome.result;
+  EXPECT_EQ(outcome.result.rfind("begin\nload\tPASS\t", 0), 0u) << outcome.result;
+  EXPECT_NE(outcome.result.find("\nresult\t"), std::string::npos) << outcome.result;
+  EXPECT_EQ(outcome.result.substr(0, progress.size()), progress);
+  for (const std::string& path : planted) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), left) << path;
+    in.close();
+    DeleteFileA(path.c_str());
+  }
+}
+
 // The module named on the command line is the file in the current folder,
 // not a DLL of that name that the system would find first.
 TEST(ModulePath, RelativeNamesAreFilesOfTheCurrentFolder) {
