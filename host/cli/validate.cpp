@@ -34,6 +34,7 @@ struct ValidateCliOptions {
   bool in_process = false;
   double timeout = 10.0;
   int jobs = 0;
+  uint32_t seed = 1;        // of the checks that draw their cases
   std::string child;        // a child's task (run by the host itself)
   std::string result_file;  // where a child says what it found
 };
@@ -117,6 +118,7 @@ int run_validate(const ValidateCliOptions& o) {
     }
     set_expected(std::move(expectations));
   }
+  set_check_seed(o.seed);
   if (!o.child.empty()) return run_validation_child(o.module, o.child, o.result_file, o.timeout);
   // --skip: every check but those (loading always runs).
   std::vector<std::string> only;
@@ -142,7 +144,8 @@ int run_validate(const ValidateCliOptions& o) {
   live.verbose = o.verbose;
   live.colour = o.colour == "always" || (o.colour == "auto" && on_terminal(1) && !std::getenv("NO_COLOR"));
   live.progress = !o.quiet && on_terminal(2);
-  ValidateOptions options{.only = only, .time_limit = o.timeout, .expect = expect, .parallel = static_cast<unsigned>(o.jobs)};
+  ValidateOptions options{.only = only, .time_limit = o.timeout, .expect = expect, .parallel = static_cast<unsigned>(o.jobs),
+                          .seed = o.seed};
   if (!o.in_process) options.child_program = own_program_path();
   const ValidationReport report = validate_module(o.module, options, checks(), print_result);
   if (live.progress) std::fputs("\r\x1b[K", stderr);
@@ -217,6 +220,11 @@ std::function<int()> define(Arguments& command) {
   command.add_option("--jobs", o->jobs, "child processes at once, the checks shared out among them (default 1)")
       ->type_name("N")
       ->check(integer_in(1, 64));
+  command.add_option("--seed", o->seed,
+                     "the seed of the checks that draw their cases (gps-records), 0 to 4294967295 (default 1): the "
+                     "same seed draws the same cases, and a result names the seed it was found with")
+      ->type_name("S")
+      ->check(uint32_value());
   command.add_option("--child", o->child)->group("");
   command.add_option("--result", o->result_file)->group("");
   command.footer(

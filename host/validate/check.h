@@ -101,6 +101,11 @@ struct Check {
   bool tells_forbidden_slots = false;
 };
 
+// The seed of the checks that draw their cases (gps-records): the same seed
+// draws the same cases, whatever process runs them.
+void set_check_seed(uint32_t seed);
+uint32_t check_seed();
+
 // Every check, in report order.
 std::span<const Check> checks();
 // The check of that id, or null.

@@ -31,6 +31,7 @@ Outcome callbacks(CheckContext& c, size_t index);
 Outcome mouse_functions(CheckContext& c, size_t index);
 Outcome tooltips(CheckContext& c, size_t index);
 Outcome gauge_callback(CheckContext& c, size_t index);
+Outcome gps_records(CheckContext& c, size_t index);
 
 // The gauge's elements in tree order, as far as the tree can be read.
 std::vector<ELEMENT_HEADER*> gauge_elements(const PeImage& image, GAUGEHDR* gauge);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 
 #include "probe/stack_check.h"
@@ -79,6 +80,43 @@ std::vector<const MOUSERECT*> mouse_records(const CheckContext& c, const GAUGEHD
     const MOUSERECT* r = g->mouse_rects + k;
     if (r->type == MOUSE_RECT_END || r->type > MOUSE_RECT_TOOLTIP) break;
     out.push_back(r);
+  }
+  return out;
+}
+
+// The child rectangles of a gauge whose functions lie in the module's code,
+// with their boxes in the gauge installed at scale 1 (the whole gauge is its
+// top element's bitmap).
+std::vector<MouseRegion> function_regions(CheckContext& c, GAUGEHDR* g) {
+  int width = static_cast<int>(g->design_width), height = static_cast<int>(g->design_width);
+  if (const Picture* top = c.host().module().bitmaps().get(g->element_list[0]->bitmap_id)) {
+    width = top->width, height = top->height;
+  }
+  std::vector<MouseRegion> out = mouse_regions(g, width, height);
+  std::erase_if(out, [&](const MouseRegion& region) {
+    const MOUSERECT* r = region.record;
+    return r->type != MOUSE_RECT_CHILD || !r->action.function ||
+           !c.image().in_code(reinterpret_cast<const void*>(r->action.function));
+  });
+  return out;
+}
+
+// A click of a mouse function in a result's words.
+std::string click_name(const GAUGEHDR* g, const MouseRegion& region, const MOUSE_CLICK& click) {
+  return format("the mouse function of %s at (%d, %d, %d x %d), clicked at (%d, %d)", gauge_name(g).c_str(), region.x,
+                region.y, region.width, region.height, click.x, click.y);
+}
+
+// The tooltip records of a gauge that may be called into: those the mouse
+// check finds readable.
+std::vector<const MOUSERECT*> readable_tooltips(const CheckContext& c, const GAUGEHDR* g) {
+  std::vector<const MOUSERECT*> out;
+  for (const MOUSERECT* r : mouse_records(c, g)) {
+    if (r->type == MOUSE_RECT_TOOLTIP && r->event_id != 0 && r->event_id <= kMaxTooltipArgs &&
+        c.image().contains(r->api_data, r->event_id * sizeof(MOUSE_ARG)) &&
+        c.image().holds_string(r->action.tooltip_format, kMaxTooltipFormat)) {
+      out.push_back(r);
+    }
   }
   return out;
 }
@@ -185,19 +223,10 @@ Outcome mouse_functions(CheckContext& c, size_t index) {
   Installed installed(host, g);
   if (!installed.ok()) return {CheckStatus::Skipped, "the gauge cannot be installed (see elements)"};
   unsigned called = 0;
-  // The whole gauge is its top element's bitmap.
-  int width = static_cast<int>(g->design_width), height = static_cast<int>(g->design_width);
-  if (const Picture* top = host.module().bitmaps().get(g->element_list[0]->bitmap_id)) width = top->width, height = top->height;
-  for (const MouseRegion& region : mouse_regions(g, width, height)) {
+  for (const MouseRegion& region : function_regions(c, g)) {
     const MOUSERECT* r = region.record;
-    if (r->type != MOUSE_RECT_CHILD || !r->action.function ||
-        !c.image().in_code(reinterpret_cast<const void*>(r->action.function))) {
-      continue;
-    }
     MOUSE_CLICK click{.x = std::max(0, region.width / 2), .y = std::max(0, region.height / 2), .gauge = g};
-    const std::string what = format("the mouse function of %s at (%d, %d, %d x %d), clicked at (%d, %d)",
-                                    gauge_name(g).c_str(), region.x, region.y, region.width, region.height,
-                                    click.x, click.y);
+    const std::string what = click_name(g, region, click);
     host.module().call(what, [&] { (void)stdcall_checked(r->action.function, &click, MOUSE_LEFT_SINGLE); });
     if (r->mouse_flags & MOUSE_REPEAT) {
       host.module().call(what + ", repeated", [&] { (void)stdcall_checked(r->action.function, &click, MOUSE_LEFT_SINGLE | MOUSE_REPEAT); });
@@ -215,13 +244,7 @@ Outcome tooltips(CheckContext& c, size_t index) {
   Installed installed(host, g);
   if (!installed.ok()) return {CheckStatus::Skipped, "the gauge cannot be installed (see elements)"};
   unsigned made = 0;
-  for (const MOUSERECT* r : mouse_records(c, g)) {
-    if (r->type != MOUSE_RECT_TOOLTIP) continue;
-    // A record the mouse check finds unreadable is not called into.
-    if (r->event_id == 0 || r->event_id > kMaxTooltipArgs || !c.image().contains(r->api_data, r->event_id * sizeof(MOUSE_ARG)) ||
-        !c.image().holds_string(r->action.tooltip_format, kMaxTooltipFormat)) {
-      continue;
-    }
+  for (const MOUSERECT* r : readable_tooltips(c, g)) {
     (void)tooltip_text(*r, g);
     ++made;
   }
@@ -323,6 +346,185 @@ Outcome texts(CheckContext& c, size_t index) {
   for (size_t i = reported; i < host.log().element_violations().size(); ++i) p.add(host.log().element_violations()[i]);
   return p.verdict(counted(strings.size(), "string", "strings") + (strings.size() == 1 ? ", its text" : ", their text") + " within the buffer over " +
                    counted(frames, "frame", "frames") + " of 0, +-1, +-1e300, +-infinity and not a number on each source");
+}
+
+namespace {
+
+// Draws of a seeded generator whose sequence is the same on every machine
+// (the engine and the seeding are the language's, the reductions our own).
+class Draws {
+ public:
+  Draws(uint32_t seed, size_t gauge) {
+    std::seed_seq sequence{seed, static_cast<uint32_t>(gauge)};
+    engine_.seed(sequence);
+  }
+  uint32_t below(uint32_t n) { return n ? static_cast<uint32_t>(engine_() % n) : 0; }
+  bool one_in(uint32_t n) { return below(n) == 0; }
+  double between(double low, double high) { return low + (high - low) * (static_cast<double>(engine_()) / 4294967296.0); }
+  uint64_t bits() { return static_cast<uint64_t>(engine_()) << 32 | engine_(); }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// What one trial hands the gauge: the plan's length, where the arrays lie,
+// the size the data record claims and the next waypoint.
+struct GpsTrial {
+  uint32_t count = 0;
+  sim::GpsLayout layout;
+  uint32_t claimed_size = sizeof(GPS_DATA);
+  uint32_t active = 0;
+  int next_valid = -1;  // written over what the GPS says, where not -1
+
+  std::string words() const {
+    auto at = [](sim::Placement placement) { return placement == sim::Placement::End ? "ending" : "starting"; };
+    std::string out = "a plan of " + counted(count, "waypoint", "waypoints");
+    out += layout.data_array ? format(", its array %s at its guard", at(layout.data_placement)) : ", its array null";
+    const uint32_t room = count < GPS_MAX_WAYPOINTS ? count + 1 : count;
+    out += layout.request_array ? format(", the request's room for %u %s at its guard", room, at(layout.request_placement))
+                                : ", the request's array null";
+    out += format(", the data record claiming %u bytes, active index %u", claimed_size, active);
+    if (next_valid >= 0) out += format(", next_valid %d", next_valid);
+    return out;
+  }
+};
+
+// The edges every run tries first, whatever its seed.
+const GpsTrial kEdgeTrials[] = {
+    {.count = 0},
+    {.count = 1},
+    {.count = 2},
+    {.count = 31},
+    {.count = 32},
+    {.count = 1000, .active = 999},
+    {.count = 5, .layout = {.data_placement = sim::Placement::Start, .request_placement = sim::Placement::Start}},
+    {.count = 5, .layout = {.data_array = false, .request_array = false}},
+    {.count = 5, .claimed_size = GPS_DATA_MIN_SIZE - 1},
+    {.count = 5, .active = 5, .next_valid = 1},
+};
+constexpr unsigned kGpsTrials = 40;
+
+GpsTrial random_trial(Draws& d) {
+  GpsTrial t;
+  switch (d.below(4)) {
+    case 0: t.count = d.below(4); break;
+    case 1: t.count = GPS_MAX_WAYPOINTS - 3 + d.below(6); break;
+    case 2: t.count = d.below(65); break;
+    default: t.count = d.below(1001); break;
+  }
+  t.layout.data_array = !d.one_in(8);
+  t.layout.request_array = !d.one_in(8);
+  t.layout.data_placement = d.one_in(2) ? sim::Placement::Start : sim::Placement::End;
+  t.layout.request_placement = d.one_in(2) ? sim::Placement::Start : sim::Placement::End;
+  const uint32_t sizes[] = {0, 4, GPS_DATA_MIN_SIZE - 1, GPS_DATA_MIN_SIZE + 1, 1000, 0xFFFFFFFF,
+                            static_cast<uint32_t>(d.bits())};
+  if (d.one_in(3)) t.claimed_size = sizes[d.below(std::size(sizes))];
+  t.active = d.below(t.count + 2);
+  if (d.one_in(4)) t.next_valid = static_cast<int>(d.below(2));
+  return t;
+}
+
+// The GPS laid out for a trial: the aircraft somewhere, the plan around it
+// (now and then an entry of another size or a position anywhere), names of
+// 0 to 7 letters.
+void lay_out(sim::Gps& gps, const GpsTrial& t, Draws& d) {
+  gps.layout = t.layout;
+  gps.layout.most_waypoints = 1000;
+  const double latitude = d.between(-80.0, 80.0), longitude = d.between(-180.0, 180.0);
+  gps.latitude = sim::latitude_from_degrees(latitude);
+  gps.longitude = sim::longitude_from_degrees(longitude);
+  gps.track = d.between(-7.0, 7.0);
+  gps.north_up = d.one_in(2);
+  gps.ground_speed = d.between(0.0, 300.0);
+  gps.plan.clear();
+  for (uint32_t i = 0; i < t.count; ++i) {
+    char name[8] = {};
+    const uint32_t letters = d.below(8);
+    for (uint32_t k = 0; k < letters; ++k) name[k] = static_cast<char>('A' + d.below(26));
+    GPS_WAYPOINT w = sim::make_waypoint(name, latitude + d.between(-0.3, 0.3), longitude + d.between(-0.3, 0.3),
+                                        d.between(0.0, 5000.0));
+    if (d.one_in(16)) w.latitude = static_cast<int64_t>(d.bits()), w.longitude = static_cast<int64_t>(d.bits());
+    if (d.one_in(10)) w.size = static_cast<uint32_t>(d.bits());
+    gps.plan.push_back(w);
+  }
+  gps.active = t.active;
+  gps.tamper = [size = t.claimed_size, next = t.next_valid](GPS_DATA& data) {
+    data.size = size;
+    if (next >= 0) data.next_valid = static_cast<uint32_t>(next);
+  };
+}
+
+// The world's GPS as a check found it, put back when it ends.
+class KeptGps {
+ public:
+  explicit KeptGps(sim::Gps& gps)
+      : gps_(gps), plan_(gps.plan), active_(gps.active), layout_(gps.layout), tamper_(gps.tamper),
+        latitude_(gps.latitude), longitude_(gps.longitude), altitude_(gps.altitude), ground_speed_(gps.ground_speed),
+        track_(gps.track), north_up_(gps.north_up) {}
+  ~KeptGps() {
+    gps_.plan = plan_;
+    gps_.active = active_;
+    gps_.layout = layout_;
+    gps_.tamper = tamper_;
+    gps_.latitude = latitude_, gps_.longitude = longitude_, gps_.altitude = altitude_;
+    gps_.ground_speed = ground_speed_, gps_.track = track_, gps_.north_up = north_up_;
+    gps_.update();
+  }
+  KeptGps(const KeptGps&) = delete;
+  KeptGps& operator=(const KeptGps&) = delete;
+
+ private:
+  sim::Gps& gps_;
+  std::vector<GPS_WAYPOINT> plan_;
+  uint32_t active_;
+  sim::GpsLayout layout_;
+  std::function<void(GPS_DATA&)> tamper_;
+  int64_t latitude_, longitude_, altitude_;
+  double ground_speed_, track_;
+  bool north_up_;
+};
+
+}  // namespace
+
+// The gauge run over trials of GPS records laid out against no-access
+// pages: the edges first, then seeded draws. Each trial a frame, every
+// tooltip made, every mouse function clicked at a drawn point, and a frame
+// in which the host takes a request over. A read or write outside a record
+// or an array faults there; the first trial with a fault ends the check,
+// named with its seed.
+Outcome gps_records(CheckContext& c, size_t index) {
+  GAUGEHDR* g = c.gauge(index);
+  PanelHost& host = c.host();
+  Installed installed(host, g);
+  if (!installed.ok()) return {CheckStatus::Skipped, "the gauge cannot be installed (see elements)"};
+  KeptGps kept(host.world().gps());
+  const uint32_t seed = check_seed();
+  Draws draws(seed, index);
+  const std::vector<MouseRegion> regions = function_regions(c, g);
+  const std::vector<const MOUSERECT*> tooltips = readable_tooltips(c, g);
+  const size_t crashes = host.log().crashes(), faults = host.log().module_faults().size();
+  for (unsigned k = 0; k < kGpsTrials; ++k) {
+    const GpsTrial trial = k < std::size(kEdgeTrials) ? kEdgeTrials[k] : random_trial(draws);
+    lay_out(host.world().gps(), trial, draws);
+    host.clock().tick();
+    for (const MOUSERECT* r : tooltips) (void)tooltip_text(*r, g);
+    for (const MouseRegion& region : regions) {
+      MOUSE_CLICK click{.x = static_cast<int32_t>(draws.below(std::max(1, region.width))),
+                        .y = static_cast<int32_t>(draws.below(std::max(1, region.height))), .gauge = g};
+      host.module().call(click_name(g, region, click),
+                         [&] { (void)stdcall_checked(region.record->action.function, &click, MOUSE_LEFT_SINGLE); });
+    }
+    host.clock().tick();
+    if (host.log().crashes() > crashes || host.log().module_faults().size() > faults) {
+      return {CheckStatus::Fail, format("in trial %u of seed %u: %s (--check gps-records --seed %u replays it)", k + 1,
+                                        seed, trial.words().c_str(), seed)};
+    }
+  }
+  return {CheckStatus::Pass,
+          format("%u trials of frames, tooltips and clicks on GPS records against no-access pages: plans of 0 to 1000 "
+                 "waypoints, arrays ending or starting at their guards or null, the data record claiming 0 to "
+                 "0xFFFFFFFF bytes (seed %u)",
+                 kGpsTrials, seed)};
 }
 
 }  // namespace panel::verify

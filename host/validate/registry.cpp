@@ -69,6 +69,11 @@ constexpr Check kChecks[] = {
     {.id = "gauge-callback", .scope = Gauge, .applies_to = "each gauge with a gauge callback",
      .description = "the gauge callback returns at every service point", .run = verify::gauge_callback,
      .applies = verify::has_gauge_callback},
+    {.id = "gps-records", .scope = Gauge, .applies_to = "each gauge with a gauge callback",
+     .description = "the gauge's code reads and writes nothing outside the GPS records and waypoint arrays, each "
+                    "against a no-access page, over plans of 0 to 1000 waypoints, null arrays and the sizes the data "
+                    "record claims (seeded: --seed)",
+     .run = verify::gps_records, .applies = verify::has_gauge_callback},
     {.id = "standard-routines", .scope = Module, .applies_to = "module",
      .description = "each standard routine makes one call to its slot with the first gauge's element",
      .run = verify::standard_routines},
@@ -78,7 +83,12 @@ constexpr Check kChecks[] = {
      .run = verify::service_slots, .tells_forbidden_slots = true},
 };
 
+uint32_t g_seed = 1;
+
 }  // namespace
+
+void set_check_seed(uint32_t seed) { g_seed = seed; }
+uint32_t check_seed() { return g_seed; }
 
 std::span<const Check> checks() { return kChecks; }
 

@@ -218,6 +218,7 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
   PanelHost host(world);
   host.module().set_heap_checks(LoadedModule::HeapChecks::EveryCall);
   set_call_time_limit(options.time_limit);
+  set_check_seed(options.seed);
   std::string error;
   if (!host.module().load(path, &error)) {
     report.unreadable = host.module().load_problem() == LoadProblem::Unreadable;
@@ -318,7 +319,8 @@ class ChildRun {
     const double limit = options_.time_limit > 0 ? options_.time_limit : 1e6;
     std::vector<std::string> args = {"validate", path_, "--child", task.encode(), "--result", "{result}", "--timeout",
                                      format("%g", options_.time_limit), "--expect",
-                                     options_.expect.empty() ? "none" : options_.expect};
+                                     options_.expect.empty() ? "none" : options_.expect, "--seed",
+                                     format("%u", options_.seed)};
     const size_t id = pool_.add({std::move(args), limit});
     children_[id] = Child{std::move(task)};
   }

@@ -63,6 +63,8 @@ struct ValidateOptions {
   std::string expect;
   // Children at once, the checks shared out among them; 0 or 1: one.
   unsigned parallel = 1;
+  // The seed the children's checks draw their cases from (check_seed()).
+  uint32_t seed = 1;
 };
 
 // Loads the module at path and runs the checks (by default the registry's)

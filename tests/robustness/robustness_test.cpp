@@ -146,6 +146,19 @@ const ValidateCase kValidateCases[] = {
      "the x87 control word 0x037F became 0x0272 (floating-point exceptions unmasked)", 1},
     {"fixture_gps_past_end.dll", "gauge-callback \"FlightMap\"", "CRASHED",
      "(offset 8 of the GPS data record's waypoint array of 0 entries, 64 bytes each: entry 0, byte 8, past its end)", 1},
+    {"fixture_gps_past_end.dll", "gps-records \"FlightMap\"", "CRASHED",
+     "past its end); in trial 1 of seed 1: a plan of 0 waypoints, its array ending at its guard", 1},
+    // Met only where the array starts at its guard.
+    {"fixture_gps_before_start.dll", "gps-records \"FlightMap\"", "CRASHED",
+     "(offset -56 of the GPS data record's waypoint array of 5 entries, 64 bytes each: entry -1, byte 8, before its "
+     "start); in trial 7 of seed 1: a plan of 5 waypoints, its array starting at its guard",
+     1},
+    // Met only where the record claims more than its 176 bytes: in a drawn trial.
+    {"fixture_gps_claimed_size.dll", "gps-records \"FlightMap\"", "CRASHED",
+     "(offset 176 of the GPS data record of 176 bytes, past its end); in trial 17 of seed 1: a plan of 189 waypoints, "
+     "its array ending at its guard, the request's array null, the data record claiming 177 bytes, active index 190 "
+     "(--check gps-records --seed 1 replays it)",
+     1},
     {"fixture_missing_dependency.dll", "load", "FAIL", "a DLL it needs cannot be found: fixture_absent.dll", 1},
     {"beside\\fixture_dependency_beside.dll", "imports", "FAIL", "imports fixture_helper.dll, which is not a system library",
      1},
@@ -302,6 +315,34 @@ TEST(FixtureTable, AReadPastTheGpsPlanIsNamedWithItsEntry) {
                              "5, byte 8, past its end)"),
             std::string::npos)
       << o[0].output;
+}
+
+// The GPS check draws its trials from --seed: a fault met in a drawn trial
+// is met again with the seed it names, in a child or in process, and
+// another seed draws other trials; the real module passes whatever the seed.
+TEST(Validate, TheGpsCheckReplaysItsSeed) {
+  const std::string faulty = fixture("fixture_gps_claimed_size.dll");
+  std::vector<Invocation> runs = {
+      {{"validate", faulty, "--check", "gps-records", "--seed", "2"}, ""},
+      {{"validate", faulty, "--check", "gps-records", "--seed", "2", "--in-process"}, ""},
+      {{"validate", faulty, "--check", "gps-records", "--seed", "3"}, ""},
+  };
+  for (const char* seed : {"1", "7", "4294967295"}) {
+    runs.push_back({{"validate", beside_test("VELDAN_GAUGE.dll"), "--check", "gps-records", "--seed", seed}, ""});
+  }
+  const std::vector<panel::ChildOutcome> o = run_all(runs);
+  const std::string two = report_line(o[0].output, "gps-records \"FlightMap\"");
+  EXPECT_NE(two.find("in trial 14 of seed 2: a plan of 10 waypoints"), std::string::npos) << o[0].output;
+  EXPECT_EQ(report_line(o[1].output, "gps-records \"FlightMap\""), two) << o[1].output;
+  const std::string three = report_line(o[2].output, "gps-records \"FlightMap\"");
+  EXPECT_NE(three.find("in trial 11 of seed 3: a plan of 2 waypoints"), std::string::npos) << o[2].output;
+  for (size_t i = 3; i < runs.size(); ++i) {
+    SCOPED_TRACE(joined(runs[i].args));
+    EXPECT_EQ(o[i].exit_code, 0u) << o[i].output;
+    EXPECT_NE(report_line(o[i].output, "gps-records \"FlightMap\"").find("(seed " + runs[i].args.back() + ")"),
+              std::string::npos)
+        << o[i].output;
+  }
 }
 
 // The gauge sheet of a module forced past its checks draws the gauges the
