@@ -14,6 +14,7 @@
 #include "cli/values.h"
 #include "core/format.h"
 #include "probe/child_runner.h"
+#include "validate/fuzz.h"
 #include "validate/validator.h"
 
 namespace panel::cli {
@@ -34,10 +35,78 @@ struct ValidateCliOptions {
   bool in_process = false;
   double timeout = 10.0;
   int jobs = 0;
-  uint32_t seed = 1;        // of the checks that draw their cases
   std::string child;        // a child's task (run by the host itself)
   std::string result_file;  // where a child says what it found
+  std::string fuzz;         // --fuzz N: the number of cases; empty: the checks
+  std::string seed;         // --seed S: of the checks that draw their cases (else 1) and of the fuzz (else a fresh one)
+  std::string fuzz_case;    // --fuzz-case K: that case alone
+  std::string fuzz_child;   // a fuzz child's task
 };
+
+// The cases done so far, on a terminal's stderr.
+void print_fuzz_progress(uint64_t done, uint64_t total) {
+  std::fprintf(stderr, "\r\x1b[K[%llu/%llu cases]", static_cast<unsigned long long>(done),
+               static_cast<unsigned long long>(total));
+  std::fflush(stderr);
+}
+
+bool write_file(const std::string& path, const std::string& text);
+
+// validate --fuzz: the seed first, then what the fuzz found, per callback.
+int run_fuzz(const ValidateCliOptions& o, const std::string& expect) {
+  auto refuse = [](const char* why) {
+    std::fprintf(stderr, "panelhost validate: %s\n", why);
+    return kExitBadInput;
+  };
+  if (o.list || o.in_process || !o.checks.empty() || !o.skip.empty()) {
+    return refuse("--fuzz runs the fuzz alone: it takes no --list, --in-process, --check or --skip");
+  }
+  FuzzOptions options{.time_limit = o.timeout, .parallel = static_cast<unsigned>(o.jobs), .expect = expect};
+  parse_uint64(o.fuzz, &options.cases);
+  if (o.seed.empty()) {
+    options.seed = fresh_seed();
+  } else {
+    parse_uint64(o.seed, &options.seed);
+  }
+  if (!o.fuzz_case.empty() && o.seed.empty()) {
+    return refuse("--fuzz-case: a case is of a run of one seed: give its --seed too");
+  }
+  if (!o.fuzz_case.empty()) {
+    uint64_t k = 0;
+    parse_uint64(o.fuzz_case, &k);
+    if (k >= options.cases) return refuse("--fuzz-case: the case must be one of the run's, below its --fuzz count");
+    options.only_case = k;
+  }
+  const bool to_stdout = o.output.empty() && o.format != "text";
+  FuzzReport shown{.seed = options.seed, .cases = options.cases};
+  if (!to_stdout) {
+    std::printf("fuzz: %s, %s, seed 0x%llX\nreplay: %s\n", o.module.c_str(),
+                options.only_case ? format("case %llu", static_cast<unsigned long long>(*options.only_case)).c_str()
+                                  : format("%llu cases", static_cast<unsigned long long>(options.cases)).c_str(),
+                static_cast<unsigned long long>(options.seed), fuzz_replay(shown, o.module, options.only_case).c_str());
+    std::fflush(stdout);
+  }
+  const bool progress = !o.quiet && on_terminal(2);
+  const FuzzReport report = fuzz_module(o.module, options, progress ? print_fuzz_progress : nullptr);
+  if (progress) std::fputs("\r\x1b[K", stderr);
+  if (!to_stdout) std::fputs(fuzz_text(report, o.module).c_str(), stdout);
+  std::string formatted;
+  if (o.format == "json") {
+    formatted = fuzz_json(report, o.module).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  } else if (o.format == "junit") {
+    formatted = fuzz_junit(report, o.module);
+  } else if (!o.output.empty()) {
+    formatted = fuzz_text(report, o.module);
+  }
+  if (!o.output.empty()) {
+    if (!write_file(o.output, formatted)) return kExitFailed;
+  } else if (to_stdout) {
+    std::fputs(formatted.c_str(), stdout);
+  }
+  std::fflush(stdout);
+  if (report.unreadable) return kExitBadInput;
+  return report.clean() ? kExitOk : kExitFailed;
+}
 
 void print_list() {
   std::printf("%-18s %-34s %s\n", "CHECK", "APPLIES TO", "WHAT IT CHECKS");
@@ -118,8 +187,20 @@ int run_validate(const ValidateCliOptions& o) {
     }
     set_expected(std::move(expectations));
   }
-  set_check_seed(o.seed);
+  uint32_t seed = 1;
+  if (!o.seed.empty()) parse_uint32(o.seed, &seed);
+  set_check_seed(seed);
   if (!o.child.empty()) return run_validation_child(o.module, o.child, o.result_file, o.timeout);
+  if (!o.fuzz_child.empty()) return run_fuzz_child(o.module, o.fuzz_child, o.result_file, o.timeout);
+  if (!o.output.empty()) {
+    const std::filesystem::path parent = std::filesystem::path(o.output).parent_path();
+    if (!parent.empty() && !make_folder("validate", parent.string())) return kExitFailed;
+  }
+  if (!o.fuzz.empty()) return run_fuzz(o, expect);
+  if (!o.fuzz_case.empty()) {
+    std::fprintf(stderr, "panelhost validate: --fuzz-case belongs to a fuzz: give --fuzz N too\n");
+    return kExitBadInput;
+  }
   // --skip: every check but those (loading always runs).
   std::vector<std::string> only;
   for (const std::string& id : o.checks) {
@@ -134,10 +215,6 @@ int run_validate(const ValidateCliOptions& o) {
   } else if (only.empty() && !o.checks.empty()) {
     only.push_back("load");  // --check load: loading alone
   }
-  if (!o.output.empty()) {
-    const std::filesystem::path parent = std::filesystem::path(o.output).parent_path();
-    if (!parent.empty() && !make_folder("validate", parent.string())) return kExitFailed;
-  }
   const bool to_stdout = o.output.empty() && o.format != "text";
   live.lines = !to_stdout;
   live.quiet = o.quiet;
@@ -145,7 +222,7 @@ int run_validate(const ValidateCliOptions& o) {
   live.colour = o.colour == "always" || (o.colour == "auto" && on_terminal(1) && !std::getenv("NO_COLOR"));
   live.progress = !o.quiet && on_terminal(2);
   ValidateOptions options{.only = only, .time_limit = o.timeout, .expect = expect, .parallel = static_cast<unsigned>(o.jobs),
-                          .seed = o.seed};
+                          .seed = seed};
   if (!o.in_process) options.child_program = own_program_path();
   const ValidationReport report = validate_module(o.module, options, checks(), print_result);
   if (live.progress) std::fputs("\r\x1b[K", stderr);
@@ -217,14 +294,24 @@ std::function<int()> define(Arguments& command) {
   command.add_option("--timeout", o->timeout, "seconds each check may take (default 10)")
       ->type_name("SECONDS")
       ->check(number_in(0.0, false, 3600.0));
-  command.add_option("--jobs", o->jobs, "child processes at once, the checks shared out among them (default 1)")
+  command.add_option("--jobs", o->jobs, "child processes at once, the checks shared out among them (default 1; the fuzz: one per processor, at most 8)")
       ->type_name("N")
       ->check(integer_in(1, 64));
+  command.add_option("--fuzz", o->fuzz,
+                     "instead of the checks, call every callback the records name N times in all with extreme and "
+                     "random values, flags and points, and report per callback what went wrong")
+      ->type_name("N")
+      ->check(whole_number_in(1, 1000000000));
   command.add_option("--seed", o->seed,
-                     "the seed of the checks that draw their cases (gps-records), 0 to 4294967295 (default 1): the "
-                     "same seed draws the same cases, and a result names the seed it was found with")
+                     "the seed of the cases drawn, 0 to 4294967295 (decimal or 0x hex): of the checks that draw theirs "
+                     "(gps-records; default 1) and of the fuzz (default a fresh one, printed first): the same seed "
+                     "draws the same cases, and a result names the seed it was found with")
       ->type_name("S")
       ->check(uint32_value());
+  command.add_option("--fuzz-case", o->fuzz_case, "run case K of the fuzz of --seed S alone, in a process of its own")
+      ->type_name("K")
+      ->check(whole_number_in(0, UINT64_MAX));
+  command.add_option("--fuzz-child", o->fuzz_child)->group("");
   command.add_option("--child", o->child)->group("");
   command.add_option("--result", o->result_file)->group("");
   command.footer(
@@ -234,8 +321,14 @@ std::function<int()> define(Arguments& command) {
       "MISSING for a gauge the manifest (--expect) expects and the module does not provide yet, SKIPPED where there is nothing to check, CRASHED for a "
       "fault inside a check (naming the call into the module and the address), or TIMEOUT for a check that did not "
       "end in time; the run goes on, and each result is printed as it comes.\n"
-      "Exit status: 0 all passed, 1 a check failed, crashed or timed out, 2 a bad command line or a file that cannot "
-      "be read as a module.");
+      "With --fuzz N the checks give way to N cases, each of which calls one callback (value, string, mouse, "
+      "tooltip or gauge callback) with the tokens it reads at extreme or random values (not a number with payloads, "
+      "infinities, zeros, subnormals, integer edges, huge values, random bits), a mouse function with random flags "
+      "and a point in or out of its rectangle. Found per callback: crashes, hangs, contract violations, results its "
+      "element cannot show, texts longer than their room, heap and stack damage; each with what it was given and "
+      "the command that replays it. The seed is printed first.\n"
+      "Exit status: 0 all passed (the fuzz: nothing found), 1 a check failed, crashed or timed out (the fuzz found "
+      "something), 2 a bad command line or a file that cannot be read as a module.");
   return [o] { return run_validate(*o); };
 }
 

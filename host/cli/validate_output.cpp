@@ -136,6 +136,125 @@ std::string validation_junit(const ValidationReport& report, const std::string& 
   return out;
 }
 
+std::string fuzz_replay(const FuzzReport& report, const std::string& module, std::optional<uint64_t> one_case) {
+  const std::string name = module.find(' ') == std::string::npos ? module : "\"" + module + "\"";
+  std::string out = format("panelhost validate %s --fuzz %llu --seed 0x%llX", name.c_str(),
+                           static_cast<unsigned long long>(report.cases), static_cast<unsigned long long>(report.seed));
+  if (one_case) out += format(" --fuzz-case %llu", static_cast<unsigned long long>(*one_case));
+  return out;
+}
+
+namespace {
+
+// "crashed 1, result not showable 2", or "none".
+std::string kinds_found(const std::array<uint64_t, kFindingKinds>& found) {
+  std::string out;
+  for (size_t k = 0; k < kFindingKinds; ++k) {
+    if (found[k]) out += format("%s%s %llu", out.empty() ? "" : ", ", finding_kind_words(static_cast<FindingKind>(k)),
+                                static_cast<unsigned long long>(found[k]));
+  }
+  return out.empty() ? "none" : out;
+}
+
+}  // namespace
+
+std::string fuzz_text(const FuzzReport& report, const std::string& module) {
+  std::string out;
+  for (const FuzzFinding& f : report.findings) {
+    out += format("FOUND   %s: %s %s (case %llu)\n", finding_kind_words(f.kind), report.targets[f.target].name.c_str(),
+                  f.detail.c_str(), static_cast<unsigned long long>(f.case_index));
+    out += "        given: " + f.input + "\n";
+    out += "        replay: " + fuzz_replay(report, module, f.case_index) + "\n";
+  }
+  if (!report.targets.empty()) out += format("%9s %9s  %s\n", "CASES", "FOUND", "CALLBACK");
+  std::array<uint64_t, kFindingKinds> all{};
+  uint64_t cases = 0;
+  for (const FuzzTarget& t : report.targets) {
+    out += format("%9llu %9llu  %s", static_cast<unsigned long long>(t.cases), static_cast<unsigned long long>(t.findings()),
+                  t.name.c_str());
+    if (t.findings()) out += ": " + kinds_found(t.found);
+    if (t.skipped) out += format(" (%llu cases left out after a finding)", static_cast<unsigned long long>(t.skipped));
+    out += "\n";
+    for (size_t k = 0; k < kFindingKinds; ++k) all[k] += t.found[k];
+    cases += t.cases;
+  }
+  if (!report.error.empty()) out += "ERROR   " + report.error + "\n";
+  const double rate = report.seconds > 0 ? static_cast<double>(cases) / report.seconds : 0.0;
+  out += format("fuzz: %s: %llu cases of %u callbacks in %.1f s (%.0f cases/s), findings: %s\n",
+                report.clean() ? "clean" : "NOT clean", static_cast<unsigned long long>(cases),
+                static_cast<unsigned>(report.targets.size()), report.seconds, rate, kinds_found(all).c_str());
+  return out;
+}
+
+nlohmann::ordered_json fuzz_json(const FuzzReport& report, const std::string& module) {
+  Json out = Json::object();
+  out["module"] = module;
+  out["seed"] = format("0x%llX", static_cast<unsigned long long>(report.seed));
+  out["cases"] = report.cases;
+  out["case"] = report.only_case ? Json(*report.only_case) : Json(nullptr);
+  out["passed"] = report.clean();
+  out["error"] = report.error.empty() ? Json(nullptr) : Json(report.error);
+  out["seconds"] = report.seconds;
+  out["replay"] = fuzz_replay(report, module, report.only_case);
+  Json callbacks = Json::array();
+  for (const FuzzTarget& t : report.targets) {
+    Json found = Json::object();
+    for (size_t k = 0; k < kFindingKinds; ++k) found[finding_kind_key(static_cast<FindingKind>(k))] = t.found[k];
+    callbacks.push_back({{"name", t.name}, {"cases", t.cases}, {"skipped", t.skipped}, {"findings", found}});
+  }
+  out["callbacks"] = callbacks;
+  Json findings = Json::array();
+  for (const FuzzFinding& f : report.findings) {
+    findings.push_back({{"case", f.case_index},
+                        {"callback", report.targets[f.target].name},
+                        {"kind", finding_kind_key(f.kind)},
+                        {"message", f.detail},
+                        {"input", f.input},
+                        {"fault", fault_of(f)},
+                        {"replay", fuzz_replay(report, module, f.case_index)}});
+  }
+  out["findings"] = findings;
+  return out;
+}
+
+std::string fuzz_junit(const FuzzReport& report, const std::string& module) {
+  const int tests = static_cast<int>(report.targets.size()) + (report.error.empty() ? 0 : 1);
+  int failures = report.error.empty() ? 0 : 1;
+  for (const FuzzTarget& t : report.targets) failures += t.findings() ? 1 : 0;
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += format("<testsuites name=\"panelhost validate --fuzz\" tests=\"%d\" failures=\"%d\" errors=\"0\" skipped=\"0\" "
+                "time=\"%.3f\">\n",
+                tests, failures, report.seconds);
+  out += format("  <testsuite name=\"%s\" tests=\"%d\" failures=\"%d\" errors=\"0\" skipped=\"0\" time=\"%.3f\">\n",
+                xml_text(module).c_str(), tests, failures, report.seconds);
+  if (!report.error.empty()) {
+    const std::string message = xml_text(report.error);
+    out += format("    <testcase classname=\"validate.fuzz\" name=\"load\" time=\"0\">\n"
+                  "      <failure message=\"%s\" type=\"FAIL\">%s</failure>\n    </testcase>\n",
+                  message.c_str(), message.c_str());
+  }
+  for (size_t i = 0; i < report.targets.size(); ++i) {
+    const FuzzTarget& t = report.targets[i];
+    out += format("    <testcase classname=\"validate.fuzz\" name=\"%s\" time=\"0\"", xml_text(t.name).c_str());
+    if (!t.findings()) {
+      out += "/>\n";
+      continue;
+    }
+    std::string text;
+    for (const FuzzFinding& f : report.findings) {
+      if (f.target == i) {
+        text += format("%s: %s (case %llu; given: %s; replay: %s)\n", finding_kind_words(f.kind), f.detail.c_str(),
+                       static_cast<unsigned long long>(f.case_index), f.input.c_str(),
+                       fuzz_replay(report, module, f.case_index).c_str());
+      }
+    }
+    out += format(">\n      <failure message=\"%s\" type=\"FAIL\">%s</failure>\n    </testcase>\n",
+                  xml_text(kinds_found(t.found)).c_str(), xml_text(text).c_str());
+  }
+  out += "  </testsuite>\n</testsuites>\n";
+  return out;
+}
+
 const char* status_colour(CheckStatus status) {
   switch (status) {
     case CheckStatus::Pass: return "\x1b[32m";

@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
+#include "validate/fuzz.h"
 #include "validate/validator.h"
 
 namespace panel::cli {
@@ -17,6 +19,14 @@ nlohmann::ordered_json validation_json(const ValidationReport& report, const std
 // The report as JUnit XML: one test suite for the module, one test case per
 // check; FAIL a failure, CRASHED and TIMEOUT errors, MISSING and SKIPPED skipped.
 std::string validation_junit(const ValidationReport& report, const std::string& module);
+// The fuzz's report: the command that replays the run (or one of its
+// cases), the findings (what each callback was given, how to replay it) and
+// the cases per callback, as text, JSON (one object: module, seed, counts,
+// callbacks, findings) and JUnit XML (one test case per callback).
+std::string fuzz_replay(const FuzzReport& report, const std::string& module, std::optional<uint64_t> one_case = {});
+std::string fuzz_text(const FuzzReport& report, const std::string& module);
+nlohmann::ordered_json fuzz_json(const FuzzReport& report, const std::string& module);
+std::string fuzz_junit(const FuzzReport& report, const std::string& module);
 // One line of the text report, its status word in colour where colour is true.
 std::string result_line(const CheckResult& result, bool colour);
 // The status word's ANSI colour sequence ("" for none).

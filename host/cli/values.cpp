@@ -43,12 +43,19 @@ bool parse_number(const std::string& text, double* value) {
   return true;
 }
 
-bool parse_uint32(const std::string& text, uint32_t* value) {
+bool parse_uint64(const std::string& text, uint64_t* value) {
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
   char* end = nullptr;
   errno = 0;
   const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-  if (*end != '\0' || errno == ERANGE || v > 0xFFFFFFFFull) return false;
+  if (*end != '\0' || errno == ERANGE) return false;
+  *value = v;
+  return true;
+}
+
+bool parse_uint32(const std::string& text, uint32_t* value) {
+  uint64_t v = 0;
+  if (!parse_uint64(text, &v) || v > 0xFFFFFFFFull) return false;
   *value = static_cast<uint32_t>(v);
   return true;
 }
@@ -86,6 +93,17 @@ ValueCheck integer_in(long long low, long long high) {
         return "";
       },
       "INTEGER " + range};
+}
+
+ValueCheck whole_number_in(uint64_t low, uint64_t high) {
+  const std::string range = "from " + std::to_string(low) + " to " + std::to_string(high);
+  return ValueCheck{
+      [=](std::string& text) -> std::string {
+        uint64_t v = 0;
+        if (!parse_uint64(text, &v) || v < low || v > high) return "\"" + text + "\" is not a whole number " + range;
+        return "";
+      },
+      ""};
 }
 
 ValueCheck uint32_value() {

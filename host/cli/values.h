@@ -13,16 +13,19 @@
 
 namespace panel::cli {
 
-// Whole text as a finite number / an unsigned 32-bit integer (decimal or
-// 0x hex) / a signed integer.
+// Whole text as a finite number / an unsigned 32-bit or 64-bit integer
+// (decimal or 0x hex) / a signed integer.
 bool parse_number(const std::string& text, double* value);
 bool parse_uint32(const std::string& text, uint32_t* value);
+bool parse_uint64(const std::string& text, uint64_t* value);
 bool parse_int(const std::string& text, long long* value);
 
 // A number above low (or from low, when low_included) and at most high.
 ValueCheck number_in(double low, bool low_included, double high);
 // An integer from low to high.
 ValueCheck integer_in(long long low, long long high);
+// A whole number from low to high, decimal or 0x hex.
+ValueCheck whole_number_in(uint64_t low, uint64_t high);
 // An unsigned 32-bit integer.
 ValueCheck uint32_value();
 // A failure key by number or by its name in the failure key table (a name

@@ -164,34 +164,13 @@ void Gauges::update_text(ELEMENT_STRING* e) {
   const std::string& what = names_.of(&e->header, Callback::String);
   const GuardResult run = guarded([&] { value = stdcall_checked(e->callback, e); }, what.c_str(), CallName::Kept);
   module_.after_call(what, run, false, CallName::Kept);
-  const size_t length = buffer.written_length();
-  const size_t before = buffer.written_before();
+  const TextCall checked = check_text_call(buffer, run);
   buffer.terminate();
-  if (run.ok && !length && !before) {
+  if (checked.fault == TextCall::Fault::None) {
     e->host_value = value;
     return;
   }
-  char text[400];
-  const unsigned capacity = static_cast<unsigned>(buffer.capacity());
-  const uintptr_t start = reinterpret_cast<uintptr_t>(buffer.data());
-  if (!run.ok && run.write && run.data_address >= start + buffer.capacity() && run.data_address - start < (16u << 20)) {
-    // Stopped where it met memory no one may write: at the page past the
-    // canaries, or (a write from the far end first) further still.
-    std::snprintf(text, sizeof text,
-                  "its callback wrote past the %u bytes of its text buffer (%u characters and the end byte), as far as "
-                  "byte %u, until it was stopped",
-                  capacity, capacity - 1, static_cast<unsigned>(run.data_address - start));
-  } else if (!run.ok) {
-    std::snprintf(text, sizeof text, "its callback %s", LoadedModule::describe_fault(run).c_str());
-  } else if (length) {
-    std::snprintf(text, sizeof text,
-                  "its callback wrote past the %u bytes of its text buffer (%u characters and the end byte): %u bytes",
-                  capacity, capacity - 1, static_cast<unsigned>(length));
-  } else {
-    std::snprintf(text, sizeof text, "its callback wrote into the %u bytes before its text buffer",
-                  static_cast<unsigned>(before));
-  }
-  report(&e->header, text);
+  report(&e->header, checked.words);
 }
 
 // The element by its place in its gauge's tree (counted from 1, 0 where the

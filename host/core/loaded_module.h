@@ -127,6 +127,8 @@ class LoadedModule {
   // naming the call (or the frames' calls) after which it was found.
   enum class HeapChecks { EveryCall, EveryFrame };
   void set_heap_checks(HeapChecks checks) { heap_checks_ = checks; }
+  // Whether a walk has found a heap damaged (told once, in the log).
+  bool heap_damaged() const { return heap_damaged_; }
   // Called by the gauges around the calls of one frame.
   void begin_frame();
   void end_frame();

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/limits.h"
+#include "core/loaded_module.h"
 
 namespace panel {
 
@@ -80,6 +82,36 @@ size_t TextBuffer::written_before() const {
 
 void TextBuffer::terminate() {
   if (data_) data_[capacity_ - 1] = '\0';
+}
+
+TextCall check_text_call(const TextBuffer& buffer, const GuardResult& run) {
+  const size_t length = buffer.written_length();
+  const size_t before = buffer.written_before();
+  if (run.ok && !length && !before) return {};
+  char text[400];
+  const unsigned capacity = static_cast<unsigned>(buffer.capacity());
+  const uintptr_t start = reinterpret_cast<uintptr_t>(buffer.data());
+  TextCall::Fault fault = TextCall::Fault::PastEnd;
+  if (!run.ok && run.write && run.data_address >= start + buffer.capacity() && run.data_address - start < (16u << 20)) {
+    // Stopped where it met memory no one may write: at the page past the
+    // canaries, or (a write from the far end first) further still.
+    std::snprintf(text, sizeof text,
+                  "its callback wrote past the %u bytes of its text buffer (%u characters and the end byte), as far as "
+                  "byte %u, until it was stopped",
+                  capacity, capacity - 1, static_cast<unsigned>(run.data_address - start));
+  } else if (!run.ok) {
+    fault = TextCall::Fault::Crashed;
+    std::snprintf(text, sizeof text, "its callback %s", LoadedModule::describe_fault(run).c_str());
+  } else if (length) {
+    std::snprintf(text, sizeof text,
+                  "its callback wrote past the %u bytes of its text buffer (%u characters and the end byte): %u bytes",
+                  capacity, capacity - 1, static_cast<unsigned>(length));
+  } else {
+    fault = TextCall::Fault::BeforeStart;
+    std::snprintf(text, sizeof text, "its callback wrote into the %u bytes before its text buffer",
+                  static_cast<unsigned>(before));
+  }
+  return {fault, text};
 }
 
 }  // namespace panel

@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
 #include "gauge_abi.h"
+#include "probe/guard.h"
 
 namespace panel {
 
@@ -55,5 +58,18 @@ class TextBuffer {
   size_t capacity_ = 0;
   uintptr_t guard_ = 0;  // first byte of the untouchable page
 };
+
+// What a string callback did to its buffer in one call: kept within it
+// (None, the words empty), wrote past its end (as far as the canaries show,
+// or to where the untouchable page stopped it), wrote before its start, or
+// faulted otherwise; the words say it as a report of the element goes on
+// ("its callback wrote past the 6 bytes of its text buffer ..."). Called
+// after the call and before terminate().
+struct TextCall {
+  enum class Fault { None, PastEnd, BeforeStart, Crashed };
+  Fault fault = Fault::None;
+  std::string words;
+};
+TextCall check_text_call(const TextBuffer& buffer, const GuardResult& run);
 
 }  // namespace panel

@@ -155,4 +155,115 @@ std::vector<ChildRecord> decode_records(std::string_view text) {
   return out;
 }
 
+// "SEED FIRST END SKIPPED POSITION", the seed in hex, SKIPPED "-" for none
+// or the callbacks' indexes joined by commas.
+std::string FuzzTask::encode() const {
+  std::string list;
+  for (size_t t : skipped) list += (list.empty() ? "" : ",") + std::to_string(t);
+  return format("%llX %llu %llu %s %s", static_cast<unsigned long long>(seed), static_cast<unsigned long long>(first),
+                static_cast<unsigned long long>(end), list.empty() ? "-" : list.c_str(), position.c_str());
+}
+
+std::optional<FuzzTask> FuzzTask::decode(std::string_view text) {
+  const std::vector<std::string_view> f = split(text, ' ');
+  FuzzTask task;
+  if (f.size() != 5 || !read_number(f[0], &task.seed, 16) || !read_number(f[1], &task.first) ||
+      !read_number(f[2], &task.end) || task.end < task.first || f[4].empty()) {
+    return std::nullopt;
+  }
+  if (f[3] != "-") {
+    for (std::string_view t : split(f[3], ',')) {
+      size_t n = 0;
+      if (!read_number(t, &n)) return std::nullopt;
+      task.skipped.push_back(n);
+    }
+  }
+  task.position = f[4];
+  return task;
+}
+
+namespace {
+
+constexpr std::string_view kFuzzKindNames[] = {"load", "target", "finding", "count", "done", "stop", "end"};
+
+}  // namespace
+
+// load STATUS DETAIL / target T NAME / finding CASE T KIND CODE ADDRESS DETAIL INPUT /
+// count T KIND N / done CASE / stop CASE / end CASE
+std::string FuzzRecord::encode() const {
+  const auto n = [](uint64_t v) { return static_cast<unsigned long long>(v); };
+  switch (kind) {
+    case Kind::Load: return format("load\t%s\t", status_name(status)) + one_line(detail) + "\n";
+    case Kind::Target: return format("target\t%llu\t", n(target)) + one_line(detail) + "\n";
+    case Kind::Finding:
+      return format("finding\t%llu\t%llu\t%d\t%X\t%X\t", n(case_index), n(target), static_cast<int>(finding),
+                    fault.code, static_cast<unsigned>(fault.address)) +
+             one_line(detail) + "\t" + one_line(input) + "\n";
+    case Kind::Count:
+      return format("count\t%llu\t%d\t%llu\n", n(target), static_cast<int>(finding), n(count));
+    case Kind::Done: return format("done\t%llu\n", n(case_index));
+    case Kind::Stop: return format("stop\t%llu\n", n(case_index));
+    case Kind::End: return format("end\t%llu\n", n(case_index));
+  }
+  return {};
+}
+
+std::optional<FuzzRecord> FuzzRecord::decode(std::string_view line) {
+  const std::vector<std::string_view> f = split(line, '\t');
+  const auto kind = std::find(std::begin(kFuzzKindNames), std::end(kFuzzKindNames), f[0]);
+  if (kind == std::end(kFuzzKindNames)) return std::nullopt;
+  FuzzRecord r;
+  r.kind = static_cast<Kind>(kind - std::begin(kFuzzKindNames));
+  auto finding = [&](std::string_view text) {
+    int k = 0;
+    if (!read_number(text, &k) || k < 0 || k >= static_cast<int>(kFindingKinds)) return false;
+    r.finding = static_cast<FindingKind>(k);
+    return true;
+  };
+  switch (r.kind) {
+    case Kind::Load: {
+      const auto s = f.size() == 3 ? status_named(f[1]) : std::nullopt;
+      if (!s) return std::nullopt;
+      r.status = *s;
+      r.detail = f[2];
+      return r;
+    }
+    case Kind::Target:
+      if (f.size() != 3 || !read_number(f[1], &r.target)) return std::nullopt;
+      r.detail = f[2];
+      return r;
+    case Kind::Finding: {
+      uint32_t address = 0;
+      if (f.size() != 8 || !read_number(f[1], &r.case_index) || !read_number(f[2], &r.target) || !finding(f[3]) ||
+          !read_number(f[4], &r.fault.code, 16) || !read_number(f[5], &address, 16)) {
+        return std::nullopt;
+      }
+      r.fault.address = address;
+      r.detail = f[6];
+      r.input = f[7];
+      return r;
+    }
+    case Kind::Count:
+      if (f.size() != 4 || !read_number(f[1], &r.target) || !finding(f[2]) || !read_number(f[3], &r.count)) {
+        return std::nullopt;
+      }
+      return r;
+    case Kind::Done:
+    case Kind::Stop:
+    case Kind::End:
+      if (f.size() != 2 || !read_number(f[1], &r.case_index)) return std::nullopt;
+      return r;
+  }
+  return std::nullopt;
+}
+
+std::vector<FuzzRecord> decode_fuzz_records(std::string_view text) {
+  std::vector<FuzzRecord> out;
+  for (std::string_view line : split(text, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (auto r = FuzzRecord::decode(line)) out.push_back(std::move(*r));
+  }
+  return out;
+}
+
 }  // namespace panel

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "validate/check.h"
+#include "validate/fuzz.h"
 
 namespace panel {
 
@@ -61,5 +62,52 @@ struct ChildRecord {
 
 // Every record of a result file's text, lines that are none left out.
 std::vector<ChildRecord> decode_records(std::string_view text);
+
+// --- The fuzz's children ------------------------------------------------------
+
+// The cases a fuzz child runs: [first, end) of the run of seed, leaving out
+// the callbacks skipped; it keeps the case it is in, and the callback, in
+// the shared memory of that name (where a child that dies without a word
+// leaves them).
+struct FuzzTask {
+  uint64_t seed = 0;
+  uint64_t first = 0, end = 0;
+  std::vector<size_t> skipped;
+  std::string position;
+
+  std::string encode() const;
+  static std::optional<FuzzTask> decode(std::string_view text);
+};
+
+// Where a fuzz child is, in memory its parent can read after it died.
+struct FuzzPosition {
+  volatile uint64_t case_index;
+  volatile uint32_t target;
+  volatile uint32_t running;  // 1 while a case runs
+};
+
+struct FuzzRecord {
+  enum class Kind {
+    Load,     // status, detail: the module loaded and its gauges installed (PASS), or why not
+    Target,   // target, detail: a callback of the run, in order
+    Finding,  // case_index, target, finding, fault, detail, input
+    Count,    // target, finding, count: how many of that kind the child met in all
+    Done,     // case_index: the cases before it are done (said now and then)
+    Stop,     // case_index: the child ends after that case, for what it found there
+    End,      // case_index: the child ran its cases to that end
+  };
+  Kind kind = Kind::Done;
+  uint64_t case_index = 0;
+  size_t target = 0;
+  FindingKind finding = FindingKind::Crashed;
+  uint64_t count = 0;
+  CheckStatus status = CheckStatus::Pass;
+  Fault fault;
+  std::string detail, input;
+
+  std::string encode() const;
+  static std::optional<FuzzRecord> decode(std::string_view line);
+};
+std::vector<FuzzRecord> decode_fuzz_records(std::string_view text);
 
 }  // namespace panel

@@ -1,0 +1,105 @@
+// The fuzz: every value callback, string callback, mouse function, tooltip
+// callback and gauge callback that a module's records name, called case
+// after case with what a host could hand it at worst (validate --fuzz).
+//
+// Each case is drawn from the seed and its own index alone (fuzz_cases.h):
+// it picks one callback, gives every token that callback reads (its
+// element's sources, and what the module looks up while it runs) a value
+// of the extreme families, and to a mouse function random flags and a
+// point in or out of its rectangle, to a gauge callback a service id and
+// an extra word. After the call the host's checks of any call speak
+// (crash, time limit, calling convention, floating-point controls, the
+// service table, the heaps, forbidden slots), and the result is checked
+// against what its element can show.
+//
+// The cases run in child processes, in blocks of kFuzzBlock, each block
+// from the start in a new child: the run is the same for the same seed and
+// count whatever the number of children. A finding that may leave the
+// process broken (all but a result the element cannot show) ends its
+// child; a new one goes on with the next case, that callback left out for
+// the rest of the block.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "validate/check.h"
+
+namespace panel {
+
+inline constexpr uint64_t kFuzzBlock = 25000;
+
+enum class FindingKind {
+  Crashed,       // a fault inside the call (exception, C++ exception, exit)
+  Hung,          // the call did not return within the time limit
+  Contract,      // the floating-point controls, the service table pointer, a forbidden slot, a bad text pointer
+  NotShowable,   // a result that is not a number, or that its element cannot show
+  TooLong,       // a text longer than its room
+  HeapDamage,    // a heap the system's walk finds broken, or bytes before a text buffer written
+  StackDamage,   // the stack pointer left moved: a wrong calling convention
+};
+inline constexpr size_t kFindingKinds = 7;
+// In words ("crashed", "result not showable") and as a key of the JSON ("not_showable").
+const char* finding_kind_words(FindingKind kind);
+const char* finding_kind_key(FindingKind kind);
+
+struct FuzzFinding {
+  uint64_t case_index = 0;
+  size_t target = 0;  // the callback, by its place in FuzzReport::targets
+  FindingKind kind = FindingKind::Crashed;
+  std::string detail;  // what happened: "crashed: exception 0xC0000005 at ..."
+  std::string input;   // what the case handed it
+  Fault fault;         // for a crash: the exception code and address
+};
+
+// One callback the records name, and what the fuzz found of it.
+struct FuzzTarget {
+  std::string name;  // ""Attitude" needle 101 at (4, 4): its value callback"
+  uint64_t cases = 0;    // cases that called it
+  uint64_t skipped = 0;  // cases that would have, left out after a finding ended their child
+  std::array<uint64_t, kFindingKinds> found{};  // findings by kind
+
+  uint64_t findings() const;
+};
+
+struct FuzzReport {
+  bool unreadable = false;  // the file cannot be read as a module at all
+  std::string error;        // why nothing could be fuzzed (the module does not load, has no callback), else empty
+  uint64_t seed = 0;
+  uint64_t cases = 0;       // the cases asked for
+  std::optional<uint64_t> only_case;
+  std::vector<FuzzTarget> targets;
+  // The first finding of each kind for each callback, in case order.
+  std::vector<FuzzFinding> findings;
+  double seconds = 0;
+
+  uint64_t total_findings() const;
+  bool clean() const { return error.empty() && total_findings() == 0; }
+};
+
+struct FuzzOptions {
+  uint64_t cases = 0;
+  uint64_t seed = 0;
+  std::optional<uint64_t> only_case;  // run this case alone, in a child of its own
+  double time_limit = 10;             // seconds a call may take; 0 for none
+  unsigned parallel = 0;              // children at once; 0: one per processor
+  std::string expect;                 // the --expect the children are given
+};
+
+// Runs the fuzz in child processes of this program ("validate MODULE
+// --fuzz-child TASK ..."). progress, where given, hears the cases done so far.
+FuzzReport fuzz_module(const std::string& path, const FuzzOptions& options,
+                       void (*progress)(uint64_t done, uint64_t total) = nullptr);
+
+// The child's side: loads the module, lists the callbacks and runs the
+// cases of its task, saying what it finds into result_file; the exit status.
+int run_fuzz_child(const std::string& path, const std::string& task, const std::string& result_file,
+                   double time_limit);
+
+// A seed from the clock, for a run that names none.
+uint64_t fresh_seed();
+
+}  // namespace panel
