@@ -405,6 +405,26 @@ void measure_validation(const std::string& module, std::vector<Figure>* out) {
                   .floor_name = "validate --in-process", .target = 2.0, .note = "whole processes, start-up included"});
 }
 
+// A fuzz of a million cases (a whole process, its children at once)
+// against as many guarded calls of an empty function with the heaps
+// walked after each, as the fuzz walks them, one after another here.
+void measure_fuzz(const std::string& module, std::vector<Figure>* out) {
+  constexpr double kCases = 1e6;
+  const double fuzz = run_self("validate \"" + module + "\" --fuzz 1000000 --seed 0x5EED");
+  Session s;
+  if (fuzz <= 0 || !s.open(module)) return;
+  s.host.module().set_heap_checks(LoadedModule::HeapChecks::EveryCall);
+  constexpr int kCalls = 20000;
+  static const std::string what = "the bench's empty call";
+  const double t0 = now_seconds();
+  for (int k = 0; k < kCalls; ++k) s.host.module().call_kept_name(what, [] { g_empty(); });
+  const double per_call = (now_seconds() - t0) / kCalls;
+  char rate[64];
+  std::snprintf(rate, sizeof rate, "%.0f cases/s, whole processes", kCases / fuzz);
+  out->push_back({.name = "validate --fuzz 1000000", .value = fuzz, .unit = "s", .floor = per_call * kCases,
+                  .floor_name = "10^6 empty guarded calls, heaps walked after each", .note = rate});
+}
+
 BOOL CALLBACK add_resource_size(HMODULE m, LPCSTR type, LPSTR name, LONG_PTR sum) {
   if (HRSRC r = FindResourceA(m, name, type)) *reinterpret_cast<double*>(sum) += SizeofResource(m, r);
   return TRUE;
@@ -617,6 +637,7 @@ int run_bench(BenchOptions o) {
     std::fprintf(stderr, "panelhost bench: no scenario given for this module (--scenario): the flight is left out\n");
   }
   if (!o.quick) measure_validation(o.module, &figures);
+  if (!o.quick) measure_fuzz(o.module, &figures);
   {
     Session s;
     if (s.open(o.module)) measure_file(s, o.module, &figures);
@@ -650,7 +671,7 @@ std::function<int()> define(Arguments& command) {
       "Measures the host on the module: each gauge's frame against as many empty indirect calls, the flight map "
       "against its GDI calls made directly, the renderer and PNG writing per pixel against a plain copy, the whole "
       "panel against the 18 Hz frame budget, heap allocations per frame, one guarded call, a scripted flight against "
-      "a thousand times real time, validate against --in-process, the module file against its bitmaps. Writes "
+      "a thousand times real time, validate against --in-process, a fuzz of a million cases against as many empty guarded calls with their heap walks, the module file against its bitmaps. Writes "
       "bench.txt and bench.png into the output folder.");
   return [o] { return run_bench(*o); };
 }

@@ -52,6 +52,19 @@ void print_fuzz_progress(uint64_t done, uint64_t total) {
 
 bool write_file(const std::string& path, const std::string& text);
 
+// The report in its --format: into --output, else on stdout where the text
+// lines are not; the exit status.
+int deliver(const ValidateCliOptions& o, const std::string& formatted, bool unreadable, bool passed) {
+  if (!o.output.empty()) {
+    if (!write_file(o.output, formatted)) return kExitFailed;
+  } else if (o.format != "text") {
+    std::fputs(formatted.c_str(), stdout);
+  }
+  std::fflush(stdout);
+  if (unreadable) return kExitBadInput;
+  return passed ? kExitOk : kExitFailed;
+}
+
 // validate --fuzz: the seed first, then what the fuzz found, per callback.
 int run_fuzz(const ValidateCliOptions& o, const std::string& expect) {
   auto refuse = [](const char* why) {
@@ -98,14 +111,7 @@ int run_fuzz(const ValidateCliOptions& o, const std::string& expect) {
   } else if (!o.output.empty()) {
     formatted = fuzz_text(report, o.module);
   }
-  if (!o.output.empty()) {
-    if (!write_file(o.output, formatted)) return kExitFailed;
-  } else if (to_stdout) {
-    std::fputs(formatted.c_str(), stdout);
-  }
-  std::fflush(stdout);
-  if (report.unreadable) return kExitBadInput;
-  return report.clean() ? kExitOk : kExitFailed;
+  return deliver(o, formatted, report.unreadable, report.clean());
 }
 
 void print_list() {
@@ -244,14 +250,7 @@ int run_validate(const ValidateCliOptions& o) {
   } else if (!o.output.empty()) {
     formatted = report.text();
   }
-  if (!o.output.empty()) {
-    if (!write_file(o.output, formatted)) return kExitFailed;
-  } else if (to_stdout) {
-    std::fputs(formatted.c_str(), stdout);
-  }
-  std::fflush(stdout);
-  if (report.unreadable) return kExitBadInput;
-  return report.passed() ? kExitOk : kExitFailed;
+  return deliver(o, formatted, report.unreadable, report.passed());
 }
 
 std::function<int()> define(Arguments& command) {

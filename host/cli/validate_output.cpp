@@ -161,9 +161,9 @@ std::string kinds_found(const std::array<uint64_t, kFindingKinds>& found) {
 std::string fuzz_text(const FuzzReport& report, const std::string& module) {
   std::string out;
   for (const FuzzFinding& f : report.findings) {
-    out += format("FOUND   %s: %s %s (case %llu)\n", finding_kind_words(f.kind), report.targets[f.target].name.c_str(),
-                  f.detail.c_str(), static_cast<unsigned long long>(f.case_index));
-    out += "        given: " + f.input + "\n";
+    out += format("FOUND   %s %s (case %llu)\n", report.targets[f.target].name.c_str(), f.detail.c_str(),
+                  static_cast<unsigned long long>(f.case_index));
+    out += format("        %s; given: %s\n", finding_kind_words(f.kind), f.input.c_str());
     out += "        replay: " + fuzz_replay(report, module, f.case_index) + "\n";
   }
   if (!report.targets.empty()) out += format("%9s %9s  %s\n", "CASES", "FOUND", "CALLBACK");

@@ -1,7 +1,10 @@
 #include "validate/child_protocol.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/format.h"
@@ -48,6 +51,17 @@ std::optional<CheckStatus> status_named(std::string_view name) {
     if (name == status_name(s)) return s;
   }
   return std::nullopt;
+}
+
+// Every record of a result file's text, lines that are none left out.
+template <typename Record>
+std::vector<Record> decode_lines(std::string_view text) {
+  std::vector<Record> out;
+  for (std::string_view line : split(text, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (auto r = Record::decode(line)) out.push_back(std::move(*r));
+  }
+  return out;
 }
 
 }  // namespace
@@ -146,14 +160,7 @@ std::optional<ChildRecord> ChildRecord::decode(std::string_view line) {
   return std::nullopt;
 }
 
-std::vector<ChildRecord> decode_records(std::string_view text) {
-  std::vector<ChildRecord> out;
-  for (std::string_view line : split(text, '\n')) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (auto r = ChildRecord::decode(line)) out.push_back(std::move(*r));
-  }
-  return out;
-}
+std::vector<ChildRecord> decode_records(std::string_view text) { return decode_lines<ChildRecord>(text); }
 
 // "SEED FIRST END SKIPPED POSITION", the seed in hex, SKIPPED "-" for none
 // or the callbacks' indexes joined by commas.
@@ -257,13 +264,17 @@ std::optional<FuzzRecord> FuzzRecord::decode(std::string_view line) {
   return std::nullopt;
 }
 
-std::vector<FuzzRecord> decode_fuzz_records(std::string_view text) {
-  std::vector<FuzzRecord> out;
-  for (std::string_view line : split(text, '\n')) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (auto r = FuzzRecord::decode(line)) out.push_back(std::move(*r));
-  }
-  return out;
+std::vector<FuzzRecord> decode_fuzz_records(std::string_view text) { return decode_lines<FuzzRecord>(text); }
+
+void say_line(void* file, const std::string& line) {
+  DWORD written = 0;
+  if (file != INVALID_HANDLE_VALUE) WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+[[noreturn]] void end_child_process(int status) {
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  std::abort();
 }
 
 }  // namespace panel

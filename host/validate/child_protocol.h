@@ -110,4 +110,11 @@ struct FuzzRecord {
 };
 std::vector<FuzzRecord> decode_fuzz_records(std::string_view text);
 
+// A child's side: one line added to its result file (a HANDLE; nothing
+// where it is INVALID_HANDLE_VALUE), and the child ended at once, whatever
+// the module left behind (a loader lock, a damaged heap, its detach code)
+// staying with it.
+void say_line(void* file, const std::string& line);
+[[noreturn]] void end_child_process(int status);
+
 }  // namespace panel

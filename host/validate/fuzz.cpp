@@ -174,17 +174,8 @@ HANDLE g_result = INVALID_HANDLE_VALUE;
 FuzzPosition* g_position = nullptr;
 HOST_ENTRY g_lookup = nullptr;
 
-void say(const FuzzRecord& record) {
-  const std::string line = record.encode();
-  DWORD written = 0;
-  if (g_result != INVALID_HANDLE_VALUE) WriteFile(g_result, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-}
+void say(const FuzzRecord& record) { say_line(g_result, record.encode()); }
 
-[[noreturn]] void end_child(int status) {
-  std::fflush(nullptr);
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-  std::abort();
-}
 
 // A variable the module reads in this case takes the case's value of its token.
 void hand(MODULE_VAR& var) {
@@ -325,12 +316,14 @@ std::optional<Found> run_case(PanelHost& host, Target& t, CaseRandom& random) {
       const TextCall text = check_text_call(buffer, run);
       const bool unended = buffer.data()[buffer.capacity() - 1] != '\0';
       buffer.terminate();
-      if (text.fault == TextCall::Fault::PastEnd) return Found{FindingKind::TooLong, text.words};
-      if (text.fault == TextCall::Fault::BeforeStart) return Found{FindingKind::HeapDamage, text.words};
+      // Its words go on from the element: "its callback wrote past ...".
+      const std::string words = text.words.rfind("its callback ", 0) == 0 ? text.words.substr(13) : text.words;
+      if (text.fault == TextCall::Fault::PastEnd) return Found{FindingKind::TooLong, words};
+      if (text.fault == TextCall::Fault::BeforeStart) return Found{FindingKind::HeapDamage, words};
       if (f) return f;
       if (unended) {
-        return Found{FindingKind::TooLong, format("its text fills all %u bytes of its buffer with no end byte: longer "
-                                                  "than the record's %u characters",
+        return Found{FindingKind::TooLong, format("filled all %u bytes of its text buffer with no end byte: a text "
+                                                  "longer than the record's %u characters",
                                                   unsigned(buffer.capacity()), unsigned(buffer.capacity() - 1))};
       }
       return std::nullopt;
@@ -376,7 +369,7 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
   const std::optional<FuzzTask> task = FuzzTask::decode(task_text);
   auto refuse = [](const std::string& why) {
     say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Crashed, .detail = why});
-    end_child(2);
+    end_child_process(2);
   };
   if (!task) refuse("no fuzz task \"" + task_text + "\"");
   HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, task->position.c_str());
@@ -391,7 +384,7 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
   std::string error;
   if (!host.module().load(path, &error)) {
     say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Fail, .detail = path + ": " + error});
-    end_child(0);
+    end_child_process(0);
   }
   CheckContext context(host);
   std::vector<Target> targets;
@@ -410,12 +403,12 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
   if (!found.ok) {
     say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Crashed,
          .detail = "reading the records and installing the gauges " + found.describe()});
-    end_child(0);
+    end_child_process(0);
   }
   if (host.log().crashes() > 0 || targets.empty()) {
     say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Fail,
          .detail = targets.empty() ? "its records name no callback to call" : "installing its gauges: " + told_of(host.log(), "")});
-    end_child(0);
+    end_child_process(0);
   }
   say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Pass, .detail = host.module().file().path});
   for (size_t i = 0; i < targets.size(); ++i) say({.kind = FuzzRecord::Kind::Target, .target = i, .detail = targets[i].name});
@@ -448,7 +441,7 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
       if (f->kind != FindingKind::NotShowable) {
         tell_counts();
         say({.kind = FuzzRecord::Kind::Stop, .case_index = k});
-        end_child(0);
+        end_child_process(0);
       }
     }
     if ((k & 63) == 0 && now_seconds() - said_at > 0.25) {
@@ -458,7 +451,7 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
   }
   tell_counts();
   say({.kind = FuzzRecord::Kind::End, .case_index = task->end});
-  end_child(0);
+  end_child_process(0);
 }
 
 // --- The parent's side ------------------------------------------------------

@@ -141,8 +141,8 @@ std::string double_words(double v) {
   const char* sign = (b & kSign) ? "-" : "";
   std::string words;
   if (std::isnan(v)) {
-    words = format("%snot a number (%s, payload 0x%llX)", sign, (b & kQuietBit) ? "quiet" : "signalling",
-                   static_cast<unsigned long long>(b & (kMantissa >> 1)));
+    words = format("not a number (%s, payload 0x%llX%s)", (b & kQuietBit) ? "quiet" : "signalling",
+                   static_cast<unsigned long long>(b & (kMantissa >> 1)), (b & kSign) ? ", sign bit set" : "");
   } else if (std::isinf(v)) {
     words = std::string(sign) + "infinity";
   } else if (v == 0) {

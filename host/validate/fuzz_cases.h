@@ -45,9 +45,9 @@ uint32_t draw_mouse_flags(CaseRandom& random);
 // outside, far outside, at the ends of a 32-bit integer.
 int32_t draw_coordinate(CaseRandom& random, int extent);
 
-// A value in words, with its bits: "not a number (quiet, payload
-// 0x1234) 0x7FF8000000001234", "-infinity", "int32 -128 (upper bytes
-// 0x5A5A5A5A)".
+// A value in words, with its bits: "not a number (quiet, payload 0x1234)
+// [0x7FF8000000001234]", "-infinity [0xFFF0000000000000]", "int32 -128
+// (upper bytes 0x5A5A5A5A)".
 std::string value_words(VAR_VALUE value, sim::Storage storage);
 std::string double_words(double value);
 

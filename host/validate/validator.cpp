@@ -489,11 +489,7 @@ void validate_in_children(const std::string& path, const ValidateOptions& option
 HANDLE g_result = INVALID_HANDLE_VALUE;
 std::atomic<long> g_running_row{-1};
 
-void say(const ChildRecord& record) {
-  const std::string line = record.encode();
-  DWORD written = 0;
-  if (g_result != INVALID_HANDLE_VALUE) WriteFile(g_result, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-}
+void say(const ChildRecord& record) { say_line(g_result, record.encode()); }
 
 // Called on the watchdog's thread when a call into the module overran; the
 // process then ends.
@@ -507,13 +503,6 @@ void child_timeout(const char* what, double seconds) {
   say(r);
 }
 
-// Ends the child at once: whatever the module left behind (a loader lock,
-// a damaged heap, its detach code) stays with it.
-[[noreturn]] void end_child(int status) {
-  std::fflush(nullptr);
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-  std::abort();
-}
 
 }  // namespace
 
@@ -580,7 +569,7 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
   const std::optional<ChildTask> task = ChildTask::decode(task_text);
   if (!task) {
     say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Crashed, .detail = "no child task \"" + task_text + "\""});
-    end_child(2);
+    end_child_process(2);
   }
   sim::World world;
   PanelHost host(world);
@@ -588,14 +577,14 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
   std::string error;
   if (!host.module().load(path, &error)) {
     say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Fail, .detail = path + ": " + error});
-    end_child(0);
+    end_child_process(0);
   }
   CheckContext context(host);
   const GuardResult found = guarded([&] { context.find_gauges(); });
   if (!found.ok) {
     say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Crashed,
          .detail = "reading the gauge table " + found.describe()});
-    end_child(0);
+    end_child_process(0);
   }
   // Each row starts from the floating-point state the module was loaded
   // into: no sticky flag of one check is seen by the next.
@@ -620,9 +609,9 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
          .seconds = run.seconds, .fault = outcome.fault});
     g_running_row = -1;
     // What the module broke may be broken for the rows after: a new child takes them.
-    if (run.misdeed) end_child(0);
+    if (run.misdeed) end_child_process(0);
   }
-  end_child(0);
+  end_child_process(0);
 }
 
 }  // namespace panel

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -162,6 +163,13 @@ const ValidateCase kValidateCases[] = {
     {"fixture_missing_dependency.dll", "load", "FAIL", "a DLL it needs cannot be found: fixture_absent.dll", 1},
     {"beside\\fixture_dependency_beside.dll", "imports", "FAIL", "imports fixture_helper.dll, which is not a system library",
      1},
+    // Faults that hide from the checks' values: only the fuzz finds them (FuzzFindsEachPlantedFault).
+    {"fixture_fuzz_nan_payload.dll", "callbacks \"Attitude\"", "PASS", "value callbacks called", 0},
+    {"fixture_fuzz_huge_nan.dll", "callbacks \"Attitude\"", "PASS", "value callbacks called", 0},
+    {"fixture_fuzz_string_negative.dll", "texts \"Attitude\"", "PASS", "its text within the buffer", 0},
+    {"fixture_fuzz_mouse_flags.dll", "mouse-functions \"Attitude\"", "PASS", "1 mouse function called", 0},
+    {"fixture_fuzz_tooltip_overrun.dll", "tooltips \"Attitude\"", "PASS", "1 tooltip made", 0},
+    {"fixture_fuzz_gauge_heap.dll", "gauge-callback \"FlightMap\"", "PASS", "called at service points 0 to 15", 0},
 };
 
 // Every run ends with its report and a non-zero status, and the sound
@@ -187,7 +195,120 @@ TEST(FixtureTable, ValidateNamesEachBrokenRuleAndFinishesItsReport) {
     }
   }
   // The dependency beside its module is found there: the module loads.
-  EXPECT_EQ(report_line(outcomes.back().output, "load").rfind("PASS", 0), 0u) << outcomes.back().output;
+  const size_t beside = static_cast<size_t>(
+      std::find_if(std::begin(cases), std::end(cases),
+                   [](const ValidateCase& c) { return std::string_view(c.fixture).find("beside") == 0; }) -
+      std::begin(cases));
+  ASSERT_LT(beside, outcomes.size());
+  EXPECT_EQ(report_line(outcomes[beside].output, "load").rfind("PASS", 0), 0u) << outcomes[beside].output;
+}
+
+// The lines of a fuzz report from its first finding on, up to the table of
+// callbacks, and the words of the replay line of that finding's case.
+struct FuzzFound {
+  std::string found, kind, given, replay;
+};
+FuzzFound first_found(const std::string& output) {
+  FuzzFound f;
+  const size_t at = output.find("\nFOUND   ");
+  if (at == std::string::npos) return f;
+  auto line = [&](size_t from) {
+    const size_t end = output.find('\n', from);
+    std::string l = output.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    return std::pair{l, end == std::string::npos ? output.size() : end + 1};
+  };
+  auto [found, next] = line(at + 1);
+  auto [kind, after] = line(next);
+  auto [replay, rest] = line(after);
+  (void)rest;
+  f.found = found;
+  f.kind = kind.substr(8, kind.find(';') - 8);
+  f.given = kind.substr(kind.find("given: ") + 7);
+  f.replay = replay.substr(replay.find("panelhost ") + 10);
+  return f;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+// Each fault planted where only a fuzz reaches (the fixtures the checks
+// pass, above) is found with a fixed seed: the finding names the callback,
+// the cause and what it was given; the replay command it prints runs that
+// case alone and finds it again, and the run replayed whole says the same.
+// The sound fixture is clean.
+TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsReplay) {
+  struct Case {
+    const char* fixture;
+    const char* callback;
+    const char* kind;
+    const char* words;
+    const char* given;
+  };
+  const Case cases[] = {
+      {"fixture_fuzz_nan_payload.dll", "\"Attitude\" needle 101 at (4, 4): its value callback", "crashed",
+       "crashed: exception 0xC0000005", "not a number ("},
+      {"fixture_fuzz_huge_nan.dll", "\"Attitude\" needle 101 at (4, 4): its value callback", "result not showable",
+       "returned not a number", "INDICATED_ALTITUDE = "},
+      {"fixture_fuzz_string_negative.dll", "\"Attitude\" string at (1, 1): its string callback", "text too long",
+       "wrote past the 6 bytes of its text buffer (5 characters and the end byte): 7 bytes", "INDICATED_ALTITUDE = -"},
+      {"fixture_fuzz_mouse_flags.dll", "the mouse function of \"Attitude\" at (10, 10, 20 x 20)", "crashed",
+       "access violation writing 0x00000010", "mouse flags 0x"},
+      {"fixture_fuzz_tooltip_overrun.dll", "the tooltip's number callback of \"Attitude\", argument 1", "heap damage",
+       "damaged the process heap", "token 74 INDICATED_ALTITUDE = -"},
+      {"fixture_fuzz_gauge_heap.dll", "the gauge callback of \"FlightMap\"", "heap damage", "damaged the process heap",
+       "service id -"},
+  };
+  const std::vector<std::string> seed = {"--fuzz", "3000", "--seed", "0x5EED", "--timeout", "5"};
+  std::vector<Invocation> runs;
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"validate", fixture(c.fixture)};
+    args.insert(args.end(), seed.begin(), seed.end());
+    runs.push_back({args, ""});
+  }
+  std::vector<std::string> sound = {"validate", fixture("fixture_sound.dll")};
+  sound.insert(sound.end(), seed.begin(), seed.end());
+  runs.push_back({sound, ""});
+  const std::vector<panel::ChildOutcome> first = run_all(runs);
+  EXPECT_EQ(first.back().exit_code, 0u) << first.back().output;
+  EXPECT_NE(first.back().output.find("fuzz: clean: 3000 cases of 6 callbacks"), std::string::npos) << first.back().output;
+  // The seed is said before anything else.
+  EXPECT_EQ(first.back().output.find("fuzz: "), 0u) << first.back().output;
+  EXPECT_NE(first.back().output.find("seed 0x5EED"), std::string::npos) << first.back().output;
+  EXPECT_NE(first.back().output.find("replay: panelhost validate "), std::string::npos) << first.back().output;
+
+  std::vector<Invocation> again;
+  std::vector<FuzzFound> found;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.fixture);
+    EXPECT_EQ(first[i].exit_code, 1u) << first[i].output;
+    found.push_back(first_found(first[i].output));
+    const FuzzFound& f = found.back();
+    EXPECT_EQ(f.found.rfind("FOUND   " + std::string(c.callback) + " ", 0), 0u) << first[i].output;
+    EXPECT_NE(f.found.find(c.words), std::string::npos) << f.found;
+    EXPECT_EQ(f.kind, c.kind) << first[i].output;
+    EXPECT_NE(f.given.find(c.given), std::string::npos) << first[i].output;
+    EXPECT_NE(f.replay.find(" --seed 0x5EED --fuzz-case "), std::string::npos) << f.replay;
+    again.push_back({words_of(f.replay), ""});
+    again.push_back(runs[i]);
+  }
+  const std::vector<panel::ChildOutcome> second = run_all(again);
+  auto without_timing = [](const std::string& text) { return text.substr(0, text.rfind("\nfuzz: ")); };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].fixture);
+    const panel::ChildOutcome& alone = second[2 * i];
+    EXPECT_EQ(alone.exit_code, 1u) << alone.output;
+    EXPECT_EQ(first_found(alone.output).found, found[i].found) << alone.output;
+    EXPECT_EQ(without_timing(second[2 * i + 1].output), without_timing(first[i].output));
+  }
 }
 
 // The checks run one after another in a child; after a check that crashed,
@@ -619,6 +740,13 @@ TEST(CommandLine, BadInputIsToldInOneLineWithStatus2) {
       {{"validate", sound, "--check", "no-such-check"}, "no check \"no-such-check\""},
       {{"validate", sound, "--timeout", "-1"}, "--timeout"},
       {{"validate", sound, "--jobs", "0"}, "--jobs"},
+      {{"validate", sound, "--fuzz", "0"}, "--fuzz: \"0\" is not a whole number from 1"},
+      {{"validate", sound, "--fuzz", "ten"}, "--fuzz"},
+      {{"validate", sound, "--seed", "5"}, "--seed and --fuzz-case belong to a fuzz: give --fuzz N too"},
+      {{"validate", sound, "--fuzz", "10", "--fuzz-case", "3"}, "give its --seed too"},
+      {{"validate", sound, "--fuzz", "10", "--seed", "1", "--fuzz-case", "10"}, "below its --fuzz count"},
+      {{"validate", sound, "--fuzz", "10", "--check", "exports"}, "--fuzz runs the fuzz alone"},
+      {{"validate", "no_such_module.dll", "--fuzz", "10"}, "file not found"},
       {{"frame", sound}, "GAUGE is required"},
       {{"frame", sound, "NoSuchGauge"}, "the module has no gauge \"NoSuchGauge\" (it has: Attitude, FlightMap)"},
       {{"frame", sound, "Attitude", "--frames", "abc"}, "--frames"},
