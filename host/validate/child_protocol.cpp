@@ -271,6 +271,16 @@ void say_line(void* file, const std::string& line) {
   if (file != INVALID_HANDLE_VALUE) WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
+void* open_result_file(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "panelhost validate: cannot write the result file %s (system error %lu)\n", path.c_str(),
+                 static_cast<unsigned long>(GetLastError()));
+  }
+  return file;
+}
+
 [[noreturn]] void end_child_process(int status) {
   std::fflush(nullptr);
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));

@@ -115,6 +115,10 @@ std::vector<FuzzRecord> decode_fuzz_records(std::string_view text);
 // the module left behind (a loader lock, a damaged heap, its detach code)
 // staying with it.
 void say_line(void* file, const std::string& line);
+// Opens a child's result file; where it cannot (running on unheard would
+// end as if nothing had been found), says so on stderr and returns
+// INVALID_HANDLE_VALUE.
+void* open_result_file(const std::string& path);
 [[noreturn]] void end_child_process(int status);
 
 }  // namespace panel

@@ -364,14 +364,8 @@ std::optional<Found> run_case(PanelHost& host, Target& t, CaseRandom& random) {
 
 int run_fuzz_child(const std::string& path, const std::string& task_text, const std::string& result_file,
                    double time_limit) {
-  g_result = CreateFileA(result_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (g_result == INVALID_HANDLE_VALUE) {
-    // Running on unheard would end as if nothing had been found.
-    std::fprintf(stderr, "panelhost validate: cannot write the result file %s (system error %lu)\n",
-                 result_file.c_str(), static_cast<unsigned long>(GetLastError()));
-    return 2;
-  }
+  g_result = open_result_file(result_file);
+  if (g_result == INVALID_HANDLE_VALUE) return 2;
   const std::optional<FuzzTask> task = FuzzTask::decode(task_text);
   auto refuse = [](const std::string& why) {
     say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Crashed, .detail = why});

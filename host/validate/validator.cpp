@@ -554,14 +554,8 @@ size_t results_expected() { return expected_results; }
 
 int run_validation_child(const std::string& path, const std::string& task_text, const std::string& result_file,
                          double time_limit) {
-  g_result = CreateFileA(result_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (g_result == INVALID_HANDLE_VALUE) {
-    // Running on unheard would end as if nothing had been found.
-    std::fprintf(stderr, "panelhost validate: cannot write the result file %s (system error %lu)\n",
-                 result_file.c_str(), static_cast<unsigned long>(GetLastError()));
-    return 2;
-  }
+  g_result = open_result_file(result_file);
+  if (g_result == INVALID_HANDLE_VALUE) return 2;
   say({.kind = ChildRecord::Kind::Begin});
   install_guard();
   set_timeout_handler(child_timeout);
