@@ -49,7 +49,7 @@ int run_click(const ClickOptions& o) {
                            c.mouse_flags, c.result));
   }
   print_folded(lines);
-  print_folded(event_lines(host.log().events()));
+  print_folded(event_lines(host.log().events().entries()));
   for (uint32_t w : host.log().window_toggles()) {
     std::printf("  panel window %u toggled, now %s\n", w, host.module().window_open(w) ? "open" : "closed");
   }

@@ -43,7 +43,7 @@ int run_frame(const GaugeOptions& o) {
   if (!gauge) return status;
   std::printf("\"%s\" after %d %s:\n", gauge->name, o.frames, o.frames == 1 ? "frame" : "frames");
   for_each_element(gauge->element_list[0], print_element);
-  print_folded(event_lines(session.host.log().events()));
+  print_folded(event_lines(session.host.log().events().entries()));
   return session.report_violations();
 }
 

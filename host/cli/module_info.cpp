@@ -216,20 +216,15 @@ Json describe_gauge(Session& session, Renderer& renderer, size_t index, GAUGEHDR
           rect["event"] = r.record->event_id ? Json(event_label(r.record->event_id)) : Json(nullptr);
           rect["function"] = r.record->action.function != nullptr;
           if (r.record->mouse_flags & MOUSE_LEFT_SINGLE) {
-            const size_t events_before = host.log().events().size();
-            const size_t windows_before = host.log().window_toggles().size();
+            const size_t events_before = host.log().events().given();
+            const size_t windows_before = host.log().window_toggles().given();
             mouse.press(g, cx, cy);
             mouse.release();
             std::set<std::string> sent;
-            const std::vector<KeyEvent>& events = host.log().events();
-            for (size_t k = std::min(events_before, events.size()); k < events.size(); ++k) {
-              sent.insert(event_label(events[k].event));
-            }
+            for (const KeyEvent& e : host.log().events().since(events_before)) sent.insert(event_label(e.event));
             rect["events_sent"] = sent;
-            const std::vector<uint32_t>& toggles = host.log().window_toggles();
-            rect["windows_toggled"] =
-                std::set<uint32_t>(toggles.begin() + static_cast<long>(std::min(windows_before, toggles.size())),
-                                   toggles.end());
+            const std::span<const uint32_t> toggles = host.log().window_toggles().since(windows_before);
+            rect["windows_toggled"] = std::set<uint32_t>(toggles.begin(), toggles.end());
           }
         }
         rects.push_back(rect);

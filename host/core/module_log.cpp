@@ -5,28 +5,33 @@
 namespace panel {
 
 void ModuleLog::add_violation(uint32_t slot, std::string call) {
-  violations_.push_back(slot);
-  violation_calls_.push_back(std::move(call));
+  violations_.add(slot);
+  violation_calls_.add(std::move(call));
 }
 
 void ModuleLog::add_element_violation(std::string line) {
-  if (told_.insert(line).second) element_violations_.push_back(std::move(line));
+  if (told_.insert(line).second) element_violations_.add(std::move(line));
 }
 
 void ModuleLog::add_fault(std::string line) {
-  if (module_faults_.size() < kMaxFaults && told_.insert(line).second) module_faults_.push_back(std::move(line));
+  if (told_.contains(line)) return;
+  if (module_faults_.size() >= kMaxFaults) {
+    module_faults_.pass_over();
+    return;
+  }
+  told_.insert(line);
+  module_faults_.add(std::move(line));
 }
 
 void ModuleLog::bound() {
-  auto bound = [](auto& log) {
-    if (log.size() > kMaxEntries) log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - kMaxEntries / 2));
-  };
-  bound(service_calls_);
-  bound(events_);
-  bound(window_toggles_);
-  bound(violations_);
-  bound(violation_calls_);
-  bound(gdi_calls_);
+  service_calls_.keep_latest(kMaxEntries, kMaxEntries / 2);
+  events_.keep_latest(kMaxEntries, kMaxEntries / 2);
+  window_toggles_.keep_latest(kMaxEntries, kMaxEntries / 2);
+  violations_.keep_latest(kMaxEntries, kMaxEntries / 2);
+  violation_calls_.keep_latest(kMaxEntries, kMaxEntries / 2);
+  if (gdi_calls_.size() > kMaxEntries) {
+    gdi_calls_.erase(gdi_calls_.begin(), gdi_calls_.begin() + static_cast<std::ptrdiff_t>(gdi_calls_.size() - kMaxEntries / 2));
+  }
 }
 
 void ModuleLog::clear() {

@@ -240,7 +240,7 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
                     number_text(world.vars().get(t->id)).c_str(), number_text(t->min).c_str(),
                     number_text(t->max).c_str());
     }
-    std::string knob = roll.check(log.events(), world.vars().get(token::autopilot_engaged));
+    std::string knob = roll.check(log.events().entries(), world.vars().get(token::autopilot_engaged));
     if (!knob.empty()) return knob;
     for (size_t k = 0; k < watched.size(); ++k) {
       const size_t size = watched[k].size();

@@ -328,7 +328,7 @@ Outcome texts(CheckContext& c, size_t index) {
   for (uint32_t t : tokens) kept[t] = world.vars().raw(t);
   const double inf = std::numeric_limits<double>::infinity();
   const double values[] = {0.0, 1.0, -1.0, 1e300, -1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
-  const size_t reported = host.log().element_violations().size();
+  const size_t reported = host.log().element_violations().given();
   host.gauges().install(g, 1.0f);
   unsigned frames = 0;
   for (double v : values) {
@@ -343,7 +343,7 @@ Outcome texts(CheckContext& c, size_t index) {
   }
   host.gauges().remove(g);
   for (const auto& [t, raw] : kept) world.write_raw(t, raw);
-  for (size_t i = reported; i < host.log().element_violations().size(); ++i) p.add(host.log().element_violations()[i]);
+  for (const std::string& line : host.log().element_violations().since(reported)) p.add(line);
   return p.verdict(counted(strings.size(), "string", "strings") + (strings.size() == 1 ? ", its text" : ", their text") + " within the buffer over " +
                    counted(frames, "frame", "frames") + " of 0, +-1, +-1e300, +-infinity and not a number on each source");
 }

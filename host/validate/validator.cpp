@@ -65,13 +65,14 @@ bool applies(const Check& check, CheckContext& context, size_t gauge, std::optio
   return true;
 }
 
-// What the host has logged of the module's misdeeds, counted at a moment:
-// what grew after it happened since.
+// Marks in the host's log of the module's misdeeds, taken at a moment:
+// what was given since is what happened after.
 struct Misdeeds {
   size_t faults, crashes, violations, element_violations;
 
   static Misdeeds of(const PanelHost& host) {
-    return {host.log().module_faults().size(), host.log().crashes(), host.log().violations().size(), host.log().element_violations().size()};
+    const ModuleLog& log = host.log();
+    return {log.module_faults().given(), log.crashes(), log.violations().given(), log.element_violations().given()};
   }
   bool grew(const PanelHost& host) const {
     const Misdeeds now = of(host);
@@ -84,26 +85,32 @@ struct Misdeeds {
 // faults of calls into it (the check is CRASHED) and calls of forbidden
 // slots (the check FAILs), each naming the call.
 void fold_module_faults(const Check& check, PanelHost& host, const Misdeeds& before, Outcome* outcome) {
-  std::vector<std::string> lines(host.log().module_faults().begin() + static_cast<std::ptrdiff_t>(before.faults),
-                                 host.log().module_faults().end());
-  for (size_t k = before.element_violations; k < host.log().element_violations().size(); ++k) {
-    if (outcome->detail.find(host.log().element_violations()[k]) == std::string::npos) lines.push_back(host.log().element_violations()[k]);
+  const ModuleLog& log = host.log();
+  const std::span<const std::string> faults = log.module_faults().since(before.faults);
+  std::vector<std::string> lines(faults.begin(), faults.end());
+  if (log.module_faults().given() - before.faults > faults.size()) {
+    lines.push_back(counted(log.module_faults().given() - before.faults - faults.size(), "fault", "faults") +
+                    format(" past the first %u the host keeps", static_cast<unsigned>(ModuleLog::kMaxFaults)));
+  }
+  for (const std::string& line : log.element_violations().since(before.element_violations)) {
+    if (outcome->detail.find(line) == std::string::npos) lines.push_back(line);
   }
   if (!check.tells_forbidden_slots) {
-    for (size_t k = before.violations; k < host.log().violations().size() && k < host.log().violation_calls().size(); ++k) {
-      const std::string& where = host.log().violation_calls()[k];
+    const std::span<const uint32_t> slots = log.violations().since(before.violations);
+    const std::span<const std::string> calls = log.violation_calls().since(before.violations);
+    for (size_t k = 0; k < slots.size() && k < calls.size(); ++k) {
       const std::string line = format("%s called slot %u, which no module may call",
-                                      where.empty() ? "the module" : where.c_str(), host.log().violations()[k]);
+                                      calls[k].empty() ? "the module" : calls[k].c_str(), slots[k]);
       if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
     }
   }
-  if (lines.empty() && host.log().crashes() == before.crashes) return;
+  if (lines.empty() && log.crashes() == before.crashes) return;
   std::string joined;
   const size_t shown = std::min<size_t>(lines.size(), 4);
   for (size_t i = 0; i < shown; ++i) joined += (i ? "; " : "") + lines[i];
   if (lines.size() > shown) joined += format("; and %u more", static_cast<unsigned>(lines.size() - shown));
   const CheckStatus was = outcome->status;
-  if (host.log().crashes() > before.crashes) {
+  if (log.crashes() > before.crashes) {
     outcome->status = CheckStatus::Crashed;
   } else if (outcome->status == CheckStatus::Pass) {
     outcome->status = CheckStatus::Fail;

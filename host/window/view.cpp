@@ -378,10 +378,10 @@ void LiveView::show(Surface& s) {
 void LiveView::after_module_calls() {
   const ModuleLog& log = host_.log();
   std::vector<std::string> lines;
-  for (size_t i = faults_seen_; i < log.module_faults().size(); ++i) lines.push_back(log.module_faults()[i]);
-  for (size_t i = violations_seen_; i < log.element_violations().size(); ++i) lines.push_back(log.element_violations()[i]);
-  faults_seen_ = log.module_faults().size();
-  violations_seen_ = log.element_violations().size();
+  for (const std::string& line : log.module_faults().since(faults_seen_)) lines.push_back(line);
+  for (const std::string& line : log.element_violations().since(violations_seen_)) lines.push_back(line);
+  faults_seen_ = log.module_faults().given();
+  violations_seen_ = log.element_violations().given();
   const bool crashed = log.crashes() > crashes_seen_;
   crashes_seen_ = log.crashes();
   if (lines.empty() && !crashed) return;
@@ -404,8 +404,8 @@ void LiveView::after_module_calls() {
     std::fprintf(stderr, "view: %s is frozen\n", gauge_name(g).c_str());
     host_.gauges().remove(g);
   }
-  faults_seen_ = log.module_faults().size();
-  violations_seen_ = log.element_violations().size();
+  faults_seen_ = log.module_faults().given();
+  violations_seen_ = log.element_violations().given();
   crashes_seen_ = log.crashes();
 }
 

@@ -192,3 +192,51 @@ TEST(GuardTest, AccessViolationIsContained) {
 }
 
 }  // namespace
+
+namespace {
+
+// The log is cut while the module runs (its lists to their latest entries,
+// its fault lines to the first few): what a module did during a check is
+// still that check's, however long the log had grown before it.
+TEST(ValidatorTest, WhatTheModuleDidInACheckIsFoundAfterTheLogWasCut) {
+  using panel::ModuleLog;
+  static const panel::Check registry[] = {
+      {.id = "earlier", .scope = panel::CheckScope::Module, .applies_to = "module",
+       .description = "fills the log nearly to its bound, and the fault lines to theirs",
+       .run = [](panel::CheckContext& context, size_t) -> panel::Outcome {
+         ModuleLog& log = context.host().log();
+         for (size_t i = 0; i + 10 < ModuleLog::kMaxEntries; ++i) log.add_violation(30, "the earlier call");
+         for (size_t i = 0; i < ModuleLog::kMaxFaults; ++i) log.add_fault("fault " + std::to_string(i));
+         return {CheckStatus::Pass, ""};
+       }},
+      {.id = "slots", .scope = panel::CheckScope::Module, .applies_to = "module",
+       .description = "a forbidden slot called past the bound, and the log cut",
+       .run = [](panel::CheckContext& context, size_t) -> panel::Outcome {
+         ModuleLog& log = context.host().log();
+         for (int i = 0; i < 20; ++i) log.add_violation(31, "the later call");
+         log.bound();
+         return {CheckStatus::Pass, ""};
+       }},
+      {.id = "faults", .scope = panel::CheckScope::Module, .applies_to = "module",
+       .description = "a fault past the lines kept",
+       .run = [](panel::CheckContext& context, size_t) -> panel::Outcome {
+         context.host().log().add_fault("one fault too many");
+         return {CheckStatus::Pass, ""};
+       }},
+      {.id = "clean", .scope = panel::CheckScope::Module, .applies_to = "module", .description = "does nothing",
+       .run = [](panel::CheckContext&, size_t) -> panel::Outcome { return {CheckStatus::Pass, "ran"}; }},
+  };
+  const panel::ValidationReport report = panel::validate_module(module_path(), {}, registry);
+  const panel::CheckResult* slots = report.find("slots");
+  ASSERT_NE(slots, nullptr) << report.text();
+  EXPECT_EQ(slots->status, CheckStatus::Fail) << slots->detail;
+  EXPECT_EQ(slots->detail, "the later call called slot 31, which no module may call");
+  const panel::CheckResult* faults = report.find("faults");
+  ASSERT_NE(faults, nullptr) << report.text();
+  EXPECT_EQ(faults->status, CheckStatus::Fail) << faults->detail;
+  EXPECT_EQ(faults->detail, "1 fault past the first 64 the host keeps");
+  ASSERT_NE(report.find("clean"), nullptr);
+  EXPECT_EQ(report.find("clean")->status, CheckStatus::Pass) << report.find("clean")->detail;
+}
+
+}  // namespace
