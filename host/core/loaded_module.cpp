@@ -107,9 +107,9 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
 bool LoadedModule::start() {
   if (!linkage_ || started_) return true;
   started_ = true;
-  const size_t faults = log_.module_faults().size();
+  const size_t faults = log_.module_faults().given();
   if (MODULE_ENTRY init = linkage_->module_init) call("the module's init routine", [&] { stdcall_checked(init); });
-  return log_.module_faults().size() == faults;
+  return log_.module_faults().given() == faults;
 }
 
 void LoadedModule::unload() {

@@ -502,7 +502,7 @@ Outcome gps_records(CheckContext& c, size_t index) {
   Draws draws(seed, index);
   const std::vector<MouseRegion> regions = function_regions(c, g);
   const std::vector<const MOUSERECT*> tooltips = readable_tooltips(c, g);
-  const size_t crashes = host.log().crashes(), faults = host.log().module_faults().size();
+  const size_t crashes = host.log().crashes(), faults = host.log().module_faults().given();
   for (unsigned k = 0; k < kGpsTrials; ++k) {
     const GpsTrial trial = k < std::size(kEdgeTrials) ? kEdgeTrials[k] : random_trial(draws);
     lay_out(host.world().gps(), trial, draws);
@@ -515,7 +515,7 @@ Outcome gps_records(CheckContext& c, size_t index) {
                          [&] { (void)stdcall_checked(region.record->action.function, &click, MOUSE_LEFT_SINGLE); });
     }
     host.clock().tick();
-    if (host.log().crashes() > crashes || host.log().module_faults().size() > faults) {
+    if (host.log().crashes() > crashes || host.log().module_faults().given() > faults) {
       return {CheckStatus::Fail, format("in trial %u of seed %u: %s (--check gps-records --seed %u replays it)", k + 1,
                                         seed, trial.words().c_str(), seed)};
     }

@@ -223,8 +223,13 @@ TEST(ValidatorTest, WhatTheModuleDidInACheckIsFoundAfterTheLogWasCut) {
          context.host().log().add_fault("one fault too many");
          return {CheckStatus::Pass, ""};
        }},
-      {.id = "clean", .scope = panel::CheckScope::Module, .applies_to = "module", .description = "does nothing",
-       .run = [](panel::CheckContext&, size_t) -> panel::Outcome { return {CheckStatus::Pass, "ran"}; }},
+      // The log emptied, so that the module, which has "faulted", is freed
+      // at the end and the tests after load it afresh.
+      {.id = "clean", .scope = panel::CheckScope::Module, .applies_to = "module", .description = "empties the log",
+       .run = [](panel::CheckContext& context, size_t) -> panel::Outcome {
+         context.host().log().clear();
+         return {CheckStatus::Pass, "ran"};
+       }},
   };
   const panel::ValidationReport report = panel::validate_module(module_path(), {}, registry);
   const panel::CheckResult* slots = report.find("slots");
