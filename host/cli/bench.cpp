@@ -29,6 +29,7 @@
 #include "scenario/player.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_panel.h"
+#include "sim/guarded_memory.h"
 
 namespace panel::cli {
 
@@ -122,6 +123,49 @@ void measure_gauge_frames(const std::string& module, double empty_call, int runs
   }
 }
 
+// The first waypoint of the plan the session flies, where the bench's plans start.
+GPS_WAYPOINT plan_start(const sim::Gps& gps) {
+  return gps.plan.empty() ? sim::make_waypoint("WPT", 47.4, 8.6, 500) : gps.plan.front();
+}
+
+// A plan of count waypoints spiralling out from first.
+void lay_plan(sim::Gps& gps, const GPS_WAYPOINT& first, int count) {
+  gps.plan.clear();
+  for (int k = 0; k < count; ++k) {
+    char name[8];
+    std::snprintf(name, sizeof name, "W%02d", k);
+    const double lat = sim::latitude_degrees(first.latitude) + 0.01 * k * std::sin(k * 0.7);
+    const double lon = sim::longitude_degrees(first.longitude) + 0.01 * k * std::cos(k * 0.7);
+    gps.plan.push_back(sim::make_waypoint(name, lat, lon, 500));
+  }
+  gps.active = count > 2 ? 2 : 0;
+}
+
+// The flight map's frame with its plan of 32 waypoints, its GPS records
+// against their guards, against the same frame with the records in
+// ordinary memory (a module loaded afresh for each).
+void measure_map_guards(const std::string& module, int runs, std::vector<Figure>* out) {
+  double seconds[2] = {0, 0};
+  for (const bool guarded : {true, false}) {
+    sim::set_guard_pages(guarded);
+    auto s = open_session(module);
+    sim::set_guard_pages(true);
+    if (!s) return;
+    GAUGEHDR* map = s->host.module().find_gauge("FlightMap");
+    if (!map || !s->host.gauges().install(map)) return;
+    sim::Gps& gps = s->host.world().gps();
+    lay_plan(gps, plan_start(gps), 32);
+    for (int k = 0; k < 5; ++k) s->host.clock().tick();
+    constexpr int kFrames = 50;
+    seconds[guarded ? 0 : 1] = median_seconds(runs, [&] {
+                                 for (int k = 0; k < kFrames; ++k) s->host.clock().tick();
+                               }) /
+                               kFrames;
+  }
+  out->push_back({.name = "map frame, 32 waypoints, guarded GPS", .value = seconds[0] * 1e6,
+                  .unit = "us", .floor = seconds[1] * 1e6, .floor_name = "the same, GPS in ordinary memory"});
+}
+
 // The flight map's frame with its plan at 0, 5, 16 and 32 waypoints, against
 // the same GDI calls made directly on the same surfaces.
 void measure_map(const std::string& module, int runs, std::vector<Figure>* out) {
@@ -130,17 +174,9 @@ void measure_map(const std::string& module, int runs, std::vector<Figure>* out) 
   GAUGEHDR* map = s->host.module().find_gauge("FlightMap");
   if (!map || !s->host.gauges().install(map)) return;
   sim::Gps& gps = s->host.world().gps();
-  const GPS_WAYPOINT first = gps.plan.empty() ? sim::make_waypoint("WPT", 47.4, 8.6, 500) : gps.plan.front();
+  const GPS_WAYPOINT first = plan_start(gps);
   for (int count : {0, 5, 16, 32}) {
-    gps.plan.clear();
-    for (int k = 0; k < count; ++k) {
-      char name[8];
-      std::snprintf(name, sizeof name, "W%02d", k);
-      const double lat = sim::latitude_degrees(first.latitude) + 0.01 * k * std::sin(k * 0.7);
-      const double lon = sim::longitude_degrees(first.longitude) + 0.01 * k * std::cos(k * 0.7);
-      gps.plan.push_back(sim::make_waypoint(name, lat, lon, 500));
-    }
-    gps.active = count > 2 ? 2 : 0;
+    lay_plan(gps, first, count);
     for (int k = 0; k < 5; ++k) s->host.clock().tick();
     constexpr int kFrames = 50;
     const double frame = median_seconds(runs, [&] {
@@ -625,6 +661,7 @@ int run_bench(BenchOptions o) {
   const double empty_call = empty_call_seconds();
   measure_gauge_frames(o.module, empty_call, runs, &figures);
   measure_map(o.module, runs, &figures);
+  measure_map_guards(o.module, runs, &figures);
   measure_panel(o.module, o.out, runs, &figures);
   if (with_panel) {
     measure_panel_frame(o.module, o.panel, runs, &figures);
@@ -669,7 +706,7 @@ std::function<int()> define(Arguments& command) {
   command.add_flag("--quick", o->quick, "fewer repeats, and validation left out");
   command.footer(
       "Measures the host on the module: each gauge's frame against as many empty indirect calls, the flight map "
-      "against its GDI calls made directly, the renderer and PNG writing per pixel against a plain copy, the whole "
+      "against its GDI calls made directly and with its GPS records on guarded pages against ordinary memory, the renderer and PNG writing per pixel against a plain copy, the whole "
       "panel against the 18 Hz frame budget, heap allocations per frame, one guarded call, a scripted flight against "
       "a thousand times real time, validate against --in-process, a fuzz of a million cases against as many empty guarded calls with their heap walks, the module file against its bitmaps. Writes "
       "bench.txt and bench.png into the output folder.");

@@ -34,9 +34,14 @@ std::vector<const GuardedBlock*>& live_blocks() {
   return blocks;
 }
 
+bool g_guard_pages = true;
+
 }  // namespace
 
-GuardedBlock::GuardedBlock(const char* name, uint32_t entry_size) : name_(name), entry_size_(entry_size) {
+void set_guard_pages(bool on) { g_guard_pages = on; }
+
+GuardedBlock::GuardedBlock(const char* name, uint32_t entry_size)
+    : name_(name), entry_size_(entry_size), guarded_(g_guard_pages) {
   live_blocks().push_back(this);
 }
 
@@ -53,7 +58,8 @@ void GuardedBlock::reserve(size_t pages) {
   const Granules& g = granules();
   const size_t wanted = (pages + 2) * g.page;
   reserved_ = (wanted + g.reservation - 1) / g.reservation * g.reservation;
-  base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, reserved_, MEM_RESERVE, PAGE_NOACCESS));
+  base_ = static_cast<uint8_t*>(guarded_ ? VirtualAlloc(nullptr, reserved_, MEM_RESERVE, PAGE_NOACCESS)
+                                         : VirtualAlloc(nullptr, reserved_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   committed_ = 0;
   data_ = nullptr;
   size_ = 0;
@@ -65,7 +71,9 @@ void* GuardedBlock::place(size_t size, Placement placement) {
   const size_t pages = (size + page - 1) / page;
   if (!base_ || (pages + 2) * page > reserved_) reserve(pages);
   uint8_t* const first = base_ + page;
-  if (pages > committed_) {
+  if (!guarded_) {
+    // All of it is ordinary memory already.
+  } else if (pages > committed_) {
     if (!VirtualAlloc(first + committed_ * page, (pages - committed_) * page, MEM_COMMIT, PAGE_READWRITE)) {
       throw std::bad_alloc();
     }
@@ -83,7 +91,7 @@ void* GuardedBlock::place(size_t size, Placement placement) {
 bool GuardedBlock::guards(uintptr_t address) const {
   const auto base = reinterpret_cast<uintptr_t>(base_);
   const auto data = reinterpret_cast<uintptr_t>(data_);
-  return base_ && address - base < reserved_ && !(address >= data && address - data < size_);
+  return guarded_ && base_ && address - base < reserved_ && !(address >= data && address - data < size_);
 }
 
 std::string describe_guarded_access(uintptr_t address) {

@@ -46,12 +46,18 @@ class GuardedBlock {
 
   const char* name_;
   uint32_t entry_size_;
+  bool guarded_;
   uint8_t* base_ = nullptr;  // the reservation
   size_t reserved_ = 0;      // its bytes
   size_t committed_ = 0;     // pages committed after the first page
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
 };
+
+// Whether blocks made from now on lie against guards (the default). Off, a
+// block's whole reservation is ordinary memory that anyone may read and
+// write, laid out the same: for measuring what the guards cost.
+void set_guard_pages(bool on);
 
 // The words for an access of a live block's guard at address, or empty
 // where the address is none: "offset 328 of the GPS data record's waypoint
