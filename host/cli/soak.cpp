@@ -29,10 +29,11 @@ std::string count(int64_t n) { return number_text(static_cast<double>(n)); }
 // What the soak made and found, after a run that passed.
 void print_figures(const scenario::SoakResult& r) {
   std::printf("  input: %s clicks (%s held, %s anywhere on a gauge or just off it), %s tooltips, %s failures set and %s cleared, "
-              "%s controls set, %s state tokens written; %s pictures drawn\n",
+              "%s controls set, %s state tokens written; %s quiet stretches of %s frames in all; %s pictures drawn\n",
               count(r.clicks).c_str(), count(r.holds).c_str(), count(r.misses).c_str(), count(r.hovers).c_str(),
               count(r.failures_set).c_str(), count(r.failures_cleared).c_str(), count(r.controls).c_str(),
-              count(r.state_writes).c_str(), count(r.pictures).c_str());
+              count(r.state_writes).c_str(), count(r.quiet_stretches).c_str(), count(r.quiet_frames).c_str(),
+              count(r.pictures).c_str());
   std::printf("  roll knob: %s frames at L, %s centred, %s at R; commands sent:", count(r.knob_frames[0]).c_str(),
               count(r.knob_frames[1]).c_str(), count(r.knob_frames[2]).c_str());
   if (r.roll_commands.empty()) std::printf(" none");
@@ -88,8 +89,8 @@ int run_soak(SoakCommandOptions o) {
                 count(result.frames).c_str());
     return session.finish(kExitFailed);
   }
-  std::printf("panelhost soak: %s frames, seed %u: every token within its range, the roll knob within its "
-              "states, every buffer within its bound, the memory flat\n",
+  std::printf("panelhost soak: %s frames, seed %u: every token within its range, every element given a "
+              "number, the roll knob within its states, every buffer within its bound, the memory flat\n",
               count(result.frames).c_str(), seed);
   print_figures(result);
   return session.finish(kExitOk);
@@ -112,8 +113,10 @@ std::function<int()> define(Arguments& command) {
   command.footer(
       "Installs every gauge of the panel file and flies it for N frames of 1/18 s under seeded random input: clicks "
       "and holds on the gauges' mouse rectangles (and off them), tooltips, failures set and cleared, the pilot's "
-      "controls set and the aircraft's state written. After every frame: every token within the range the token "
-      "table gives it, the roll knob's picture and commands within its states, every log and buffer of the host "
+      "controls set and the aircraft's state written, and now and then a quiet stretch of up to an hour with no "
+      "input at all. After every frame: every token within the range the token "
+      "table gives it, every element given a number by the module's callbacks and every icon one of its images, "
+      "the roll knob's picture and commands within its states, every log and buffer of the host "
       "within its bound, no fault. The process's private bytes after the warm-up (the first tenth, at least 10000 "
       "frames of a long run) and at the end must lie within " + scenario::mib_text(scenario::kSoakMemoryTolerance) +
       " of each other. Prints the seed first; --seed replays a run "

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <random>
 
 #include "core/elements.h"
@@ -33,6 +34,12 @@ constexpr double kHoverOdds = 1.0 / 90;
 constexpr double kFailureOdds = 1.0 / 180;
 constexpr double kControlOdds = 1.0 / 90;   // a quantity of the world set
 constexpr double kStateWriteOdds = 1.0 / 180;  // a state token of the aircraft written
+// The run goes in stretches: busy ones of up to ten minutes with the input
+// above, and now and then a quiet one, up to an hour (and a tenth of the
+// run) of no input at all, where what drifts in a long flight shows.
+constexpr int64_t kLongestBusyFrames = 18 * 600;
+constexpr double kQuietOdds = 0.2;
+constexpr int64_t kLongestQuietFrames = 18 * 3600;
 
 // The warm-up: a tenth of the run, and at least this many frames where the
 // run is twice as long, by when the host's logs have reached their bounds.
@@ -90,6 +97,52 @@ class Draws {
 };
 
 }  // namespace
+
+std::string element_problem(const GAUGEHDR* gauge) {
+  if (!gauge || !readable_memory(gauge->element_list, sizeof(void*))) return "";
+  std::string problem;
+  for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
+    if (!problem.empty()) return;
+    auto not_a_number = [&](std::initializer_list<double> values) {
+      for (double v : values) {
+        if (!std::isfinite(v)) return problem = element_name(e) + " was given " + number_text(v), true;
+      }
+      return false;
+    };
+    switch (e->element_type) {
+      case ELEMENT_TYPE_NEEDLE: {
+        const auto* n = element_cast<ELEMENT_NEEDLE>(e);
+        not_a_number({n->host_value, n->host_angle});
+        break;
+      }
+      case ELEMENT_TYPE_SLIDER: {
+        const auto* s = element_cast<ELEMENT_SLIDER>(e);
+        not_a_number({s->host_x, s->host_y});
+        break;
+      }
+      case ELEMENT_TYPE_MOVING_IMAGE: {
+        const auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e);
+        not_a_number({m->host_x, m->host_y});
+        break;
+      }
+      case ELEMENT_TYPE_SPRITE: {
+        const auto* s = element_cast<ELEMENT_SPRITE>(e);
+        not_a_number({s->host_x, s->host_y, s->host_rotation});
+        break;
+      }
+      case ELEMENT_TYPE_ICON: {
+        const auto* i = element_cast<ELEMENT_ICON>(e);
+        if (i->host_index < -1 || i->host_index >= i->picture_count) {
+          problem = format("%s shows image %d of its %d", element_name(e).c_str(), i->host_index, i->picture_count);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  });
+  return problem;
+}
 
 std::string mib_text(uint64_t bytes) { return number_text(static_cast<double>(bytes) / (1 << 20), 4) + " MiB"; }
 
@@ -159,6 +212,8 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
   for (const Watched& w : watched) result.buffers.push_back({w.name, 0, w.bound});
 
   int64_t release_at = -1;  // the frame a held press is let go at
+  int64_t stretch_end = 0;  // the first frame of the next stretch
+  bool quiet = false;
   result.warm_up_frames = std::max<int64_t>(options.frames / 10, 1);
   if (options.frames >= 2 * kLeastWarmUpFrames) {
     result.warm_up_frames = std::max(result.warm_up_frames, kLeastWarmUpFrames);
@@ -182,6 +237,16 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
       mouse.release();
       release_at = -1;
     }
+    if (frame >= stretch_end) {
+      quiet = release_at < 0 && draws.chance(kQuietOdds);
+      const int64_t longest = quiet ? std::min(kLongestQuietFrames, options.frames / 10) : kLongestBusyFrames;
+      stretch_end = frame + 1 + static_cast<int64_t>(draws.below(static_cast<size_t>(std::max<int64_t>(longest, 1))));
+      if (quiet) {
+        ++result.quiet_stretches;
+        result.quiet_frames += std::min(stretch_end, options.frames + 1) - frame;
+      }
+    }
+    if (quiet) return;
     if (release_at < 0 && !gauges.empty() && draws.chance(kClickOdds)) {
       double x, y;
       const Target* at;
@@ -242,6 +307,9 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
     }
     std::string knob = roll.check(log.events().entries(), world.vars().get(token::autopilot_engaged));
     if (!knob.empty()) return knob;
+    for (const Target& t : gauges) {
+      if (std::string shown = element_problem(t.gauge); !shown.empty()) return shown;
+    }
     for (size_t k = 0; k < watched.size(); ++k) {
       const size_t size = watched[k].size();
       result.buffers[k].most = std::max(result.buffers[k].most, size);

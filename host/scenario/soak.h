@@ -1,11 +1,13 @@
 // A soak: the whole panel flown for a long time under seeded random input
 // (clicks and holds on the gauges' mouse rectangles as a user makes them,
 // the pointer resting for tooltips, failures set and cleared, the pilot's
-// controls and the aircraft's state written from outside), checked after
-// every frame: every token within its row's range, the roll knob
-// controller within its states and commands, every log and buffer of the
-// host within its bound, no fault; and the process's memory sampled after a
-// warm-up and at the end.
+// controls and the aircraft's state written from outside; now and then a
+// long quiet stretch with none, where drift shows), checked after
+// every frame: every token within its row's range, every value the
+// module's callbacks gave its elements a number and every icon one of its
+// images, the roll knob controller within its states and commands, every
+// log and buffer of the host within its bound, no fault; and the process's
+// memory sampled after a warm-up and at the end.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,12 @@ class RollKnobWatch {
   std::map<int32_t, int64_t> commands_;
 };
 
+// What is wrong with what a gauge's elements were given by their last
+// update: a needle's, slider's, moving image's or sprite's value that is not
+// a finite number, an icon's image that is not one of its own (or -1, none).
+// Empty when nothing is.
+std::string element_problem(const GAUGEHDR* gauge);
+
 // A buffer of the host that must keep within a bound, and the most it held.
 struct BufferSize {
   const char* name;
@@ -78,6 +86,8 @@ struct SoakResult {
   int64_t clicks = 0, holds = 0, misses = 0, hovers = 0;
   int64_t failures_set = 0, failures_cleared = 0, controls = 0, state_writes = 0;
   int64_t pictures = 0;
+  // Stretches of no input at all, and the frames they took.
+  int64_t quiet_stretches = 0, quiet_frames = 0;
   // Frames with the knob at L, centred, at R.
   int64_t knob_frames[3] = {0, 0, 0};
   std::map<int32_t, int64_t> roll_commands;

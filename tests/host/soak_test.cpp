@@ -1,10 +1,12 @@
 // The soak's checks: the token ranges, what the host sees of the roll knob
-// controller, and a soak that stops at the first frame out of range.
+// controller and of what the elements were given, and a soak that stops at
+// the first frame out of range.
 #include "scenario/soak.h"
 
 #include <cmath>
 #include <limits>
 
+#include "core/elements.h"
 #include "input/mouse.h"
 #include "test_support.h"
 
@@ -101,6 +103,40 @@ TEST_F(RollKnobWatchTest, NoKnobNoWatch) {
   panel::scenario::RollKnobWatch watch(gauge("Altimetro"));
   EXPECT_FALSE(watch.watching());
   EXPECT_EQ(watch.check({{veldan::event::autopilot_roll_command, -1}}, 1), "");
+}
+
+// The first element of a kind in a gauge's tree, or null.
+template <typename Element>
+Element* first_element(GAUGEHDR* gauge, uint32_t kind) {
+  Element* found = nullptr;
+  panel::for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
+    if (!found && e->element_type == kind) found = reinterpret_cast<Element*>(e);
+  });
+  return found;
+}
+
+// After a frame every gauge of the module shows what it may; a value that
+// is not a number, or an image an icon does not have, is named.
+TEST_F(ModuleTest, WhatElementsWereGivenIsANumberAndIconsShowTheirOwnImages) {
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    if (GAUGEHDR* g = host.module().gauge(i)) {
+      ASSERT_TRUE(host.gauges().install(g, 1.0f)) << i;
+    }
+  }
+  host.clock().tick(1.0 / 18);
+  for (GAUGEHDR* g : host.gauges().installed()) EXPECT_EQ(panel::scenario::element_problem(g), "") << g->name;
+
+  auto* selector = first_element<ELEMENT_ICON>(gauge("Fuel_Selector"), ELEMENT_TYPE_ICON);
+  ASSERT_NE(selector, nullptr);
+  selector->host_index = -1;  // none shown
+  EXPECT_EQ(panel::scenario::element_problem(gauge("Fuel_Selector")), "");
+  selector->host_index = selector->picture_count;
+  EXPECT_NE(panel::scenario::element_problem(gauge("Fuel_Selector")).find("shows image 4 of its 4"), std::string::npos);
+
+  auto* needle = first_element<ELEMENT_NEEDLE>(gauge("VSI"), ELEMENT_TYPE_NEEDLE);
+  ASSERT_NE(needle, nullptr);
+  needle->host_value = kNaN;
+  EXPECT_NE(panel::scenario::element_problem(gauge("VSI")).find("was given nan"), std::string::npos);
 }
 
 // A token left out of its range stops the soak at the first frame, naming
