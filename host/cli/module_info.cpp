@@ -34,10 +34,10 @@ Json version_resource(const std::string& path) {
   UINT length = 0;
   if (VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed &&
       length >= sizeof(VS_FIXEDFILEINFO)) {
-    out["file_version"] = format("%lu.%lu.%lu.%lu", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+    out["file_version"] = format("%u.%u.%u.%u", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
                                  HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
     out["product_version"] =
-        format("%lu.%lu.%lu.%lu", HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+        format("%u.%u.%u.%u", HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
                HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS));
   }
   struct Translation {
@@ -325,7 +325,7 @@ std::string module_info_text(const Json& info) {
     out += format("  linkage: module id 0x%X, version 0x%X, flags %u, priority %u\n", l["module_id"].get<unsigned>(),
                   l["version"].get<unsigned>(), l["flags"].get<unsigned>(), l["priority"].get<unsigned>());
   }
-  out += format("  gauges: %zu\n", info["gauges"].size());
+  out += format("  gauges: %u\n", static_cast<unsigned>(info["gauges"].size()));
   for (const Json& g : info["gauges"]) {
     out += format("\n  [%d] \"%s\"", g["index"].get<int>(), g["name"].get<std::string>().c_str());
     if (!g["size"].is_null()) {
@@ -344,7 +344,7 @@ std::string module_info_text(const Json& info) {
     std::string tokens;
     for (const Json& t : g["tokens"]) {
       tokens += (tokens.empty() ? "" : ", ") + std::to_string(t["id"].get<uint32_t>()) +
-                (t["name"].is_null() ? "" : " " + t["name"].get<std::string>());
+                (t["name"].is_null() ? "" : std::string(" ") + t["name"].get<std::string>());
     }
     out += "    tokens read: " + (tokens.empty() ? std::string("none") : tokens) + "\n";
     if (!g["named_records"].empty()) out += "    named records: " + joined(g["named_records"]) + "\n";
@@ -356,7 +356,7 @@ std::string module_info_text(const Json& info) {
     out += "    failure keys: " + (failures.empty() ? std::string("none") : failures) + "\n";
     out += "    events sent: " + joined(g["events"]) + "\n";
     out += "    panel windows toggled: " + joined(g["windows"]) + "\n";
-    out += format("    mouse rectangles: %zu\n", g["mouse_rectangles"].size());
+    out += format("    mouse rectangles: %u\n", static_cast<unsigned>(g["mouse_rectangles"].size()));
     for (const Json& r : g["mouse_rectangles"]) {
       out += format("      %*s%-7s (%d, %d, %d x %d)", 2 * r["depth"].get<int>(), "", r["kind"].get<std::string>().c_str(),
                     r["x"].get<int>(), r["y"].get<int>(), r["width"].get<int>(), r["height"].get<int>());

@@ -27,7 +27,7 @@ struct RenderAllOptions {
 // The file a panel window is drawn into: panel.png for the main panel,
 // panel_IDENT.png for each other.
 std::string window_file(const std::string& dir, const PanelWindow& w) {
-  return dir + "/panel" + (w.main ? std::string() : "_" + std::to_string(w.ident)) + ".png";
+  return dir + "/panel" + (w.main ? std::string() : std::string("_") + std::to_string(w.ident)) + ".png";
 }
 
 // Writes every gauge the module has, alone and with its mouse rectangles

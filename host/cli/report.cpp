@@ -137,7 +137,7 @@ std::string gauge_section(const Json& g, const std::string& base) {
     std::string tokens;
     for (const Json& t : g["tokens"]) {
       tokens += (tokens.empty() ? "" : ", ") + std::to_string(t["id"].get<uint32_t>()) +
-                (t["name"].is_null() ? "" : " " + t["name"].get<std::string>());
+                (t["name"].is_null() ? "" : std::string(" ") + t["name"].get<std::string>());
     }
     out += html(tokens.empty() ? "none" : tokens) + "</p>\n";
   }
@@ -152,8 +152,8 @@ std::string gauge_section(const Json& g, const std::string& base) {
   const Json& rects = g["mouse_rectangles"];
   for (size_t k = 0; k < rects.size(); ++k) {
     const Json& r = rects[k];
-    out += format("<div class=\"rect %s\" data-row=\"%d-%zu\" style=\"left:%dpx;top:%dpx;width:%dpx;height:%dpx\"></div>",
-                  r["kind"].get<std::string>().c_str(), g["index"].get<int>(), k, r["x"].get<int>(), r["y"].get<int>(),
+    out += format("<div class=\"rect %s\" data-row=\"%d-%u\" style=\"left:%dpx;top:%dpx;width:%dpx;height:%dpx\"></div>",
+                  r["kind"].get<std::string>().c_str(), g["index"].get<int>(), static_cast<unsigned>(k), r["x"].get<int>(), r["y"].get<int>(),
                   r["width"].get<int>(), r["height"].get<int>());
   }
   out += "</div><figcaption>mouse map (hover a rectangle)</figcaption></figure>\n</div>\n";
@@ -172,9 +172,9 @@ std::string gauge_section(const Json& g, const std::string& base) {
     if (r.contains("windows_toggled")) {
       for (const Json& w : r["windows_toggled"]) sent += (sent.empty() ? "" : ", ") + std::string("window ") + w.dump();
     }
-    out += format("<tr data-row=\"%d-%zu\"><td>%zu</td><td>%s</td><td>(%d, %d, %d x %d)</td><td>%s</td><td>%s</td>"
+    out += format("<tr data-row=\"%d-%u\"><td>%u</td><td>%s</td><td>(%d, %d, %d x %d)</td><td>%s</td><td>%s</td>"
                   "<td>%s</td><td>%s</td><td>%s</td></tr>\n",
-                  g["index"].get<int>(), k, k, std::string(r["depth"].get<int>() * 2, '.').append(r["kind"].get<std::string>()).c_str(),
+                  g["index"].get<int>(), static_cast<unsigned>(k), static_cast<unsigned>(k), std::string(r["depth"].get<int>() * 2, '.').append(r["kind"].get<std::string>()).c_str(),
                   r["x"].get<int>(), r["y"].get<int>(), r["width"].get<int>(), r["height"].get<int>(),
                   html(r.value("cursor", std::string())).c_str(),
                   r.contains("help_id") ? format("0x%x", r["help_id"].get<uint32_t>()).c_str() : "",
@@ -243,7 +243,7 @@ int run_report(const ReportOptions& o) {
   }
   head += "<b>Imports</b>: ";
   for (const Json& i : info["imports"]) head += html(i.get<std::string>()) + " ";
-  head += format("<br>\n<b>Gauges</b>: %zu</p>\n", info["gauges"].size());
+  head += format("<br>\n<b>Gauges</b>: %u</p>\n", static_cast<unsigned>(info["gauges"].size()));
   body += "<h2 id=\"gauges\">Gauges</h2>\n";
   for (const Json& g : info["gauges"]) body += gauge_section(g, "gauges/" + file_name(g["name"].get<std::string>()));
 
@@ -317,7 +317,8 @@ int run_report(const ReportOptions& o) {
     std::fprintf(stderr, "panelhost report: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     return kExitFailed;
   }
-  std::printf("%s: %zu checks, %zu gauges\n", path.c_str(), report.results.size(), info["gauges"].size());
+  std::printf("%s: %u checks, %u gauges\n", path.c_str(), static_cast<unsigned>(report.results.size()),
+              static_cast<unsigned>(info["gauges"].size()));
   return report.passed() && flight_held ? kExitOk : kExitFailed;
 }
 

@@ -125,7 +125,8 @@ std::string tables_text(bool markdown, const FailureReactions* reactions) {
                      : "\n| Failure key | Name | What fails |\n|---|---|---|\n";
     for (const veldan::FailureKey& f : failure_rows(reactions)) {
       out += format("| %u | `%s` | %s |", f.key, f.name, f.what_fails);
-      out += reactions ? " " + reacting(f.key) + " |\n" : "\n";
+      if (reactions) out.append(" ").append(reacting(f.key)).append(" |\n");
+      else out += "\n";
     }
     return out;
   }

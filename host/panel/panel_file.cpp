@@ -1,14 +1,12 @@
 #include "panel/panel_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+
+#include "core/text_file.h"
 
 namespace panel {
 
@@ -347,20 +345,12 @@ bool read_panel(std::string_view text, const std::string& source, PanelFile* out
 }
 
 bool read_panel_file(const std::string& path, PanelFile* out, PanelProblems* problems) {
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    const int why = errno;
-    std::error_code ignored;
-    const std::string reason = std::filesystem::is_directory(path, ignored) ? "it is a folder"
-                               : why                                        ? std::strerror(why)
-                                                                            : "";
-    problems->errors.push_back(path + ": cannot read the file" + (reason.empty() ? "" : ": " + reason));
+  std::string text, why;
+  if (!read_text_file(path, &text, &why)) {
+    problems->errors.push_back(path + ": cannot read the file: " + why);
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return read_panel(text.str(), path, out, problems);
+  return read_panel(text, path, out, problems);
 }
 
 std::string module_name(std::string_view path) {

@@ -4,14 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
 
+#include "core/text_file.h"
 #include "failure_keys.h"
 #include "sim/flight_model.h"
 
@@ -477,14 +476,12 @@ bool read(std::string_view text, const std::string& source, const Names& names, 
 }
 
 bool read_file(const std::string& path, const Names& names, Scenario* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot open the file";
+  std::string text, why;
+  if (!read_text_file(path, &text, &why)) {
+    *error = path + ": cannot read the file: " + why;
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return read(text.str(), path, names, out, error);
+  return read(text, path, names, out, error);
 }
 
 }  // namespace panel::scenario

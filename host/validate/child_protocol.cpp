@@ -166,7 +166,7 @@ std::vector<ChildRecord> decode_records(std::string_view text) { return decode_l
 // or the callbacks' indexes joined by commas.
 std::string FuzzTask::encode() const {
   std::string list;
-  for (size_t t : skipped) list += (list.empty() ? "" : ",") + std::to_string(t);
+  for (size_t t : skipped) list.append(list.empty() ? "" : ",").append(std::to_string(t));
   return format("%llX %llu %llu %s %s", static_cast<unsigned long long>(seed), static_cast<unsigned long long>(first),
                 static_cast<unsigned long long>(end), list.empty() ? "-" : list.c_str(), position.c_str());
 }

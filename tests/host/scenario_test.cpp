@@ -239,7 +239,9 @@ TEST(ScenarioTest, MissingFile) {
   Scenario s;
   std::string error;
   EXPECT_FALSE(panel::scenario::read_file("no such flight.toml", kNames, &s, &error));
-  EXPECT_EQ(error, "no such flight.toml: cannot open the file");
+  EXPECT_EQ(error, "no such flight.toml: cannot read the file: No such file or directory");
+  EXPECT_FALSE(panel::scenario::read_file(".", kNames, &s, &error));
+  EXPECT_EQ(error, ".: cannot read the file: it is a folder");
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#include "core/text_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace panel {
+
+bool read_text_file(const std::string& path, std::string* text, std::string* why) {
+  errno = 0;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    const int error = errno;
+    std::error_code ignored;
+    *why = std::filesystem::is_directory(path, ignored) ? "it is a folder"
+           : error                                      ? std::strerror(error)
+                                                        : "the system gave no reason";
+    return false;
+  }
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  *text = std::move(bytes).str();
+  return true;
+}
+
+}  // namespace panel
