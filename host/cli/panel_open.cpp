@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/command.h"
 #include "cli/contract_checks.h"
@@ -29,7 +30,8 @@ bool is_file(const std::string& path) {
 std::string default_panel() {
   const std::string here = "panel/panel.cfg";
   if (is_file(here)) return here;
-  const std::string project = program_dir() + "../../panel/panel.cfg";
+  const std::string project =
+      std::filesystem::path(program_dir() + "../../panel/panel.cfg").lexically_normal().string();
   return is_file(project) ? project : here;
 }
 

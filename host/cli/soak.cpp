@@ -42,13 +42,15 @@ void print_figures(const scenario::SoakResult& r) {
   for (const scenario::BufferSize& b : r.buffers) {
     std::printf("    %-30s %8u / %u\n", b.name, static_cast<unsigned>(b.most), static_cast<unsigned>(b.bound));
   }
+  using scenario::mib_text;
   const int64_t gained = static_cast<int64_t>(r.at_end.private_bytes) - static_cast<int64_t>(r.after_warm_up.private_bytes);
-  std::printf("  memory: %s private (%s resident) after the warm-up of %s frames, %s (%s) at the end: %s%s, "
-              "within the %s allowed\n",
-              scenario::mib_text(r.after_warm_up.private_bytes).c_str(), scenario::mib_text(r.after_warm_up.working_set).c_str(),
-              count(r.warm_up_frames).c_str(), scenario::mib_text(r.at_end.private_bytes).c_str(), scenario::mib_text(r.at_end.working_set).c_str(),
-              gained < 0 ? "-" : "+", scenario::mib_text(static_cast<uint64_t>(gained < 0 ? -gained : gained)).c_str(),
-              scenario::mib_text(scenario::kSoakMemoryTolerance).c_str());
+  std::printf("  memory: %s private (%s resident) after the warm-up of %s frames, %s (%s) at the end: %s%s, %s\n",
+              mib_text(r.after_warm_up.private_bytes).c_str(), mib_text(r.after_warm_up.working_set).c_str(),
+              count(r.warm_up_frames).c_str(), mib_text(r.at_end.private_bytes).c_str(),
+              mib_text(r.at_end.working_set).c_str(), gained < 0 ? "-" : "+",
+              mib_text(static_cast<uint64_t>(gained < 0 ? -gained : gained)).c_str(),
+              r.memory_judged ? ("within the " + mib_text(scenario::kSoakMemoryTolerance) + " allowed").c_str()
+                              : "not judged in a run of fewer than 20000 frames");
   std::printf("  heap allocations after the warm-up: %s a frame\n", number_text(r.allocations_per_frame, 3).c_str());
   const double frame_us = r.seconds / static_cast<double>(r.frames) * 1e6;
   const double tick_us = r.tick_seconds / static_cast<double>(r.frames) * 1e6;
@@ -86,12 +88,12 @@ int run_soak(SoakCommandOptions o) {
     std::printf("panelhost soak: frame %s of %s, seed %u: %s\n", count(result.frames).c_str(),
                 count(o.frames).c_str(), seed, result.failure.c_str());
     std::printf("  again: panelhost soak --panel %s --seed %u --frames %s\n", o.panel.c_str(), seed,
-                count(result.frames).c_str());
+                count(o.frames).c_str());
     return session.finish(kExitFailed);
   }
   std::printf("panelhost soak: %s frames, seed %u: every token within its range, every element given a "
-              "number, the roll knob within its states, every buffer within its bound, the memory flat\n",
-              count(result.frames).c_str(), seed);
+              "number, the roll knob within its states, every buffer within its bound%s\n",
+              count(result.frames).c_str(), seed, result.memory_judged ? ", the memory flat" : "");
   print_figures(result);
   return session.finish(kExitOk);
 }
@@ -117,11 +119,11 @@ std::function<int()> define(Arguments& command) {
       "input at all. After every frame: every token within the range the token "
       "table gives it, every element given a number by the module's callbacks and every icon one of its images, "
       "the roll knob's picture and commands within its states, every log and buffer of the host "
-      "within its bound, no fault. The process's private bytes after the warm-up (the first tenth, at least 10000 "
-      "frames of a long run) and at the end must lie within " + scenario::mib_text(scenario::kSoakMemoryTolerance) +
-      " of each other. Prints the seed first; --seed replays a run "
-      "exactly.\nExit status 0 when every check held, 1 at the first frame one did not (its number, the seed and "
-      "what was wrong), 2 for a bad command line or panel file.");
+      "within its bound, no fault. In a run of 20000 frames or more, the process's private bytes after the warm-up "
+      "(the first tenth, at least 10000 frames) and at the end must lie within " +
+      scenario::mib_text(scenario::kSoakMemoryTolerance) + " of each other. Prints the seed first; --seed with the "
+      "same --frames replays a run exactly.\nExit status 0 when every check held, 1 at the first frame one did not "
+      "(its number, the seed and what was wrong), 2 for a bad command line or panel file.");
   return [o] { return run_soak(*o); };
 }
 

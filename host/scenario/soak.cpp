@@ -41,8 +41,9 @@ constexpr int64_t kLongestBusyFrames = 18 * 600;
 constexpr double kQuietOdds = 0.2;
 constexpr int64_t kLongestQuietFrames = 18 * 3600;
 
-// The warm-up: a tenth of the run, and at least this many frames where the
-// run is twice as long, by when the host's logs have reached their bounds.
+// The warm-up: a tenth of the run, and at least this many frames, by when
+// the host's logs have reached their bounds; the memory is judged only
+// in a run at least twice as long.
 constexpr int64_t kLeastWarmUpFrames = 10000;
 
 // The aircraft's state tokens as a pilot or a test writes them from
@@ -214,10 +215,8 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
   int64_t release_at = -1;  // the frame a held press is let go at
   int64_t stretch_end = 0;  // the first frame of the next stretch
   bool quiet = false;
-  result.warm_up_frames = std::max<int64_t>(options.frames / 10, 1);
-  if (options.frames >= 2 * kLeastWarmUpFrames) {
-    result.warm_up_frames = std::max(result.warm_up_frames, kLeastWarmUpFrames);
-  }
+  result.memory_judged = options.frames >= 2 * kLeastWarmUpFrames;
+  result.warm_up_frames = std::max(options.frames / 10, std::min(kLeastWarmUpFrames, options.frames));
   uint64_t allocations_at_warm_up = 0;
   const double started = now_seconds();
 
@@ -334,7 +333,7 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
       result.failure = std::move(wrong);
       break;
     }
-    if (options.draw_every > 0 && (frame % options.draw_every == 0 || frame == options.frames)) draw();
+    if (options.draw_every > 0 && (frame == 1 || frame % options.draw_every == 0 || frame == options.frames)) draw();
     if (frame == result.warm_up_frames) {
       result.after_warm_up = process_memory();
       allocations_at_warm_up = heap_allocations();
@@ -356,7 +355,7 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
     result.allocations_per_frame =
         static_cast<double>(heap_allocations() - allocations_at_warm_up) / static_cast<double>(after);
   }
-  if (result.at_end.private_bytes > result.after_warm_up.private_bytes + kSoakMemoryTolerance) {
+  if (result.memory_judged && result.at_end.private_bytes > result.after_warm_up.private_bytes + kSoakMemoryTolerance) {
     result.passed = false;
     result.failure = "the private bytes grew from " + mib_text(result.after_warm_up.private_bytes) + " after the warm-up to " +
                      mib_text(result.at_end.private_bytes) + ", past the " + mib_text(kSoakMemoryTolerance) + " allowed";

@@ -65,11 +65,14 @@ struct BufferSize {
 // keeps for itself and the system's pages moving about, not a buffer that grows.
 inline constexpr uint64_t kSoakMemoryTolerance = 4u << 20;
 
+// The same seed and the same number of frames give the same input, frame
+// by frame (the length of a quiet stretch depends on the run's).
 struct SoakOptions {
   uint64_t seed = 1;
   int64_t frames = 100000;
   // A picture of the panel's main window, and of each pop-up window that
-  // stands open, every this many frames and after the last; 0: none.
+  // stands open, after the first frame, every this many frames and after
+  // the last; 0: none.
   int64_t draw_every = 1000;
   // The windows drawn; null: none.
   const PanelFile* panel = nullptr;
@@ -95,7 +98,8 @@ struct SoakResult {
   std::vector<BufferSize> buffers;
 
   // Memory: after the warm-up (the first tenth of the frames, at least
-  // 10000 of a run twice as long) and at the end.
+  // 10000) and at the end; judged in a run of 20000 frames or more.
+  bool memory_judged = false;
   int64_t warm_up_frames = 0;
   ProcessMemory after_warm_up, at_end;
   // The host's operator new calls per frame after the warm-up.
