@@ -180,6 +180,7 @@ std::string fuzz_text(const FuzzReport& report, const std::string& module) {
   }
   if (!report.error.empty()) out += "ERROR   " + report.error + "\n";
   const double rate = report.seconds > 0 ? static_cast<double>(cases) / report.seconds : 0.0;
+  if (!report.error.empty() && report.targets.empty()) return out + "fuzz: not run\n";
   out += format("fuzz: %s: %llu cases of %u callbacks in %.1f s (%.0f cases/s), findings: %s\n",
                 report.clean() ? "clean" : "NOT clean", static_cast<unsigned long long>(cases),
                 static_cast<unsigned>(report.targets.size()), report.seconds, rate, kinds_found(all).c_str());

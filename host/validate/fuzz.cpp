@@ -124,8 +124,9 @@ void gauge_targets(CheckContext& c, GAUGEHDR* g, std::vector<Target>& out) {
                      .text = std::make_shared<TextBuffer>(text_capacity(e))});
     }
   }
+  // The whole gauge is its top element's bitmap, where that can be read.
   int width = static_cast<int>(g->design_width), height = width;
-  if (const Picture* top = c.host().module().bitmaps().get(g->element_list[0]->bitmap_id)) width = top->width, height = top->height;
+  gauge_extent(c.host(), g, &width, &height);
   for (const MouseRegion& region : mouse_regions(g, width, height)) {
     const MOUSERECT* r = region.record;
     if (r->type == MOUSE_RECT_CHILD && r->action.function && image.in_code(reinterpret_cast<const void*>(r->action.function))) {
@@ -234,7 +235,12 @@ void record(const Found& f) {
 }
 
 // Called on the watchdog's thread when a call overran; the process then ends.
-void fuzz_timeout(const char*, double seconds) {
+void fuzz_timeout(const char* what, double seconds) {
+  if (!g_case.active) {
+    say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Timeout,
+         .detail = format("loading the module and installing its gauges: %s did not return within %g s", what, seconds)});
+    return;
+  }
   record({FindingKind::Hung, format("did not return within %g s", seconds)});
   tell_counts();
   say({.kind = FuzzRecord::Kind::Stop, .case_index = g_case.index});
@@ -405,9 +411,11 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
          .detail = "reading the records and installing the gauges " + found.describe()});
     end_child_process(0);
   }
-  if (host.log().crashes() > 0 || targets.empty()) {
+  // A module that broke a rule before any case (validate names it) leaves nothing to tell a case by.
+  if (const std::string told = told_of(host.log(), ""); !told.empty() || host.log().crashes() > 0 || targets.empty()) {
     say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Fail,
-         .detail = targets.empty() ? "its records name no callback to call" : "installing its gauges: " + told_of(host.log(), "")});
+         .detail = targets.empty() ? "its records name no callback to call"
+                                   : "loading the module and installing its gauges: " + told});
     end_child_process(0);
   }
   say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Pass, .detail = host.module().file().path});
