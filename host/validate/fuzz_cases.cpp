@@ -23,11 +23,6 @@ uint64_t bits_of(double v) {
   std::memcpy(&b, &v, 8);
   return b;
 }
-double double_of(uint64_t b) {
-  double v;
-  std::memcpy(&v, &b, 8);
-  return v;
-}
 
 constexpr uint64_t kSign = 0x8000000000000000ull;
 constexpr uint64_t kMantissa = 0x000FFFFFFFFFFFFFull;
@@ -60,20 +55,20 @@ size_t case_target(uint64_t seed, uint64_t case_index, size_t count) {
   return static_cast<size_t>(r.below(count));
 }
 
-double draw_double(CaseRandom& random) {
+uint64_t draw_double_bits(CaseRandom& random) {
   const uint64_t r = random.next();
   const uint64_t sign = random.next() & kSign;
   switch (random.below(10)) {
-    case 0: return double_of(sign | 0x7FF0000000000000ull | kQuietBit | (r & (kMantissa >> 1)));
-    case 1: return double_of(sign | 0x7FF0000000000000ull | ((r & (kMantissa >> 1)) | 1));  // signalling
-    case 2: return double_of(sign | 0x7FF0000000000000ull);
-    case 3: return double_of(sign);
-    case 4: return double_of(sign | ((r & kMantissa) | 1));  // subnormal
-    case 5: return kIntegerEdges[r % std::size(kIntegerEdges)] * (sign ? -1.0 : 1.0);
-    case 6: return kHuge[r % std::size(kHuge)] * (sign ? -1.0 : 1.0);
-    case 7: return double_of(r);
-    case 8: return static_cast<double>(static_cast<int64_t>(r % 801) - 400);
-    default: return (static_cast<double>(r >> 11) / 9007199254740992.0 - 0.5) * 2e5;
+    case 0: return sign | 0x7FF0000000000000ull | kQuietBit | (r & (kMantissa >> 1));
+    case 1: return sign | 0x7FF0000000000000ull | ((r & (kMantissa >> 1)) | 1);  // signalling
+    case 2: return sign | 0x7FF0000000000000ull;
+    case 3: return sign;
+    case 4: return sign | ((r & kMantissa) | 1);  // subnormal
+    case 5: return bits_of(kIntegerEdges[r % std::size(kIntegerEdges)] * (sign ? -1.0 : 1.0));
+    case 6: return bits_of(kHuge[r % std::size(kHuge)] * (sign ? -1.0 : 1.0));
+    case 7: return r;
+    case 8: return bits_of(static_cast<double>(static_cast<int64_t>(r % 801) - 400));
+    default: return bits_of((static_cast<double>(r >> 11) / 9007199254740992.0 - 0.5) * 2e5);
   }
 }
 
@@ -91,7 +86,8 @@ VAR_VALUE token_value(uint64_t seed, uint64_t case_index, uint32_t token, sim::S
   CaseRandom random(seed, case_index, 0x100000000ull + token);
   VAR_VALUE v{};
   if (storage == sim::Storage::Double) {
-    v.d = draw_double(random);
+    const uint64_t bits = draw_double_bits(random);
+    std::memcpy(v.bytes, &bits, 8);
     return v;
   }
   // An integer in the first bytes, whatever the rest holds.

@@ -34,8 +34,9 @@ size_t case_target(uint64_t seed, uint64_t case_index, size_t count);
 // width, huge values, ordinary values, random bits); an integer token an
 // integer of those edges or random, its upper bytes random.
 VAR_VALUE token_value(uint64_t seed, uint64_t case_index, uint32_t token, sim::Storage storage);
-// A double of those families.
-double draw_double(CaseRandom& random);
+// The bits of a double of those families (as bits: a signalling not a
+// number returned as a double would come back quiet through the x87 stack).
+uint64_t draw_double_bits(CaseRandom& random);
 // A 32-bit word: an edge of an integer width, a small number or random bits.
 uint32_t draw_word(CaseRandom& random);
 // Mouse flags: none, the left button's click with or without its repeat,

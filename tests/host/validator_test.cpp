@@ -172,6 +172,39 @@ TEST(ChildProtocolTest, RecordsAndTasksReadBackAsWritten) {
     covered = end;
   }
   EXPECT_EQ(covered, 10u);
+
+  // The fuzz's records and tasks, 64-bit case numbers and seeds among them.
+  using Fuzz = panel::FuzzRecord::Kind;
+  const panel::FuzzRecord heard[] = {
+      {.kind = Fuzz::Target, .target = 43, .detail = "the gauge callback of \"RadioAP2\""},
+      {.kind = Fuzz::Finding, .case_index = 0x1234567890ull, .target = 2, .finding = panel::FindingKind::TooLong,
+       .fault = {.code = 0xC0000005u, .address = 0x6CD816B5u}, .detail = "wrote\tpast", .input = "token 74 = -0\n"},
+      {.kind = Fuzz::Count, .target = 2, .finding = panel::FindingKind::StackDamage, .count = 99},
+      {.kind = Fuzz::Stop, .case_index = 0x1234567890ull},
+  };
+  text.clear();
+  for (const panel::FuzzRecord& r : heard) text += r.encode();
+  const std::vector<panel::FuzzRecord> got = panel::decode_fuzz_records(text + "finding\t1\t2\t9\t0\t0\tx\ty\n");
+  ASSERT_EQ(got.size(), std::size(heard)) << text;
+  EXPECT_EQ(got[0].detail, heard[0].detail);
+  EXPECT_EQ(got[1].case_index, 0x1234567890ull);
+  EXPECT_EQ(got[1].finding, panel::FindingKind::TooLong);
+  EXPECT_EQ(got[1].fault.address, 0x6CD816B5u);
+  EXPECT_EQ(got[1].detail, "wrote past");
+  EXPECT_EQ(got[1].input, "token 74 = -0 ");
+  EXPECT_EQ(got[2].finding, panel::FindingKind::StackDamage);
+  EXPECT_EQ(got[2].count, 99u);
+  EXPECT_EQ(got[3].kind, Fuzz::Stop);
+  const panel::FuzzTask fuzz{.seed = 0xFFFFFFFFull, .first = 25000, .end = 50000, .skipped = {3, 0}, .position = "p-1"};
+  const std::optional<panel::FuzzTask> again = panel::FuzzTask::decode(fuzz.encode());
+  ASSERT_TRUE(again) << fuzz.encode();
+  EXPECT_EQ(again->seed, fuzz.seed);
+  EXPECT_EQ(again->end, 50000u);
+  EXPECT_EQ(again->skipped, fuzz.skipped);
+  EXPECT_EQ(again->position, "p-1");
+  for (const char* bad : {"", "5 0 10 - ", "5 10 0 - p", "5 0 10 1,x p", "5 0 10 -"}) {
+    EXPECT_FALSE(panel::FuzzTask::decode(bad)) << bad;
+  }
 }
 
 }  // namespace
