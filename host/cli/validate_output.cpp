@@ -170,6 +170,7 @@ std::string fuzz_text(const FuzzReport& report, const std::string& module) {
   std::array<uint64_t, kFindingKinds> all{};
   uint64_t cases = 0;
   for (const FuzzTarget& t : report.targets) {
+    if (!t.cases && !t.skipped && !t.findings()) continue;  // a case run alone: the one it called
     out += format("%9llu %9llu  %s", static_cast<unsigned long long>(t.cases), static_cast<unsigned long long>(t.findings()),
                   t.name.c_str());
     if (t.findings()) out += ": " + kinds_found(t.found);
@@ -181,9 +182,9 @@ std::string fuzz_text(const FuzzReport& report, const std::string& module) {
   if (!report.error.empty()) out += "ERROR   " + report.error + "\n";
   const double rate = report.seconds > 0 ? static_cast<double>(cases) / report.seconds : 0.0;
   if (!report.error.empty() && report.targets.empty()) return out + "fuzz: not run\n";
-  out += format("fuzz: %s: %llu cases of %u callbacks in %.1f s (%.0f cases/s), findings: %s\n",
-                report.clean() ? "clean" : "NOT clean", static_cast<unsigned long long>(cases),
-                static_cast<unsigned>(report.targets.size()), report.seconds, rate, kinds_found(all).c_str());
+  out += format("fuzz: %s: %s of %s in %.1f s (%.0f cases/s), findings: %s\n", report.clean() ? "clean" : "NOT clean",
+                counted(cases, "case", "cases").c_str(), counted(report.targets.size(), "callback", "callbacks").c_str(),
+                report.seconds, rate, kinds_found(all).c_str());
   return out;
 }
 
