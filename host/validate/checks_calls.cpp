@@ -516,8 +516,11 @@ Outcome gps_records(CheckContext& c, size_t index) {
     }
     host.clock().tick();
     if (host.log().crashes() > crashes || host.log().module_faults().given() > faults) {
-      return {CheckStatus::Fail, format("in trial %u of seed %u: %s (--check gps-records --seed %u replays it)", k + 1,
-                                        seed, trial.words().c_str(), seed)};
+      const std::string& path = c.file().path;
+      const std::string file = path.substr(path.find_last_of("\\/") + 1);
+      return {CheckStatus::Fail, format("in trial %u of seed %u: %s; replay: panelhost validate %s --check gps-records "
+                                        "--seed %u",
+                                        k + 1, seed, trial.words().c_str(), file.c_str(), seed)};
     }
   }
   return {CheckStatus::Pass,

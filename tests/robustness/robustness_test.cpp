@@ -158,7 +158,7 @@ const ValidateCase kValidateCases[] = {
     {"fixture_gps_claimed_size.dll", "gps-records \"FlightMap\"", "CRASHED",
      "(offset 176 of the GPS data record of 176 bytes, past its end); in trial 17 of seed 1: a plan of 189 waypoints, "
      "its array ending at its guard, the request's array null, the data record claiming 177 bytes, active index 190 "
-     "(--check gps-records --seed 1 replays it)",
+     "; replay: panelhost validate fixture_gps_claimed_size.dll --check gps-records --seed 1",
      1},
     {"fixture_missing_dependency.dll", "load", "FAIL", "a DLL it needs cannot be found: fixture_absent.dll", 1},
     {"beside\\fixture_dependency_beside.dll", "imports", "FAIL", "imports fixture_helper.dll, which is not a system library",
