@@ -157,7 +157,7 @@ const ValidateCase kValidateCases[] = {
     // Met only where the record claims more than its 176 bytes: in a drawn trial.
     {"fixture_gps_claimed_size.dll", "gps-records \"FlightMap\"", "CRASHED",
      "(offset 176 of the GPS data record of 176 bytes, past its end); in trial 17 of seed 1: a plan of 189 waypoints, "
-     "its array ending at its guard, the request's array null, the data record claiming 177 bytes, active index 190 "
+     "its array ending at its guard, the request's array null, the data record claiming 177 bytes, active index 190"
      "; replay: panelhost validate fixture_gps_claimed_size.dll --check gps-records --seed 1",
      1},
     {"fixture_missing_dependency.dll", "load", "FAIL", "a DLL it needs cannot be found: fixture_absent.dll", 1},
