@@ -160,6 +160,11 @@ const ValidateCase kValidateCases[] = {
      "its array ending at its guard, the request's array null, the data record claiming 177 bytes, active index 190"
      "; replay: panelhost validate fixture_gps_claimed_size.dll --check gps-records --seed 1",
      1},
+    // A click that appends to a plan of 32: the request has room for 32 alone.
+    {"fixture_gps_request_past_room.dll", "gps-records \"FlightMap\"", "CRASHED",
+     "(offset 2048 of the GPS request record's waypoint array of 32 entries, 64 bytes each: entry 32, byte 0, past its "
+     "end); in trial 5 of seed 1: a plan of 32 waypoints",
+     1},
     {"fixture_missing_dependency.dll", "load", "FAIL", "a DLL it needs cannot be found: fixture_absent.dll", 1},
     {"beside\\fixture_dependency_beside.dll", "imports", "FAIL", "imports fixture_helper.dll, which is not a system library",
      1},
