@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/format.h"
 #include "core/text_file.h"
 
 namespace panel {
@@ -291,7 +292,7 @@ class Reader {
                      [](const PanelWindow& a, const PanelWindow& b) { return a.number < b.number; });
   }
 
-  static std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+  static std::string two_digits(int n) { return format("%02d", n); }
 
   const std::string& source_;
   PanelFile* out_;
