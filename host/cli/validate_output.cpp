@@ -46,7 +46,7 @@ const char* status_key(CheckStatus s) {
   return "unknown";
 }
 
-// How long a check ran, and where a fault inside it struck, where the
+// How long a check ran, and where a fault during it struck, where the
 // validator says.
 template <typename Result>
 double seconds_of(const Result& r) {

@@ -141,7 +141,9 @@ void LoadedModule::after_call(const std::string& what, const GuardResult& result
   if (const int32_t left = take_stack_error()) {
     log_.add_fault(what + " " + describe_stack_error(left) + "; the host put its stack pointer back");
   }
-  if (!result.ok) log_.count_crash();
+  if (!result.ok) {
+    log_.count_crash(result.kind == FaultKind::Exit ? CrashPoint{} : CrashPoint{result.fault_code, result.address});
+  }
   if (!result.ok && report_fault) log_.add_fault(what + " " + describe_fault(result));
   if (result.fpu_changed()) {
     log_.add_fault(what + " left the floating-point controls changed: " +

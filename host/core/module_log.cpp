@@ -23,6 +23,11 @@ void ModuleLog::add_fault(std::string line) {
   module_faults_.add(std::move(line));
 }
 
+void ModuleLog::count_crash(CrashPoint where) {
+  if (crash_points_.size() < kMaxFaults) crash_points_.add(where);
+  else crash_points_.pass_over();
+}
+
 void ModuleLog::bound() {
   service_calls_.keep_latest(kMaxEntries, kMaxEntries / 2);
   events_.keep_latest(kMaxEntries, kMaxEntries / 2);

@@ -85,6 +85,14 @@ class LogList {
   size_t given_ = 0;
 };
 
+// Where a call into the module faulted: the exception's code and the
+// address it struck at; both 0 for an end that is no exception (a call of
+// ExitProcess or exit).
+struct CrashPoint {
+  uint32_t code = 0;
+  uintptr_t address = 0;
+};
+
 class ModuleLog {
  public:
   // Each list keeps at most kMaxEntries entries, the latest.
@@ -109,7 +117,9 @@ class ModuleLog {
   const LogList<std::string>& module_faults() const { return module_faults_; }
   bool faulted() const { return !module_faults_.empty(); }
   // How many calls into the module ended in a fault (a crash, an exception, ExitProcess).
-  size_t crashes() const { return crashes_; }
+  size_t crashes() const { return crash_points_.given(); }
+  // Where they struck, the first kMaxFaults of them (a mark: crashes()).
+  const LogList<CrashPoint>& crash_points() const { return crash_points_; }
   // The module's GDI drawing, in order.
   const std::vector<GdiCall>& gdi_calls() const { return gdi_calls_; }
 
@@ -122,7 +132,7 @@ class ModuleLog {
   // A line already told is not told again.
   void add_element_violation(std::string line);
   void add_fault(std::string line);
-  void count_crash() { ++crashes_; }
+  void count_crash(CrashPoint where);
   // One list emptied, for a caller that watches it over a stretch.
   void clear_events() { events_.clear(); }
   void clear_service_calls() { service_calls_.clear(); }
@@ -145,7 +155,7 @@ class ModuleLog {
   LogList<std::string> module_faults_;
   std::set<std::string> told_;  // element_violations_ and module_faults_, as given
   std::vector<GdiCall> gdi_calls_;
-  size_t crashes_ = 0;
+  LogList<CrashPoint> crash_points_;
 };
 
 }  // namespace panel

@@ -38,8 +38,8 @@ enum class CheckScope {
   Gauge,   // runs for each gauge the table holds, at its index
 };
 
-// Where a fault inside a check struck: the exception code and the address
-// (0 for none known).
+// Where a fault during a check struck, in the check itself or in a call into
+// the module it made: the exception code and the address (0 for none known).
 struct Fault {
   uint32_t code = 0;
   uintptr_t address = 0;

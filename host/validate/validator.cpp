@@ -112,6 +112,12 @@ void fold_module_faults(const Check& check, PanelHost& host, const Misdeeds& bef
   const CheckStatus was = outcome->status;
   if (log.crashes() > before.crashes) {
     outcome->status = CheckStatus::Crashed;
+    // Where the first fault of a call into the module struck, unless the
+    // check itself faulted.
+    for (const CrashPoint& point : log.crash_points().since(before.crashes)) {
+      if (outcome->fault.code || outcome->fault.address) break;
+      outcome->fault = {point.code, point.address};
+    }
   } else if (outcome->status == CheckStatus::Pass) {
     outcome->status = CheckStatus::Fail;
   }
@@ -147,7 +153,7 @@ RowRun run_here(const Check& check, CheckContext& context, size_t gauge) {
   }
   if (!guard.ok) {
     outcome = {CheckStatus::Crashed, format("the check \"%s\" %s", check.id, guard.describe().c_str()),
-               Fault{guard.fault_code, guard.address}};
+               guard.kind == FaultKind::Exit ? Fault{} : Fault{guard.fault_code, guard.address}};
   }
   fold_module_faults(check, host, before, &outcome);
   run.misdeed = !guard.ok || before.grew(host);

@@ -25,7 +25,7 @@ struct CheckResult {
   CheckStatus status;
   std::string detail;
   double seconds = 0;  // how long the check ran
-  Fault fault{};       // where a fault inside the check struck, where known
+  Fault fault{};       // where a fault during the check struck (its own, or the module's first), where known
 
   // The check's id, and the gauge's name in quotes after it: elements "Attitude".
   std::string name() const;
