@@ -10,6 +10,7 @@
 #include "cli/names.h"
 #include "core/elements.h"
 #include "core/format.h"
+#include "failure_keys.h"
 #include "input/mouse.h"
 #include "input/tooltip.h"
 #include "render/render.h"
@@ -97,6 +98,13 @@ Json token_entry(uint32_t token) {
   const sim::Token* row = sim::find_token(token);
   Json t = {{"id", token}, {"name", row ? Json(row->name) : Json(nullptr)}};
   return t;
+}
+
+// A numbered entry (a token, a failure key) as "74 INDICATED_ALTITUDE", or
+// its number alone where the host has no name for it.
+std::string numbered(const Json& entry, const char* number) {
+  return std::to_string(entry[number].get<uint32_t>()) +
+         (entry["name"].is_null() ? "" : std::string(" ") + entry["name"].get<std::string>());
 }
 
 const char* failure_action_name(uint32_t action) {
@@ -239,7 +247,10 @@ Json describe_gauge(Session& session, Renderer& renderer, size_t index, GAUGEHDR
   out["tokens"] = tokens;
   out["named_records"] = heard.names;
   Json keys = Json::array();
-  for (const auto& [key, actions] : failures) keys.push_back({{"key", key}, {"actions", actions}});
+  for (const auto& [key, actions] : failures) {
+    const veldan::FailureKey* row = veldan::find_failure(key);
+    keys.push_back({{"key", key}, {"name", row ? Json(row->name) : Json(nullptr)}, {"actions", actions}});
+  }
   out["failure_keys"] = keys;
   std::set<std::string> events;
   std::set<uint32_t> windows;
@@ -342,16 +353,12 @@ std::string module_info_text(const Json& info) {
     out += "    elements: " + (elements.empty() ? std::string("none") : elements) +
            format("; %d value callbacks\n", g["value_callbacks"].get<int>());
     std::string tokens;
-    for (const Json& t : g["tokens"]) {
-      tokens += (tokens.empty() ? "" : ", ") + std::to_string(t["id"].get<uint32_t>()) +
-                (t["name"].is_null() ? "" : std::string(" ") + t["name"].get<std::string>());
-    }
+    for (const Json& t : g["tokens"]) tokens += (tokens.empty() ? "" : ", ") + numbered(t, "id");
     out += "    tokens read: " + (tokens.empty() ? std::string("none") : tokens) + "\n";
     if (!g["named_records"].empty()) out += "    named records: " + joined(g["named_records"]) + "\n";
     std::string failures;
     for (const Json& f : g["failure_keys"]) {
-      failures += (failures.empty() ? "" : ", ") + std::to_string(f["key"].get<uint32_t>()) + " (" +
-                  joined(f["actions"]) + ")";
+      failures += (failures.empty() ? "" : ", ") + numbered(f, "key") + " (" + joined(f["actions"]) + ")";
     }
     out += "    failure keys: " + (failures.empty() ? std::string("none") : failures) + "\n";
     out += "    events sent: " + joined(g["events"]) + "\n";

@@ -209,7 +209,7 @@ TEST(CliTest, VersionAndInfoSayWhatTheModuleHolds) {
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* says : {"ProductName: Veldan Gauge", "export directory name: VELDAN_GAUGE.dll",
                            "imports: GDI32.dll, msvcrt.dll, USER32.dll", "gauges: 14", "[7] \"Altimetro\": 307 x 311",
-                           "tokens read: 74 INDICATED_ALTITUDE, 76 ALTIMETER_SETTING", "failure keys: 3 (freeze), 7 (freeze)",
+                           "tokens read: 74 INDICATED_ALTITUDE, 76 ALTIMETER_SETTING", "failure keys: 3 STATIC_SYSTEM (freeze), 7 ALTIMETER (freeze)",
                            "events sent: 65883 ALTIMETER_SETTING_UP, 65884 ALTIMETER_SETTING_DOWN", "panel windows toggled: 1003",
                            "named records: ", "Ground Speed: 120 knots"}) {
     EXPECT_NE(r.out.find(says), std::string::npos) << says << "\n" << r.out;
