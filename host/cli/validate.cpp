@@ -91,7 +91,7 @@ int run_fuzz(const ValidateCliOptions& o, const std::string& expect) {
     options.only_case = k;
   }
   const bool to_stdout = o.output.empty() && o.format != "text";
-  FuzzReport shown{.seed = options.seed, .cases = options.cases};
+  FuzzReport shown{.seed = options.seed, .cases = options.cases, .time_limit = options.time_limit};
   if (!to_stdout) {
     std::printf("fuzz: %s, %s, seed 0x%llX\nreplay: %s\n", o.module.c_str(),
                 options.only_case ? format("case %llu", static_cast<unsigned long long>(*options.only_case)).c_str()

@@ -140,6 +140,7 @@ std::string fuzz_replay(const FuzzReport& report, const std::string& module, std
   const std::string name = module.find(' ') == std::string::npos ? module : "\"" + module + "\"";
   std::string out = format("panelhost validate %s --fuzz %llu --seed 0x%llX", name.c_str(),
                            static_cast<unsigned long long>(report.cases), static_cast<unsigned long long>(report.seed));
+  if (report.time_limit != 10) out += format(" --timeout %g", report.time_limit);  // a hang is one at that limit
   if (one_case) out += format(" --fuzz-case %llu", static_cast<unsigned long long>(*one_case));
   return out;
 }

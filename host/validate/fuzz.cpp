@@ -694,7 +694,8 @@ class FuzzRun {
 }  // namespace
 
 FuzzReport fuzz_module(const std::string& path, const FuzzOptions& options, void (*progress)(uint64_t, uint64_t)) {
-  FuzzReport report{.seed = options.seed, .cases = options.cases, .only_case = options.only_case};
+  FuzzReport report{.seed = options.seed, .cases = options.cases, .only_case = options.only_case,
+                    .time_limit = options.time_limit};
   const double started = now_seconds();
   const PeFile file = read_pe_file(path);
   if (file.kind == PeProblem::Unreadable) {

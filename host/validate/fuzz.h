@@ -71,6 +71,7 @@ struct FuzzReport {
   uint64_t seed = 0;
   uint64_t cases = 0;       // the cases asked for
   std::optional<uint64_t> only_case;
+  double time_limit = 10;   // seconds a call could take
   std::vector<FuzzTarget> targets;
   // The first finding of each kind for each callback, in case order.
   std::vector<FuzzFinding> findings;

@@ -245,10 +245,10 @@ std::vector<std::string> words_of(const std::string& text) {
 }
 
 // Each fault planted where only a fuzz reaches (the fixtures the checks
-// pass, above) is found with a fixed seed: the finding names the callback,
-// the cause and what it was given; the replay command it prints runs that
-// case alone and finds it again, and the run replayed whole says the same.
-// The sound fixture is clean.
+// pass, above), and one fault of each kind they leave out, is found with a
+// fixed seed: the finding names the callback, the cause and what it was
+// given; the replay command it prints runs that case alone and finds it
+// again, and the run replayed whole says the same. The sound fixture is clean.
 TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsReplay) {
   struct Case {
     const char* fixture;
@@ -270,8 +270,15 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
        "damaged the process heap", "token 74 INDICATED_ALTITUDE = -"},
       {"fixture_fuzz_gauge_heap.dll", "the gauge callback of \"FlightMap\"", "heap damage", "damaged the process heap",
        "service id -"},
+      // Faults the checks find too, for the kinds the planted ones leave out.
+      {"fixture_callback_loop.dll", "\"Attitude\" needle 101 at (4, 4): its value callback", "hung",
+       "did not return within 1 s", "not a number ("},
+      {"fixture_cdecl_mouse.dll", "the mouse function of \"Attitude\" at (10, 10, 20 x 20)", "stack damage",
+       "popped 8 bytes too few: not stdcall", "mouse flags 0x"},
+      {"fixture_fpu.dll", "\"Attitude\" needle 101 at (4, 4): its value callback", "contract violation",
+       "left the floating-point controls changed", "INDICATED_ALTITUDE = "},
   };
-  const std::vector<std::string> seed = {"--fuzz", "3000", "--seed", "0x5EED", "--timeout", "5"};
+  const std::vector<std::string> seed = {"--fuzz", "3000", "--seed", "0x5EED", "--timeout", "1"};
   std::vector<Invocation> runs;
   for (const Case& c : cases) {
     std::vector<std::string> args = {"validate", fixture(c.fixture)};
@@ -301,7 +308,7 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
     EXPECT_NE(f.found.find(c.words), std::string::npos) << f.found;
     EXPECT_EQ(f.kind, c.kind) << first[i].output;
     EXPECT_NE(f.given.find(c.given), std::string::npos) << first[i].output;
-    EXPECT_NE(f.replay.find(" --seed 0x5EED --fuzz-case "), std::string::npos) << f.replay;
+    EXPECT_NE(f.replay.find(" --seed 0x5EED --timeout 1 --fuzz-case "), std::string::npos) << f.replay;
     again.push_back({words_of(f.replay), ""});
     again.push_back(runs[i]);
   }
