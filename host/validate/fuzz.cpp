@@ -89,6 +89,7 @@ struct Target {
   MOUSE_ARG* arg = nullptr;  // tooltip callbacks
 };
 
+// A value callback of an element, where it is code of the module.
 template <typename Fn>
 void add_value(std::vector<Target>& out, const PeImage& image, GAUGEHDR* g, ELEMENT_HEADER* e, const char* role, Fn fn,
                std::vector<MODULE_VAR*> sources) {
@@ -200,6 +201,7 @@ void HOST_CALL fuzz_lookup(MODULE_VAR* var) {
   if (g_case.active && var && readable_memory(var, sizeof(MODULE_VAR))) hand(*var);
 }
 
+// What the case gave the callback, in words, for a finding.
 std::string input_words() {
   std::string out = g_case.arguments;
   for (const auto& [token, value] : g_case.read) {
@@ -220,12 +222,14 @@ struct Found {
 // first of each said as it comes.
 std::map<std::pair<size_t, int>, uint64_t> g_counts;
 
+// Before the child ends: how many of each kind it met.
 void tell_counts() {
   for (const auto& [key, n] : g_counts) {
     say({.kind = FuzzRecord::Kind::Count, .target = key.first, .finding = static_cast<FindingKind>(key.second), .count = n});
   }
 }
 
+// A finding of the case under way.
 void record(const Found& f) {
   uint64_t& n = g_counts[{g_case.target, static_cast<int>(f.kind)}];
   if (n++ == 0) {
@@ -300,6 +304,7 @@ std::optional<std::string> not_showable(const Target& t, double v) {
   return "returned " + double_words(v) + why;
 }
 
+// One case: the callback called with what the case draws, and what went wrong.
 std::optional<Found> run_case(PanelHost& host, Target& t, CaseRandom& random) {
   GuardResult run;
   switch (t.kind) {
@@ -466,6 +471,7 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
 
 namespace {
 
+// The last line a child printed that says something, for a child that died without a word.
 std::string last_line(const std::string& output) {
   std::string out;
   size_t start = 0;
@@ -486,6 +492,7 @@ class FuzzRun {
       : path_(path), options_(options), report_(report), progress_(progress),
         pool_(options.parallel) {}
 
+  // The blocks, a child each at first, as many at once as the options say.
   void run() {
     const uint64_t first = options_.only_case.value_or(0);
     const uint64_t end = options_.only_case ? first + 1 : options_.cases;
@@ -514,6 +521,7 @@ class FuzzRun {
     uint64_t done = 0;  // cases done, as it said
   };
 
+  // A child for a block, from its start or from where the last one stopped.
   void start(size_t block, std::vector<size_t> skipped, uint64_t first = UINT64_MAX) {
     static std::atomic<unsigned> counter{0};
     Child child{.block = block, .first = first == UINT64_MAX ? blocks_[block].first : first, .skipped = std::move(skipped)};
@@ -537,11 +545,13 @@ class FuzzRun {
     children_[id] = std::move(child);
   }
 
+  // Nothing more can be fuzzed: no block starts after this.
   void fail(const std::string& why) {
     if (report_.error.empty()) report_.error = why;
     next_block_ = blocks_.size();
   }
 
+  // A running child's new lines: the cases it has done, for the progress.
   void heard(size_t id, std::string_view lines) {
     Child& child = children_[id];
     for (const FuzzRecord& r : decode_fuzz_records(lines)) {
@@ -553,6 +563,7 @@ class FuzzRun {
     if (progress_) progress_(done_, total_);
   }
 
+  // A child has ended: what it found is taken in, and the block goes on in a new one where it is not done.
   void ended(size_t id, const ChildOutcome& o) {
     Child child = std::move(children_[id]);
     children_.erase(id);
@@ -663,6 +674,7 @@ class FuzzRun {
     if (progress_) progress_(done_, total_);
   }
 
+  // A finding counted, and kept where it is the first of its kind for its callback.
   void add_finding(const FuzzFinding& f, uint64_t count) {
     if (f.target >= report_.targets.size()) return;
     report_.targets[f.target].found[static_cast<size_t>(f.kind)] += count;
