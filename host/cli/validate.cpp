@@ -102,7 +102,7 @@ int run_fuzz(const ValidateCliOptions& o, const std::string& expect) {
   const bool progress = !o.quiet && on_terminal(2);
   const FuzzReport report = fuzz_module(o.module, options, progress ? print_fuzz_progress : nullptr);
   if (progress) std::fputs("\r\x1b[K", stderr);
-  if (!to_stdout) std::fputs(fuzz_text(report, o.module).c_str(), stdout);
+  if (!to_stdout) std::fputs(fuzz_text(report, o.module, o.quiet).c_str(), stdout);
   std::string formatted;
   if (o.format == "json") {
     formatted = fuzz_json(report, o.module).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

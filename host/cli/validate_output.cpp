@@ -159,7 +159,7 @@ std::string kinds_found(const std::array<uint64_t, kFindingKinds>& found) {
 
 }  // namespace
 
-std::string fuzz_text(const FuzzReport& report, const std::string& module) {
+std::string fuzz_text(const FuzzReport& report, const std::string& module, bool quiet) {
   std::string out;
   for (const FuzzFinding& f : report.findings) {
     out += format("FOUND   %s %s (case %llu)\n", report.targets[f.target].name.c_str(), f.detail.c_str(),
@@ -167,18 +167,21 @@ std::string fuzz_text(const FuzzReport& report, const std::string& module) {
     out += format("        %s; given: %s\n", finding_kind_words(f.kind), f.input.c_str());
     out += "        replay: " + fuzz_replay(report, module, f.case_index) + "\n";
   }
-  if (!report.targets.empty()) out += format("%9s %9s  %s\n", "CASES", "FOUND", "CALLBACK");
+  if (!report.targets.empty() && (!quiet || report.total_findings())) {
+    out += format("%9s %9s  %s\n", "CASES", "FOUND", "CALLBACK");
+  }
   std::array<uint64_t, kFindingKinds> all{};
   uint64_t cases = 0;
   for (const FuzzTarget& t : report.targets) {
+    for (size_t k = 0; k < kFindingKinds; ++k) all[k] += t.found[k];
+    cases += t.cases;
     if (!t.cases && !t.skipped && !t.findings()) continue;  // a case run alone: the one it called
+    if (quiet && !t.findings()) continue;
     out += format("%9llu %9llu  %s", static_cast<unsigned long long>(t.cases), static_cast<unsigned long long>(t.findings()),
                   t.name.c_str());
     if (t.findings()) out += ": " + kinds_found(t.found);
     if (t.skipped) out += format(" (%llu cases left out after a finding)", static_cast<unsigned long long>(t.skipped));
     out += "\n";
-    for (size_t k = 0; k < kFindingKinds; ++k) all[k] += t.found[k];
-    cases += t.cases;
   }
   if (!report.error.empty()) out += "ERROR   " + report.error + "\n";
   const double rate = report.seconds > 0 ? static_cast<double>(cases) / report.seconds : 0.0;

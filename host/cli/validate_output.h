@@ -24,7 +24,8 @@ std::string validation_junit(const ValidationReport& report, const std::string& 
 // the cases per callback, as text, JSON (one object: module, seed, counts,
 // callbacks, findings) and JUnit XML (one test case per callback).
 std::string fuzz_replay(const FuzzReport& report, const std::string& module, std::optional<uint64_t> one_case = {});
-std::string fuzz_text(const FuzzReport& report, const std::string& module);
+// quiet: the table lists only the callbacks with findings.
+std::string fuzz_text(const FuzzReport& report, const std::string& module, bool quiet = false);
 nlohmann::ordered_json fuzz_json(const FuzzReport& report, const std::string& module);
 std::string fuzz_junit(const FuzzReport& report, const std::string& module);
 // One line of the text report, its status word in colour where colour is true.
