@@ -25,15 +25,19 @@ struct SoakCommandOptions {
 };
 
 std::string count(int64_t n) { return number_text(static_cast<double>(n)); }
+// A count and its noun, one or many.
+std::string count(int64_t n, const char* one, const char* many) { return count(n) + " " + (n == 1 ? one : many); }
 
 // What the soak made and found, after a run that passed.
 void print_figures(const scenario::SoakResult& r) {
-  std::printf("  input: %s clicks (%s held, %s anywhere on a gauge or just off it), %s tooltips, %s failures set and %s cleared, "
-              "%s controls set, %s state tokens written; %s quiet stretches of %s frames in all; %s pictures drawn\n",
-              count(r.clicks).c_str(), count(r.holds).c_str(), count(r.misses).c_str(), count(r.hovers).c_str(),
-              count(r.failures_set).c_str(), count(r.failures_cleared).c_str(), count(r.controls).c_str(),
-              count(r.state_writes).c_str(), count(r.quiet_stretches).c_str(), count(r.quiet_frames).c_str(),
-              count(r.pictures).c_str());
+  std::printf("  input: %s (%s held, %s anywhere on a gauge or just off it), %s, %s set and %s cleared, "
+              "%s set, %s written; %s of %s in all; %s drawn\n",
+              count(r.clicks, "click", "clicks").c_str(), count(r.holds).c_str(), count(r.misses).c_str(),
+              count(r.hovers, "tooltip", "tooltips").c_str(), count(r.failures_set, "failure", "failures").c_str(),
+              count(r.failures_cleared).c_str(), count(r.controls, "control", "controls").c_str(),
+              count(r.state_writes, "state token", "state tokens").c_str(),
+              count(r.quiet_stretches, "quiet stretch", "quiet stretches").c_str(), count(r.quiet_frames, "frame", "frames").c_str(),
+              count(r.pictures, "picture", "pictures").c_str());
   std::printf("  roll knob: %s frames at L, %s centred, %s at R; commands sent:", count(r.knob_frames[0]).c_str(),
               count(r.knob_frames[1]).c_str(), count(r.knob_frames[2]).c_str());
   if (r.roll_commands.empty()) std::printf(" none");
