@@ -16,6 +16,10 @@ rm -rf "$work" && mkdir -p "$work"
 export WINEPREFIX=$(cd "$(dirname "$exe")/.." && pwd)/wineprefix-view WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 mkdir -p "$WINEPREFIX"
 [ -f "$WINEPREFIX/system.reg" ] || timeout 240 wineboot -i >/dev/null 2>&1 || true
+# No window manager runs on this display: Wine would wait two seconds for
+# one each time a window it hands to a manager closes. It keeps them all.
+grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null ||
+  timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 view_pid=
 finish() {
   [ -n "$view_pid" ] && kill "$view_pid" 2>/dev/null || true
@@ -31,17 +35,38 @@ fail() {
 }
 # Waits (at most $2 seconds) until the view has printed a line matching $1.
 wait_for() {
-  for _ in $(seq 1 $(($2 * 4))); do
+  for _ in $(seq 1 $(($2 * 10))); do
     grep -q "$1" "$work/view.out" 2>/dev/null && return 0
     [ -z "$view_pid" ] || kill -0 "$view_pid" 2>/dev/null || fail "the view ended before saying \"$1\""
-    sleep 0.25
+    sleep 0.1
   done
   fail "the view did not say \"$1\" within $2 s"
+}
+# Runs the command after $1 until it succeeds, for at most $1 seconds.
+eventually() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
 # How many pixels of two pictures differ by more than 2% (ImageMagick's AE).
 differ() { compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | sed 's/ .*//' || true; }
 crop() { convert "$1" -crop "$3x$4+$5+$6" +repage "$2"; }
 shot() { timeout 30 import -window root "$1"; }
+# A screenshot into $1 and its part W H X Y ($4 to $7) into $2: true where
+# that differs from the picture $3 in at most $8 pixels (with "more", in
+# more than $9).
+shows() {
+  shot "$1" && crop "$1" "$2" "$4" "$5" "$6" "$7" || return 1
+  local n
+  n=$(differ "$2" "$3")
+  if [ "${9:-}" = more ]; then [ "$n" -gt "$8" ]; else [ "$n" -le "$8" ]; fi
+}
+# How many lines the view has printed that match $1; at least $2 of them.
+said() { grep -c "$1" "$work/view.out" 2>/dev/null || true; }
+said_at_least() { [ "$(said "$1")" -ge "$2" ]; }
 render() { timeout 120 wine "$exe" render --panel "$panel_file" "$@" >/dev/null; }
 
 timeout 600 wine "$exe" view --panel "$panel_file" --paused --record "$work/recorded.toml" \
@@ -49,41 +74,35 @@ timeout 600 wine "$exe" view --panel "$panel_file" --paused --record "$work/reco
 view_pid=$!
 wait_for 'window MAIN_PANEL .* open' 180
 read -r X Y W H < <(sed -n 's/.*MAIN_PANEL.*at (\([0-9]*\), \([0-9]*\)) on the screen, \([0-9]*\) x \([0-9]*\).*/\1 \2 \3 \4/p' "$work/view.out")
-sleep 1
 
-# Paused after its first frame, the window shows the panel as render draws it
-# after one frame with the altimeter at 29.92.
+# Paused after its first frame, the window shows (once it has drawn it) the
+# panel as render draws it after one frame with the altimeter at 29.92.
 step=0.055555555555555552
 render "$work/start.png" --var 76=29.92 --frames 1 --step $step
-shot "$work/shot_start.png"
-crop "$work/shot_start.png" "$work/window_start.png" "$W" "$H" "$X" "$Y"
-n=$(differ "$work/window_start.png" "$work/start.png")
-[ "$n" -le $((W * H / 1000)) ] || fail "the window differs from render --panel in $n of $((W * H)) pixels"
+eventually 10 shows "$work/shot_start.png" "$work/window_start.png" "$work/start.png" "$W" "$H" "$X" "$Y" \
+  $((W * H / 1000)) ||
+  fail "the window differs from render --panel in $(differ "$work/window_start.png" "$work/start.png") of $((W * H)) pixels"
 
 # The altimeter's knob (design (40, 280) of the 307-pixel gauge, drawn 302
 # wide at (652, 140)) clicked five times, then one frame: the pressure
 # scale shows 29.97.
-for _ in 1 2 3 4 5; do
+# Each click is heard before the next is made.
+knob='click "Altimetro" at (40, 280)'
+for i in 1 2 3 4 5; do
   xdotool mousemove $((X + 652 + 40 * 302 / 307)) $((Y + 140 + 280 * 302 / 307)) click 1
-  sleep 0.3
+  eventually 20 said_at_least "$knob" "$i" || break
 done
-for _ in $(seq 1 80); do
-  [ "$(grep -c 'click "Altimetro" at (40, 280)' "$work/view.out")" -ge 5 ] && break
-  sleep 0.25
-done
-[ "$(grep -c 'click "Altimetro" at (40, 280)' "$work/view.out")" -eq 5 ] || fail "the knob's clicks did not all reach the altimeter"
-xdotool key f
-wait_for 'stepped to frame 2' 20
-sleep 0.5
+[ "$(said "$knob")" -eq 5 ] || fail "the knob's clicks did not all reach the altimeter"
 render "$work/after_29.92.png" --var 76=29.92 --frames 2 --step $step
 render "$work/after_29.97.png" --var 76=29.97 --frames 2 --step $step
-shot "$work/shot_knob.png"
-crop "$work/shot_knob.png" "$work/altimeter_shown.png" 302 306 $((X + 652)) $((Y + 140))
 crop "$work/after_29.97.png" "$work/altimeter_29.97.png" 302 306 652 140
 crop "$work/after_29.92.png" "$work/altimeter_29.92.png" 302 306 652 140
 [ "$(differ "$work/altimeter_29.92.png" "$work/altimeter_29.97.png")" -gt 20 ] || fail "29.92 and 29.97 look alike"
-n=$(differ "$work/altimeter_shown.png" "$work/altimeter_29.97.png")
-[ "$n" -le 20 ] || fail "after the knob's clicks the altimeter differs from one at 29.97 in $n pixels"
+xdotool key f
+wait_for 'stepped to frame 2' 20
+eventually 10 shows "$work/shot_knob.png" "$work/altimeter_shown.png" "$work/altimeter_29.97.png" 302 306 \
+  $((X + 652)) $((Y + 140)) 20 ||
+  fail "after the knob's clicks the altimeter differs from one at 29.97 in $(differ "$work/altimeter_shown.png" "$work/altimeter_29.97.png") pixels"
 
 # The VSI (design (150, 100), drawn at (652, 462)) opens window 1007; a
 # second click, below the pop-up, closes it.
@@ -96,17 +115,17 @@ wait_for 'window 1007 .* closed' 20
 # over a part of it no click answers): the host hears it, so that the next
 # click on the VSI opens it once more.
 xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
-for _ in $(seq 1 80); do [ "$(grep -c 'window 1007 .* open' "$work/view.out")" -ge 2 ] && break; sleep 0.25; done
+eventually 20 said_at_least 'window 1007 .* open' 2 || fail "a click on the VSI did not open window 1007 a second time"
 read -r PX PY < <(sed -n 's/.*window 1007 .*at (\([0-9]*\), \([0-9]*\)) on the screen.*/\1 \2/p' "$work/view.out" | tail -1)
 xdotool mousemove $((PX + 300)) $((PY + 560)) click 1
 sleep 0.5
 xdotool key alt+F4
 wait_for 'window 1007 closed with its close box' 20
 xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
-for _ in $(seq 1 80); do [ "$(grep -c 'window 1007 .* open' "$work/view.out")" -ge 3 ] && break; sleep 0.25; done
-[ "$(grep -c 'window 1007 .* open' "$work/view.out")" -eq 3 ] || fail "after its close box, a click on the VSI did not open window 1007 again"
+eventually 20 said_at_least 'window 1007 .* open' 3 || true
+[ "$(said 'window 1007 .* open')" -eq 3 ] || fail "after its close box, a click on the VSI did not open window 1007 again"
 xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
-for _ in $(seq 1 80); do [ "$(grep -c 'window 1007 .* closed' "$work/view.out")" -ge 3 ] && break; sleep 0.25; done
+eventually 20 said_at_least 'window 1007 .* closed' 3 || fail "a click on the VSI did not close window 1007 again"
 
 # Three presses of Left bank the aircraft 9 degrees to the left; a frame
 # later the attitude indicator (at (336, 140), 302 wide) shows it.
@@ -114,10 +133,8 @@ crop "$work/shot_knob.png" "$work/attitude_level.png" 302 311 $((X + 336)) $((Y 
 xdotool key Left Left Left f
 wait_for 'stepped to frame 3' 20
 grep -q 'set 80 = 9[[:space:]]*$' "$work/view.out" || fail "three presses of Left did not bank the aircraft 9 degrees"
-sleep 0.5
-shot "$work/shot_bank.png"
-crop "$work/shot_bank.png" "$work/attitude_banked.png" 302 311 $((X + 336)) $((Y + 140))
-[ "$(differ "$work/attitude_level.png" "$work/attitude_banked.png")" -gt 500 ] || fail "the attitude indicator did not bank"
+eventually 10 shows "$work/shot_bank.png" "$work/attitude_banked.png" "$work/attitude_level.png" 302 311 \
+  $((X + 336)) $((Y + 140)) 500 more || fail "the attitude indicator did not bank"
 
 # T switches the temperature readout to Celsius, a setting of the world
 # that the recording keeps.
@@ -129,7 +146,8 @@ wait_for 'set temperature_unit = 1' 20
 xdotool key p
 sleep 3
 xdotool key Escape
-for _ in $(seq 1 120); do kill -0 "$view_pid" 2>/dev/null || break; sleep 0.25; done
+ended() { ! kill -0 "$view_pid" 2>/dev/null; }
+eventually 30 ended || true
 kill -0 "$view_pid" 2>/dev/null && fail "the view did not close on Esc"
 wait "$view_pid" || fail "the view exited with status $?"
 view_pid=
@@ -166,7 +184,8 @@ timeout 600 wine "$exe" view --panel "$work/fixture.cfg" --module "$fixture" --s
 view_pid=$!
 wait_for 'window MAIN_PANEL .* open' 120
 read -r X Y < <(sed -n 's/.*MAIN_PANEL.*at (\([0-9]*\), \([0-9]*\)) on the screen.*/\1 \2/p' "$work/view.out")
-for _ in $(seq 1 80); do grep -q 'is frozen' "$work/view.err" && break; sleep 0.25; done
+frozen() { grep -q 'is frozen' "$work/view.err"; }
+eventually 20 frozen || true
 grep -q 'view: fault at .*"Attitude"' "$work/view.err" || fail "the fault was not told on the console"
 grep -q '"Attitude" is frozen' "$work/view.err" || fail "the gauge that faulted was not frozen"
 sleep 1
