@@ -6,8 +6,10 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,14 +28,19 @@ struct Invocation {
   std::string folder;
 };
 
+
 // Runs panelhost once for each command line, a few at a time; what each printed
 // and its exit status, in order.
 std::vector<panel::ChildOutcome> run_all(const std::vector<Invocation>& runs, double time_limit = 60.0) {
   std::vector<panel::ChildJob> jobs;
   for (const Invocation& r : runs) jobs.push_back({r.args, time_limit, panelhost(), r.folder});
   std::vector<panel::ChildOutcome> out(runs.size());
-  // A few at once: each validation has a child of its own running besides.
-  panel::run_children(jobs, 3, [&](size_t i, const panel::ChildOutcome& o) { out[i] = o; });
+  // A few at once, more where there are processors for them: each
+  // validation has a child of its own running besides.
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const unsigned at_once = std::clamp<unsigned>(system.dwNumberOfProcessors / 2, 3, 8);
+  panel::run_children(jobs, at_once, [&](size_t i, const panel::ChildOutcome& o) { out[i] = o; });
   return out;
 }
 
@@ -181,9 +188,19 @@ const ValidateCase kValidateCases[] = {
 // fixture passes.
 TEST(FixtureTable, ValidateNamesEachBrokenRuleAndFinishesItsReport) {
   const auto& cases = kValidateCases;
+  // The runs that time out wait out their time limits (a row each that
+  // loops): theirs is the shorter, and they start first, the rest beside them.
+  auto times_out = [&](size_t i) { return std::string_view(cases[i].status) == "TIMEOUT"; };
+  std::vector<size_t> order(std::size(cases));
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_partition(order.begin(), order.end(), times_out);
   std::vector<Invocation> runs;
-  for (const ValidateCase& c : cases) runs.push_back({{"validate", fixture(c.fixture), "--timeout", "2"}, ""});
-  const std::vector<panel::ChildOutcome> outcomes = run_all(runs);
+  for (size_t i : order) {
+    runs.push_back({{"validate", fixture(cases[i].fixture), "--timeout", times_out(i) ? "1" : "2"}, ""});
+  }
+  const std::vector<panel::ChildOutcome> ran = run_all(runs);
+  std::vector<panel::ChildOutcome> outcomes(std::size(cases));
+  for (size_t k = 0; k < order.size(); ++k) outcomes[order[k]] = ran[k];
   for (size_t i = 0; i < std::size(cases); ++i) {
     const ValidateCase& c = cases[i];
     const panel::ChildOutcome& o = outcomes[i];
