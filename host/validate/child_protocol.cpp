@@ -281,6 +281,17 @@ void* open_result_file(const std::string& path) {
   return file;
 }
 
+namespace {
+
+LONG WINAPI end_quietly(EXCEPTION_POINTERS* e) {
+  TerminateProcess(GetCurrentProcess(), e->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+void end_quietly_on_unheld_faults() { SetUnhandledExceptionFilter(end_quietly); }
+
 [[noreturn]] void end_child_process(int status) {
   std::fflush(nullptr);
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));

@@ -120,5 +120,10 @@ void say_line(void* file, const std::string& line);
 // INVALID_HANDLE_VALUE.
 void* open_result_file(const std::string& path);
 [[noreturn]] void end_child_process(int status);
+// Called once at a child's start: a fault that no guard holds (the host's
+// own code on a heap the module damaged, after its finding was said) ends
+// the child at once with the fault's code, without the system's debugger
+// message; its parent tells what it left.
+void end_quietly_on_unheld_faults();
 
 }  // namespace panel

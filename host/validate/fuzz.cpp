@@ -238,14 +238,6 @@ void record(const Found& f) {
   }
 }
 
-// Called by the system for a fault no guard holds (its own code on a heap
-// the module damaged, after the finding was said): the child ends quietly,
-// and its parent tells what it left.
-LONG WINAPI end_quietly(EXCEPTION_POINTERS* e) {
-  TerminateProcess(GetCurrentProcess(), e->ExceptionRecord->ExceptionCode);
-  return EXCEPTION_EXECUTE_HANDLER;
-}
-
 // Called on the watchdog's thread when a call overran; the process then ends.
 void fuzz_timeout(const char* what, double seconds) {
   if (!g_case.active) {
@@ -385,7 +377,7 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
                    double time_limit) {
   g_result = open_result_file(result_file);
   if (g_result == INVALID_HANDLE_VALUE) return 2;
-  SetUnhandledExceptionFilter(end_quietly);
+  end_quietly_on_unheld_faults();
   const std::optional<FuzzTask> task = FuzzTask::decode(task_text);
   auto refuse = [](const std::string& why) {
     say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Crashed, .detail = why});

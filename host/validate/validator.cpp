@@ -569,6 +569,7 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
                          double time_limit) {
   g_result = open_result_file(result_file);
   if (g_result == INVALID_HANDLE_VALUE) return 2;
+  end_quietly_on_unheld_faults();
   say({.kind = ChildRecord::Kind::Begin});
   install_guard();
   set_timeout_handler(child_timeout);
