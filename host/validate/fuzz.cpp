@@ -398,6 +398,8 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
     say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Fail, .detail = path + ": " + error});
     end_child_process(0);
   }
+  // Started as a panel starts it: the callbacks may rely on what its init routine set up.
+  host.module().start();
   CheckContext context(host);
   std::vector<Target> targets;
   const GuardResult found = guarded([&] {
