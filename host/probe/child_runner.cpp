@@ -60,6 +60,31 @@ HANDLE create_temp_file(const char* kind, bool inherit, unsigned* counter, std::
   return INVALID_HANDLE_VALUE;
 }
 
+// Called once per process, before its first pool makes files: the files of
+// runs that ended before they could remove theirs (killed, or cut short by
+// a time limit), a day old or more, are removed from the temporary folder.
+void remove_stale_temp_files() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char dir[MAX_PATH];
+  const DWORD n = GetTempPathA(MAX_PATH, dir);
+  if (n == 0 || n >= MAX_PATH) return;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(dir, n) + "panelhost-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now_time;
+  GetSystemTimeAsFileTime(&now_time);
+  auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  constexpr uint64_t kDay = 24ull * 3600 * 10000000;  // in the file times' 100 ns
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (ticks(now_time) - ticks(found.ftLastWriteTime) < kDay) continue;
+    DeleteFileA((std::string(dir, n) + found.cFileName).c_str());
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
 // What the file holds from byte `from` on, at most max bytes of it (the
 // last); empty where it cannot be opened.
 std::string read_from(const std::string& path, uint64_t from, size_t max) {
@@ -185,7 +210,9 @@ std::string own_program_path() {
 
 ChildPool::ChildPool(unsigned parallel)
     : parallel_(std::min<unsigned>(parallel ? parallel : processors(), MAXIMUM_WAIT_OBJECTS)),
-      program_(own_program_path()) {}
+      program_(own_program_path()) {
+  remove_stale_temp_files();
+}
 
 ChildPool::~ChildPool() {
   for (Running* r : running_) {

@@ -662,6 +662,33 @@ TEST(ChildProcesses, AFileLeftUnderAResultsNameIsNeverTakenForTheChilds) {
   }
 }
 
+// The files of runs killed before they could remove theirs are removed by
+// the next run once they are a day old; a younger one may be a running
+// validation's, and is left.
+TEST(ChildProcesses, FilesADayOldAreRemovedByTheNextRun) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string old_file = std::string(temp) + "panelhost-4000000001-0.result";
+  const std::string young_file = std::string(temp) + "panelhost-4000000002-0.result";
+  for (const std::string& path : {old_file, young_file}) std::ofstream(path, std::ios::binary) << "begin\n";
+  HANDLE h = CreateFileA(old_file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+  t.QuadPart -= 25ull * 3600 * 10000000;  // 25 hours, in 100 ns
+  const FILETIME then{t.LowPart, t.HighPart};
+  ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &then));
+  CloseHandle(h);
+  const std::vector<panel::ChildOutcome> outcomes =
+      run_all({{{"validate", fixture("fixture_sound.dll"), "--check", "linkage"}, ""}});
+  EXPECT_EQ(outcomes[0].exit_code, 0u) << outcomes[0].output;
+  EXPECT_EQ(GetFileAttributesA(old_file.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesA(young_file.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileA(old_file.c_str());
+  DeleteFileA(young_file.c_str());
+}
+
 // The module named on the command line is the file in the current folder,
 // not a DLL of that name that the system would find first.
 TEST(ModulePath, RelativeNamesAreFilesOfTheCurrentFolder) {
