@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -70,6 +71,35 @@ TEST(FuzzCases, TokenValuesAreTheCasesOwnWithRandomUpperBytes) {
   EXPECT_TRUE(values.count(INT32_MIN) && values.count(INT32_MAX) && values.count(0)) << values.size();
   EXPECT_NE(bits_of(panel::token_value(1, 5, 74, panel::sim::Storage::Double).d),
             bits_of(panel::token_value(1, 5, 76, panel::sim::Storage::Double).d));
+}
+
+// A mouse function is handed every kind of flags and point the fuzz
+// promises: no flags, the left button's click with and without its repeat,
+// each single bit, many bits at once; points inside, on each edge, just
+// outside and at both ends of a 32-bit integer.
+TEST(FuzzCases, MouseArgumentsOfEveryKindAreDrawn) {
+  std::set<uint32_t> flags, single_bits;
+  std::set<int32_t> points;
+  size_t many_bits = 0, inside = 0, around = 0;
+  for (uint64_t k = 0; k < 4000; ++k) {
+    CaseRandom r(0x5EED, k, 1);
+    const uint32_t f = panel::draw_mouse_flags(r);
+    flags.insert(f);
+    if (std::popcount(f) == 1) single_bits.insert(f);
+    if (std::popcount(f) > 2 && f != 0xFFFFFFFFu) ++many_bits;
+    const int32_t x = panel::draw_coordinate(r, 20);
+    points.insert(x);
+    if (x >= 0 && x < 20) ++inside;
+    if ((x >= -80 && x < 0) || (x >= 20 && x < 80)) ++around;
+  }
+  for (uint32_t f : {0u, MOUSE_LEFT_SINGLE, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, MOUSE_REPEAT, 0xFFFFFFFFu}) {
+    EXPECT_TRUE(flags.count(f)) << std::hex << f;
+  }
+  EXPECT_EQ(single_bits.size(), 32u);
+  EXPECT_GT(many_bits, 100u);
+  for (int32_t x : {0, 19, 20, -1, INT32_MAX, INT32_MIN}) EXPECT_TRUE(points.count(x)) << x;
+  EXPECT_GT(inside, 1000u);
+  EXPECT_GT(around, 100u);
 }
 
 // The words of a value say what it is and keep its bits.

@@ -3,6 +3,7 @@
 // it, and the host is left as it was, so that the calls after it work.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -49,6 +50,35 @@ TEST_F(FixtureHost, ARewrittenServicePointerIsPutBackAndTheNextCallsReachTheHost
   EXPECT_EQ(host.log().module_faults()[0].rfind(
                 "the install routine of \"Attitude\" rewrote ImportTable's service table pointer", 0),
             0u)
+      << host.log().module_faults()[0];
+}
+
+// A module's init routine runs once, when the host starts it (not on
+// loading, nor again on a second start), and its shutdown routine when a
+// started module is unloaded; a module never started is unloaded without it.
+TEST_F(FixtureHost, TheInitRoutineRunsOnceAtStartAndTheShutdownRoutineAtUnload) {
+  using Events = std::vector<panel::KeyEvent>;
+  load("fixture_entry_events.dll");
+  EXPECT_EQ(host.log().events(), Events{});
+  EXPECT_TRUE(host.module().start());
+  EXPECT_TRUE(host.module().start());
+  EXPECT_EQ(host.log().events(), (Events{{65883, 1}}));
+  host.module().unload();
+  EXPECT_EQ(host.log().events(), (Events{{65883, 1}, {65883, 2}}));
+
+  load("fixture_entry_events.dll");
+  host.log().clear_events();
+  host.module().unload();
+  EXPECT_EQ(host.log().events(), Events{});
+}
+
+// An init routine that faults refuses the start, named as the call that
+// faulted; its shutdown routine is not run after it.
+TEST_F(FixtureHost, AnInitRoutineThatFaultsRefusesTheStart) {
+  load("fixture_init_crash.dll");
+  EXPECT_FALSE(host.module().start());
+  ASSERT_EQ(host.log().module_faults().size(), 1u);
+  EXPECT_EQ(host.log().module_faults()[0].rfind("the module's init routine crashed: exception 0xC0000005", 0), 0u)
       << host.log().module_faults()[0];
 }
 

@@ -3,11 +3,13 @@
 // the first frame out of range.
 #include "scenario/soak.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/elements.h"
 #include "input/mouse.h"
+#include "sim/gps.h"
 #include "test_support.h"
 
 namespace {
@@ -43,6 +45,22 @@ TEST(TokenRanges, TheFirstTokenOutOfItsRangeIsNamed) {
     world.write(c.token, c.value);
     const veldan::Token* out = world.vars().first_out_of_range();
     EXPECT_STREQ(out ? out->name : nullptr, c.out) << c.token << " = " << c.value;
+  }
+}
+
+// Every token of the table is judged, the first and the last too: each
+// one alone just past an end of its range is the one named (where its
+// storage can hold a value past that end).
+TEST(TokenRanges, EveryTokenIsJudged) {
+  for (const veldan::Token& t : panel::sim::tokens()) {
+    for (const double past : {t.max + std::max(1.0, std::fabs(t.max)), t.min - std::max(1.0, std::fabs(t.min))}) {
+      if (t.storage == panel::sim::Storage::Int16 && std::fabs(past) > 32767) continue;
+      if (t.storage == panel::sim::Storage::Int32 && std::fabs(past) > 2147483647.0) continue;
+      panel::sim::World world;
+      world.write(t.id, past);
+      const veldan::Token* out = world.vars().first_out_of_range();
+      EXPECT_EQ(out, &t) << t.name << " = " << past << ", named: " << (out ? out->name : "none");
+    }
   }
 }
 
@@ -152,6 +170,34 @@ TEST_F(ModuleTest, ASoakStopsAtTheFirstFrameOutOfRange) {
   EXPECT_FALSE(stopped.passed);
   EXPECT_EQ(stopped.frames, 1);
   EXPECT_EQ(stopped.failure, "token 76 ALTIMETER_SETTING is 35, outside its range 28.1 to 31.5");
+}
+
+// A buffer of the host past its bound stops the soak at that frame, named
+// with its size and bound: a flight plan longer than the GPS holds.
+TEST_F(ModuleTest, ASoakStopsAtABufferPastItsBound) {
+  ASSERT_TRUE(host.gauges().install(gauge("vor1"), 1.0f));
+  world.gps().plan.assign(GPS_MAX_WAYPOINTS + 1, panel::sim::make_waypoint("WPT", 47.0, 8.0, 500.0));
+  const panel::scenario::SoakResult stopped = panel::scenario::soak(host, {.seed = 7, .frames = 50});
+  EXPECT_FALSE(stopped.passed);
+  EXPECT_EQ(stopped.frames, 1);
+  EXPECT_EQ(stopped.failure, "waypoints in the flight plan: 33, past its bound of 32");
+}
+
+// A module whose memory grows frame after frame fails a soak long enough
+// for its memory to be judged, named with the private bytes before and after.
+TEST(SoakMemory, AModuleWhoseMemoryGrowsFailsTheSoak) {
+  panel::sim::World world;
+  panel::PanelHost host{world};
+  std::string error;
+  ASSERT_TRUE(host.module().load(beside_test("fixtures\\fixture_memory_leak.dll"), &error)) << error;
+  ASSERT_TRUE(host.gauges().install(host.module().find_gauge("Attitude"), 1.0f));
+  const panel::scenario::SoakResult grown = panel::scenario::soak(host, {.seed = 7, .frames = 20000, .draw_every = 0});
+  host.module().unload();
+  EXPECT_TRUE(grown.memory_judged);
+  EXPECT_FALSE(grown.passed);
+  EXPECT_EQ(grown.frames, 20000);
+  EXPECT_EQ(grown.failure.rfind("the private bytes grew from ", 0), 0u) << grown.failure;
+  EXPECT_NE(grown.failure.find(", past the 4 MiB allowed"), std::string::npos) << grown.failure;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <set>
@@ -132,6 +133,7 @@ const ValidateCase kValidateCases[] = {
     {"fixture_heap_crt.dll", "callbacks \"Attitude\"", "FAIL",
      "needle 101 at (4, 4): its value callback with its source at 0 damaged the C runtime's heap", 1},
     {"fixture_heap_process.dll", "entry-points", "FAIL", "module init damaged the process heap", 1},
+    {"fixture_init_crash.dll", "entry-points", "CRASHED", "module init crashed: exception 0xC0000005", 1},
     {"fixture_string_flood.dll", "texts \"Attitude\"", "CRASHED",
      "its callback wrote past the 6 bytes of its text buffer (5 characters and the end byte), as far as byte", 1},
     {"fixture_service_table.dll", "standard-routines", "FAIL",
@@ -179,6 +181,7 @@ const ValidateCase kValidateCases[] = {
     {"fixture_fuzz_nan_payload.dll", "callbacks \"Attitude\"", "PASS", "value callbacks called", 0},
     {"fixture_fuzz_huge_nan.dll", "callbacks \"Attitude\"", "PASS", "value callbacks called", 0},
     {"fixture_fuzz_string_negative.dll", "texts \"Attitude\"", "PASS", "its text within the buffer", 0},
+    {"fixture_fuzz_string_unended.dll", "texts \"Attitude\"", "PASS", "its text within the buffer", 0},
     {"fixture_fuzz_mouse_flags.dll", "mouse-functions \"Attitude\"", "PASS", "1 mouse function called", 0},
     {"fixture_fuzz_tooltip_overrun.dll", "tooltips \"Attitude\"", "PASS", "1 tooltip made", 0},
     {"fixture_fuzz_gauge_heap.dll", "gauge-callback \"FlightMap\"", "PASS", "called at service points 0 to 15", 0},
@@ -251,6 +254,25 @@ FuzzFound first_found(const std::string& output) {
   return f;
 }
 
+// The cases a fuzz report accounts for: those its table of callbacks says
+// ran and those it says were left out after a finding.
+uint64_t cases_accounted(const std::string& output) {
+  const size_t table = output.find("\n    CASES ");
+  if (table == std::string::npos) return 0;
+  uint64_t n = 0;
+  size_t at = output.find('\n', table + 1);
+  while (at != std::string::npos && output.compare(at + 1, 6, "fuzz: ") != 0) {
+    const size_t end = output.find('\n', at + 1);
+    const std::string line = output.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    n += std::strtoull(line.c_str(), nullptr, 10);
+    if (const size_t left = line.find(" cases left out after a finding)"); left != std::string::npos) {
+      n += std::strtoull(line.c_str() + line.rfind('(', left) + 1, nullptr, 10);
+    }
+    at = end;
+  }
+  return n;
+}
+
 std::vector<std::string> words_of(const std::string& text) {
   std::vector<std::string> out;
   for (size_t at = 0; at < text.size();) {
@@ -281,6 +303,8 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
        "returned not a number", "INDICATED_ALTITUDE = "},
       {"fixture_fuzz_string_negative.dll", "\"Attitude\" string at (1, 1): its string callback", "text too long",
        "wrote past the 6 bytes of its text buffer (5 characters and the end byte): 7 bytes", "INDICATED_ALTITUDE = -"},
+      {"fixture_fuzz_string_unended.dll", "\"Attitude\" string at (1, 1): its string callback", "text too long",
+       "filled all 6 bytes of its text buffer with no end byte", "INDICATED_ALTITUDE = infinity"},
       {"fixture_fuzz_mouse_flags.dll", "the mouse function of \"Attitude\" at (10, 10, 20 x 20)", "crashed",
        "access violation writing 0x00000010", "mouse flags 0x"},
       {"fixture_fuzz_tooltip_overrun.dll", "the tooltip's number callback of \"Attitude\", argument 1", "heap damage",
@@ -326,6 +350,8 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
     EXPECT_EQ(f.kind, c.kind) << first[i].output;
     EXPECT_NE(f.given.find(c.given), std::string::npos) << first[i].output;
     EXPECT_NE(f.replay.find(" --seed 0x5EED --timeout 1 --fuzz-case "), std::string::npos) << f.replay;
+    // After the finding the run goes on: the other callbacks' cases run, its own are left out.
+    EXPECT_EQ(cases_accounted(first[i].output), 3000u) << first[i].output;
     again.push_back({words_of(f.replay), ""});
     again.push_back(runs[i]);
   }
@@ -399,6 +425,7 @@ TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
       // named with the first and last of the frames' calls since the last walk
       // the process heap: the host stops at once, naming the call
       {"fixture_heap_process.dll", "the module's init routine damaged the process heap"},
+      {"fixture_init_crash.dll", "the module's init routine faulted; none of its gauges is run"},
       {"fixture_heap_crt.dll", "from the update routine of \"Attitude\" to the draw routine of \"Attitude\", damaged the C runtime's heap"},
       {"fixture_service_table.dll", "rewrote ImportTable's service table pointer"},
       {"fixture_import_table_read_only.dll", "ImportTable lies in read-only data"},
