@@ -108,4 +108,21 @@ TEST(GuardedMemoryTest, TheGpsArraysEndWhereTheContractSays) {
   EXPECT_EQ(request->waypoints, nullptr);
 }
 
+// A request that claims more waypoints than its room is read no further
+// than the room: the host takes what the room holds and does not fault.
+TEST(GuardedMemoryTest, ARequestIsReadNoFurtherThanItsRoom) {
+  panel::sim::Gps gps;
+  gps.plan.assign(5, panel::sim::make_waypoint("WPT", 47.0, 8.0, 500.0));
+  gps.update();
+  GPS_DATA* const request = gps.request();
+  for (uint32_t k = 0; k < 6; ++k) request->waypoints[k] = panel::sim::make_waypoint("NEW", 40.0 + k, 8.0, 500.0);
+  request->waypoint_count = GPS_MAX_WAYPOINTS;
+  request->request_code = GPS_REQUEST_SET_PLAN;
+  const panel::GuardResult r = panel::guarded([&] { gps.update(); });
+  ASSERT_TRUE(r.ok) << r.describe();
+  ASSERT_EQ(gps.plan.size(), 6u);
+  EXPECT_EQ(gps.plan[5].latitude, panel::sim::latitude_from_degrees(45.0));
+  EXPECT_EQ(request->request_code, 0u);
+}
+
 }  // namespace

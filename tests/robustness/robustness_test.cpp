@@ -174,6 +174,11 @@ const ValidateCase kValidateCases[] = {
      "(offset 2048 of the GPS request record's waypoint array of 32 entries, 64 bytes each: entry 32, byte 0, past its "
      "end); in trial 5 of seed 1: a plan of 32 waypoints",
      1},
+    // A broken rule that is no crash ends the trials too, named with its trial.
+    {"fixture_gps_long_plan_fpu.dll", "gps-records \"FlightMap\"", "FAIL",
+     "left the floating-point controls changed: the x87 control word 0x037F became 0x007F; the host put them back; in "
+     "trial 4 of seed 1: a plan of 31 waypoints",
+     1},
     {"fixture_missing_dependency.dll", "load", "FAIL", "a DLL it needs cannot be found: fixture_absent.dll", 1},
     {"beside\\fixture_dependency_beside.dll", "imports", "FAIL", "imports fixture_helper.dll, which is not a system library",
      1},
