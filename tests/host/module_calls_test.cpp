@@ -73,7 +73,7 @@ TEST_F(FixtureHost, TheInitRoutineRunsOnceAtStartAndTheShutdownRoutineAtUnload) 
 }
 
 // An init routine that faults refuses the start, named as the call that
-// faulted; its shutdown routine is not run after it.
+// faulted.
 TEST_F(FixtureHost, AnInitRoutineThatFaultsRefusesTheStart) {
   load("fixture_init_crash.dll");
   EXPECT_FALSE(host.module().start());
