@@ -4,8 +4,6 @@
 // output folder.
 #include <windows.h>
 
-#include <csetjmp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +23,7 @@
 #include "panel/panel_file.h"
 #include "probe/allocations.h"
 #include "probe/guard.h"
+#include "probe/resume_point.h"
 #include "render/render.h"
 #include "scenario/player.h"
 #include "scenario/scenario.h"
@@ -317,22 +316,21 @@ void measure_panel(const std::string& module, const std::string& out_dir, int ru
                               kCalls;
   out->push_back({.name = "one guarded call", .value = guarded_call * 1e9, .unit = "ns", .floor = empty_call_seconds() * 1e9,
                   .floor_name = "an empty indirect call", .target = 5.0});
-  // What the guard keeps, made directly: a resume point for a fault and the
-  // floating-point controls read before and after the call and compared.
+  // What the guard keeps, made directly: a resume point for a fault, the
+  // floating-point controls read before and after the call and compared,
+  // and the x87 unit's exception flags read after it.
   volatile bool changed = false;
   const double kept = median_seconds(runs, [&] {
                         for (int k = 0; k < kCalls; ++k) {
-                          jmp_buf resume;
-                          if (setjmp(resume) == 0) {
-                            const FpuState before = read_fpu_state();
-                            g_empty();
-                            changed = changed | fpu_controls_differ(before, read_fpu_state());
-                          }
+                          ResumePoint resume;
+                          const FpuState before = read_fpu_state();
+                          if (set_resume_point(&resume) == 0) g_empty();
+                          changed = changed | fpu_controls_differ(before, read_fpu_state()) | x87_exceptions_pending();
                         }
                       }) /
                       kCalls;
   out->push_back({.name = "guarded call, against its checks", .value = guarded_call * 1e9, .unit = "ns",
-                  .floor = kept * 1e9, .floor_name = "a resume point, the FPU controls read twice"});
+                  .floor = kept * 1e9, .floor_name = "a resume point, the FPU controls read twice, the x87 flags once"});
 }
 
 // The panel file's main window as the live window draws it, a frame of the

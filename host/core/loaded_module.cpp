@@ -96,7 +96,8 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
   }
   load_problem_ = LoadProblem::None;
   active_ = this;
-  import_table_->services = service_table();
+  services_ = service_table();
+  import_table_->services = services_;
   bitmaps_.reset(module);
   log_.gdi_recording()->clear();
   attach_gdi_recorder(module, log_.gdi_recording());
@@ -135,7 +136,7 @@ void LoadedModule::unload() {
   if (active_ == this) active_ = nullptr;
 }
 
-void LoadedModule::after_call(const std::string& what, const GuardResult& result, bool report_fault, CallName name) {
+void LoadedModule::check_call(const std::string& what, const GuardResult& result, bool report_fault, CallName name) {
   // First: a function of the wrong calling convention is the cause of what
   // may follow from it.
   if (const int32_t left = take_stack_error()) {
@@ -156,17 +157,8 @@ void LoadedModule::after_call(const std::string& what, const GuardResult& result
     import_table_->services = service_table();
   }
   if (!heap_damaged_) {
-    const bool in_frame = frame_depth_ > 0 && heap_checks_ == HeapChecks::EveryFrame;
-    if (in_frame) {
-      if (name == CallName::Kept) {
-        if (frame_calls_ == 0) frame_first_call_ = &what;
-        frame_last_call_ = &what;
-      } else {
-        if (frame_calls_ == 0) frame_first_call_ = &(frame_first_copy_ = what);
-        frame_last_call_ = &(frame_last_copy_ = what);
-      }
-      ++frame_calls_;
-    }
+    const bool in_frame = heaps_walked_after_frame();
+    if (in_frame) note_frame_call(what, name);
     if (const char* heap = in_frame ? nullptr : heap_damage()) {
       if (heap == kProcessHeap && heap_checks_ == HeapChecks::EveryFrame) stop_on_damaged_process_heap(what);
       heap_damaged_ = true;

@@ -21,6 +21,7 @@
 #include "image/bitmaps.h"
 #include "probe/guard.h"
 #include "probe/pe_file.h"
+#include "probe/stack_check.h"
 #include "sim/world.h"
 
 namespace panel {
@@ -112,7 +113,17 @@ class LoadedModule {
   // pointer and the heaps checked. A kept name (CallName::Kept) is pointed
   // at, not copied, until the heaps are next walked.
   void after_call(const std::string& what, const GuardResult& result, bool report_fault,
-                  CallName name = CallName::Copied);
+                  CallName name = CallName::Copied) {
+    // The common end of a call in a frame, here inline: it faulted in no
+    // way, and the heaps wait for the frame's end.
+    if (result.ok && !result.fpu_changed() && g_stack_error == 0 && name == CallName::Kept &&
+        (!import_table_ || import_table_->services == services_) && (heap_damaged_ || heaps_walked_after_frame())) {
+      if (!heap_damaged_) note_frame_call(what, name);
+      log_.bound();
+      return;
+    }
+    check_call(what, result, report_fault, name);
+  }
 
   // A fault of a call in words: what GuardResult::describe says, and for an
   // access violation what the address is to the host (its service table, a
@@ -179,6 +190,22 @@ class LoadedModule {
  private:
   static inline LoadedModule* active_ = nullptr;
 
+  // after_call's checks, all of them.
+  void check_call(const std::string& what, const GuardResult& result, bool report_fault, CallName name);
+  // Whether the heaps are walked for a call now at the end of its frame, not after it.
+  bool heaps_walked_after_frame() const { return frame_depth_ > 0 && heap_checks_ == HeapChecks::EveryFrame; }
+  // A call of a frame noted for the next walk: the first and last by name.
+  void note_frame_call(const std::string& what, CallName name) {
+    if (name == CallName::Kept) {
+      if (frame_calls_ == 0) frame_first_call_ = &what;
+      frame_last_call_ = &what;
+    } else {
+      if (frame_calls_ == 0) frame_first_call_ = &(frame_first_copy_ = what);
+      frame_last_call_ = &(frame_last_copy_ = what);
+    }
+    ++frame_calls_;
+  }
+
   sim::World& world_;
   const std::string* current_call_ = nullptr;  // the outermost call into the module under way
   PeFile file_;
@@ -186,6 +213,7 @@ class LoadedModule {
   LoadProblem load_problem_ = LoadProblem::None;
   HMODULE module_ = nullptr;
   IMPORT_TABLE* import_table_ = nullptr;
+  PANEL_SERVICES* services_ = nullptr;  // service_table(), which import_table_ must keep pointing at
   const LINKAGE* linkage_ = nullptr;
   std::array<uint32_t, 4> import_table_at_load_{};
   std::function<void()> on_unload_;

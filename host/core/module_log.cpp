@@ -28,7 +28,7 @@ void ModuleLog::count_crash(CrashPoint where) {
   else crash_points_.pass_over();
 }
 
-void ModuleLog::bound() {
+void ModuleLog::cut_to_bounds() {
   service_calls_.keep_latest(kMaxEntries, kMaxEntries / 2);
   events_.keep_latest(kMaxEntries, kMaxEntries / 2);
   window_toggles_.keep_latest(kMaxEntries, kMaxEntries / 2);

@@ -140,12 +140,20 @@ class ModuleLog {
   // The list the GDI recorder appends to while the module is loaded.
   std::vector<GdiCall>* gdi_recording() { return &gdi_calls_; }
 
-  // After every call into the module: each list cut back to its latest entries.
-  void bound();
+  // After every call into the module: each list past its bound cut back to
+  // its latest entries (most calls find none there).
+  void bound() {
+    if (service_calls_.size() > kMaxEntries || events_.size() > kMaxEntries || window_toggles_.size() > kMaxEntries ||
+        violations_.size() > kMaxEntries || violation_calls_.size() > kMaxEntries || gdi_calls_.size() > kMaxEntries) {
+      cut_to_bounds();
+    }
+  }
   // Every list emptied; the crash count stays.
   void clear();
 
  private:
+  void cut_to_bounds();
+
   LogList<ServiceCall> service_calls_;
   LogList<KeyEvent> events_;
   LogList<uint32_t> window_toggles_;

@@ -1,12 +1,12 @@
 #include "probe/guard.h"
 
 #include "probe/pe_image.h"
+#include "probe/resume_point.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
-#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -17,28 +17,34 @@ namespace panel {
 namespace {
 
 struct GuardFrame {
-  jmp_buf resume;
+  ResumePoint resume;
   GuardResult* result;
   GuardFrame* outer;
-  const char* what;
-  uint64_t outer_deadline;
 };
 
 // Guarded calls are made from one thread, the host's.
 GuardFrame* g_frame = nullptr;
 
-// The watchdog: the tick at which the current call is overdue (0 for none)
-// and what that call is.
-std::atomic<uint64_t> g_deadline{0};
-// What the call is: a copy of the caller's text, held by the call under way
-// (the caller's text may be gone by the time a watchdog that raced the end
-// of the call reads it). The watchdog reads whichever copy this points at.
-std::atomic<const char*> g_deadline_what{""};
+// The watchdog's view of the timed call under way: what it is (null for
+// none) and the tick (GetTickCount's, in milliseconds, wrapping) by which it
+// must have returned. Only the host's thread writes them, with plain stores
+// that x86 keeps in order: the deadline before the name on the way in, the
+// name before the deadline on the way out. The watchdog reads the name, then
+// the deadline, so a name it sees never goes with an older call's deadline.
+// The name is a copy of the caller's text held by the call under way, or
+// the caller's own text where it is kept for the call site (a copied text
+// may be gone by the time a watchdog that raced the end of the call reads it).
+std::atomic<const char*> g_watched_what{nullptr};
+std::atomic<uint32_t> g_deadline{0};
 // The copy for module code run outside a guard (CallTimeLimit).
 char g_unguarded_copy[512];
 double g_time_limit = 0.0;
-uint64_t g_time_limit_ms = 0;  // the same in whole milliseconds, for the calls
+uint32_t g_time_limit_ms = 0;  // the same in whole milliseconds, for the calls; 0 for none
 HANDLE g_watchdog_wake = nullptr;
+
+// Whether the tick now is at or past a deadline (ticks wrap after 49 days;
+// a limit is kept below half of that).
+bool overdue(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) >= 0; }
 
 void default_timeout(const char* what, double seconds) {
   std::fprintf(stderr, "panelhost: %s did not return within %g s; the run stops here\n", what, seconds);
@@ -51,7 +57,7 @@ std::atomic<TimeoutHandler> g_on_timeout{default_timeout};
   r->kind = kind;
   r->fault_code = code;
   r->address = address;
-  longjmp(g_frame->resume, 1);
+  resume_at(&g_frame->resume);
 }
 
 bool passes_through(DWORD code) {
@@ -131,19 +137,19 @@ void patch_exit_process() {
 DWORD WINAPI watchdog(void* started) {
   SetEvent(static_cast<HANDLE>(started));
   for (;;) {
-    const uint64_t deadline = g_deadline.load();
-    const uint64_t now = GetTickCount64();
-    if (deadline == 0) {
+    const char* what = g_watched_what.load(std::memory_order_acquire);
+    if (!what) {
       // Setting a deadline wakes no one (that would cost every call a trip
       // to the system): the watchdog looks again soon.
       WaitForSingleObject(g_watchdog_wake, 50);
       continue;
     }
-    if (now < deadline) {
-      WaitForSingleObject(g_watchdog_wake, static_cast<DWORD>(std::min<uint64_t>(deadline - now, 50)));
+    const uint32_t deadline = g_deadline.load(std::memory_order_acquire);
+    const uint32_t now = GetTickCount();
+    if (!overdue(now, deadline)) {
+      WaitForSingleObject(g_watchdog_wake, std::min<uint32_t>(deadline - now, 50));
       continue;
     }
-    const char* what = g_deadline_what.load();
     g_on_timeout.load()(what[0] ? what : "module code", g_time_limit);
     std::fflush(nullptr);
     TerminateProcess(GetCurrentProcess(), 1);
@@ -170,8 +176,7 @@ FpuState read_fpu_state() {
   return s;
 }
 
-// Whether the x87 unit holds exception flags that a later instruction could raise.
-static bool x87_exceptions_pending() {
+bool x87_exceptions_pending() {
   uint16_t status;
   __asm__ volatile("fnstsw %0" : "=m"(status));
   return (status & 0x3F) != 0;
@@ -181,10 +186,6 @@ void write_fpu_state(const FpuState& state) {
   __asm__ volatile("fnclex");
   __asm__ volatile("fldcw %0" : : "m"(state.x87));
   __asm__ volatile("ldmxcsr %0" : : "m"(state.mxcsr));
-}
-
-bool fpu_controls_differ(const FpuState& a, const FpuState& b) {
-  return a.x87 != b.x87 || (a.mxcsr & ~0x3Fu) != (b.mxcsr & ~0x3Fu);
 }
 
 std::string describe_fpu_change(const FpuState& before, const FpuState& after) {
@@ -288,36 +289,31 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what, Cal
   GuardFrame frame;  // its resume point is set below
   frame.result = &result;
   frame.outer = g_frame;
-  frame.what = what;
-  // Only this thread writes the deadline and the name; the watchdog reads
-  // them, and the order in which it sees them (name, then deadline) is all
-  // it needs: x86 keeps stores in order, so no store here needs a fence.
-  frame.outer_deadline = g_deadline.load(std::memory_order_relaxed);
   result.fpu_before = read_fpu_state();
-  // A call into the module (one with a what) has its own time limit; the
-  // watchdog names it from this call's copy of the name. The outer call's
-  // limit and name come back after it.
+  // A call into the module (one with a what) has its own time limit, under
+  // its name. The outer call's limit and name come back after it.
   char copy[256];
-  const char* outer_what = g_deadline_what.load(std::memory_order_relaxed);
+  const char* outer_what = g_watched_what.load(std::memory_order_relaxed);
+  const uint32_t outer_deadline = g_deadline.load(std::memory_order_relaxed);
   const bool timed = g_time_limit_ms > 0 && what;
   if (timed) {
-    if (name == CallName::Kept) {
-      g_deadline_what.store(what, std::memory_order_release);
-    } else {
+    const char* watched = what;
+    if (name == CallName::Copied) {
       const size_t length = strnlen(what, sizeof copy - 1);
       std::memcpy(copy, what, length);
       copy[length] = '\0';
-      g_deadline_what.store(copy, std::memory_order_release);
+      watched = copy;
     }
-    g_deadline.store(GetTickCount64() + g_time_limit_ms, std::memory_order_release);
+    g_deadline.store(GetTickCount() + g_time_limit_ms, std::memory_order_release);
+    g_watched_what.store(watched, std::memory_order_release);
   }
   auto restore_deadline = [&] {
     if (!timed) return;
-    g_deadline.store(frame.outer_deadline, std::memory_order_release);
-    g_deadline_what.store(outer_what, std::memory_order_release);
+    g_watched_what.store(outer_what, std::memory_order_release);
+    g_deadline.store(outer_deadline, std::memory_order_release);
   };
   g_frame = &frame;
-  if (setjmp(frame.resume) == 0) {
+  if (set_resume_point(&frame.resume) == 0) {
     try {
       fn(context);
     } catch (...) {
@@ -361,7 +357,9 @@ int divert_module_exits(HMODULE module) {
 
 void set_call_time_limit(double seconds) {
   g_time_limit = seconds > 0 ? seconds : 0.0;
-  g_time_limit_ms = static_cast<uint64_t>(g_time_limit * 1000.0);
+  // The calls' deadlines are ticks that wrap after 49 days: a limit past a
+  // week is held to a week, as good as none.
+  g_time_limit_ms = static_cast<uint32_t>(std::min(g_time_limit, 7 * 24 * 3600.0) * 1000.0);
   if (g_time_limit > 0 && !g_watchdog_wake) {
     g_watchdog_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     // A new thread starts only once it has had the loader lock (for the
@@ -383,20 +381,24 @@ double call_time_limit() { return g_time_limit; }
 void set_timeout_handler(TimeoutHandler handler) { g_on_timeout.store(handler ? handler : default_timeout); }
 
 CallTimeLimit::CallTimeLimit(const char* what)
-    : outer_deadline_(g_deadline.load()), outer_what_(g_unguarded_what), outer_frame_(g_frame) {
+    : outer_deadline_(g_deadline.load()),
+      outer_watched_(g_watched_what.load()),
+      outer_what_(g_unguarded_what),
+      outer_frame_(g_frame) {
   install_guard();
   g_unguarded_what = what;
   // No guard's resume point is taken from here: a fault inside is for the
   // system's loader to handle, whose state a jump out would leave broken.
   g_frame = nullptr;
-  if (g_time_limit > 0 && outer_deadline_ == 0) {
+  if (g_time_limit_ms > 0 && !outer_watched_) {
     std::snprintf(g_unguarded_copy, sizeof g_unguarded_copy, "%s", what ? what : "");
-    g_deadline_what.store(g_unguarded_copy);
-    g_deadline.store(GetTickCount64() + static_cast<uint64_t>(g_time_limit * 1000.0));
+    g_deadline.store(GetTickCount() + g_time_limit_ms);
+    g_watched_what.store(g_unguarded_copy);
   }
 }
 
 CallTimeLimit::~CallTimeLimit() {
+  g_watched_what.store(outer_watched_);
   g_deadline.store(outer_deadline_);
   g_unguarded_what = outer_what_;
   g_frame = static_cast<GuardFrame*>(outer_frame_);

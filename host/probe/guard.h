@@ -29,7 +29,12 @@ struct FpuState {
 FpuState read_fpu_state();
 void write_fpu_state(const FpuState& state);
 // The control bits of two states differ (MXCSR's sticky status flags aside).
-bool fpu_controls_differ(const FpuState& a, const FpuState& b);
+inline bool fpu_controls_differ(const FpuState& a, const FpuState& b) {
+  return a.x87 != b.x87 || ((a.mxcsr ^ b.mxcsr) & ~0x3Fu) != 0;
+}
+// Whether the x87 unit holds exception flags that a later instruction could
+// raise (a guarded call that leaves any has them cleared).
+bool x87_exceptions_pending();
 std::string describe_fpu_change(const FpuState& before, const FpuState& after);
 
 struct GuardResult {
@@ -96,7 +101,8 @@ class CallTimeLimit {
   CallTimeLimit& operator=(const CallTimeLimit&) = delete;
 
  private:
-  uint64_t outer_deadline_;
+  uint32_t outer_deadline_;
+  const char* outer_watched_;
   const char* outer_what_;
   void* outer_frame_;
 };

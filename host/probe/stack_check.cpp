@@ -38,20 +38,6 @@ __asm__(
 
 namespace panel {
 
-namespace {
-int32_t g_stack_error = 0;  // calls into the module are made from one thread
-}  // namespace
-
-void note_stack_error(int32_t left) {
-  if (left && !g_stack_error) g_stack_error = left;
-}
-
-int32_t take_stack_error() {
-  const int32_t left = g_stack_error;
-  g_stack_error = 0;
-  return left;
-}
-
 std::string describe_stack_error(int32_t left) {
   char text[96];
   if (left > 0) {

@@ -26,9 +26,18 @@ extern "C" double panel_stack_checked_call_x87(const void* fn, const uint32_t* w
     __asm__("panel_stack_checked_call");
 
 // The first stack error of a checked call since the last take (0 for
-// none), and clears it. LoadedModule::after_call takes it after each call.
-int32_t take_stack_error();
-void note_stack_error(int32_t left);
+// none), and clears it. LoadedModule::after_call takes it after each call;
+// the thunk's callers note each call's (calls into the module are made from
+// one thread).
+inline int32_t g_stack_error = 0;
+inline int32_t take_stack_error() {
+  const int32_t left = g_stack_error;
+  g_stack_error = 0;
+  return left;
+}
+inline void note_stack_error(int32_t left) {
+  if (left && !g_stack_error) g_stack_error = left;
+}
 // "popped 8 bytes too few: not stdcall" (positive left), "popped 4 bytes too many".
 std::string describe_stack_error(int32_t left);
 

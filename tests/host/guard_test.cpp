@@ -47,6 +47,37 @@ TEST(GuardTest, FaultsOfEveryKindAreContained) {
   EXPECT_TRUE(panel::guarded([] {}).ok);
 }
 
+// An exception frame that code inside a call registered and never took off
+// (a module's own handler, as a compiler of structured exceptions makes).
+struct ExceptionFrame {
+  ExceptionFrame* next;
+  void* handler;
+};
+ExceptionFrame* exception_frames() {
+  ExceptionFrame* head;
+  __asm__ volatile("movl %%fs:0, %0" : "=r"(head));
+  return head;
+}
+int g_unwound = 0;
+extern "C" EXCEPTION_DISPOSITION __cdecl count_unwinding(EXCEPTION_RECORD* record, void*, CONTEXT*, void*) {
+  if (record->ExceptionFlags & EXCEPTION_UNWINDING) ++g_unwound;
+  return ExceptionContinueSearch;
+}
+
+TEST(GuardTest, AFaultUnwindsTheExceptionFramesRegisteredInsideTheCall) {
+  ExceptionFrame* const host = exception_frames();
+  for (int i = 1; i <= 2; ++i) {
+    const panel::GuardResult r = panel::guarded([] {
+      ExceptionFrame frame{exception_frames(), reinterpret_cast<void*>(&count_unwinding)};
+      __asm__ volatile("movl %0, %%fs:0" : : "r"(&frame) : "memory");
+      *reinterpret_cast<volatile int*>(g_nowhere) = 1;
+    });
+    EXPECT_EQ(r.fault_code, static_cast<uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_EQ(g_unwound, i) << "the frame's handler is told once, as the system's unwinder tells it";
+    EXPECT_EQ(exception_frames(), host);
+  }
+}
+
 TEST(GuardTest, TheHostsOwnExceptionsPassThroughAndLeaveTheGuardSound) {
   EXPECT_THROW(panel::guarded([] { throw std::runtime_error("host"); }), std::runtime_error);
   EXPECT_FALSE(panel::guarded([] { *reinterpret_cast<volatile int*>(g_nowhere) = 1; }).ok);
