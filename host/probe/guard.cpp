@@ -169,19 +169,6 @@ void install_guard() {
   patch_exit_process();
 }
 
-FpuState read_fpu_state() {
-  FpuState s;
-  __asm__ volatile("fnstcw %0" : "=m"(s.x87));
-  __asm__ volatile("stmxcsr %0" : "=m"(s.mxcsr));
-  return s;
-}
-
-bool x87_exceptions_pending() {
-  uint16_t status;
-  __asm__ volatile("fnstsw %0" : "=m"(status));
-  return (status & 0x3F) != 0;
-}
-
 void write_fpu_state(const FpuState& state) {
   __asm__ volatile("fnclex");
   __asm__ volatile("fldcw %0" : : "m"(state.x87));

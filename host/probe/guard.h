@@ -26,7 +26,12 @@ struct FpuState {
   uint32_t mxcsr = 0;
   bool operator==(const FpuState&) const = default;
 };
-FpuState read_fpu_state();
+inline FpuState read_fpu_state() {
+  FpuState s;
+  __asm__ volatile("fnstcw %0" : "=m"(s.x87));
+  __asm__ volatile("stmxcsr %0" : "=m"(s.mxcsr));
+  return s;
+}
 void write_fpu_state(const FpuState& state);
 // The control bits of two states differ (MXCSR's sticky status flags aside).
 inline bool fpu_controls_differ(const FpuState& a, const FpuState& b) {
@@ -34,7 +39,11 @@ inline bool fpu_controls_differ(const FpuState& a, const FpuState& b) {
 }
 // Whether the x87 unit holds exception flags that a later instruction could
 // raise (a guarded call that leaves any has them cleared).
-bool x87_exceptions_pending();
+inline bool x87_exceptions_pending() {
+  uint16_t status;
+  __asm__ volatile("fnstsw %0" : "=a"(status));
+  return (status & 0x3F) != 0;
+}
 std::string describe_fpu_change(const FpuState& before, const FpuState& after);
 
 struct GuardResult {
