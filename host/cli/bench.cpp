@@ -330,7 +330,7 @@ void measure_panel(const std::string& module, const std::string& out_dir, int ru
                       }) /
                       kCalls;
   out->push_back({.name = "guarded call, against its checks", .value = guarded_call * 1e9, .unit = "ns",
-                  .floor = kept * 1e9, .floor_name = "a resume point, the FPU controls read twice, the x87 flags once"});
+                  .floor = kept * 1e9, .floor_name = "a resume point and the FPU reads"});
 }
 
 // The panel file's main window as the live window draws it, a frame of the
