@@ -22,6 +22,23 @@ std::string label(const PanelHost& host, size_t index) {
   return format("entry %u", static_cast<unsigned>(index));
 }
 
+// What a running command's lines to stderr start with: "panelhost frame".
+std::string speaker(const char* command) {
+  return command ? std::string("panelhost ") + command : std::string("panelhost");
+}
+
+// Called once a module is accepted: its init routine run; what went wrong
+// in it printed, and the run refused, where it faulted.
+bool started(const char* command, PanelHost& host, int* status) {
+  if (host.module().start()) return true;
+  std::fflush(stdout);
+  const std::string who = speaker(command);
+  for (const std::string& fault : host.log().module_faults()) std::fprintf(stderr, "%s: %s\n", who.c_str(), fault.c_str());
+  std::fprintf(stderr, "%s: the module's init routine faulted; none of its gauges is run\n", who.c_str());
+  if (status) *status = kExitFailed;
+  return false;
+}
+
 }  // namespace
 
 const std::vector<std::string>& contract_check_ids() {
@@ -75,23 +92,11 @@ void add_force_option(Arguments& command) {
                                        "its file and records (they are printed first)");
 }
 
-// Called once a module is accepted: its init routine run; what went wrong
-// in it printed, and the run refused, where it faulted.
-bool started(const char* command, PanelHost& host, int* status) {
-  if (host.module().start()) return true;
-  std::fflush(stdout);
-  const std::string who = command ? std::string("panelhost ") + command : std::string("panelhost");
-  for (const std::string& fault : host.log().module_faults()) std::fprintf(stderr, "%s: %s\n", who.c_str(), fault.c_str());
-  std::fprintf(stderr, "%s: the module's init routine faulted; none of its gauges is run\n", who.c_str());
-  if (status) *status = kExitFailed;
-  return false;
-}
-
 bool contract_checks_allow(const char* command, PanelHost& host, const std::vector<GAUGEHDR*>& gauges, int* status) {
   const std::vector<CheckResult> failed = failed_contract_checks(host, gauges);
   if (failed.empty()) return started(command, host, status);
   std::fflush(stdout);
-  const std::string who = command ? std::string("panelhost ") + command : std::string("panelhost");
+  const std::string who = speaker(command);
   std::fprintf(stderr, "%s: %s fails the contract checks:\n", who.c_str(), host.module().file().path.c_str());
   for (const CheckResult& r : failed) std::fprintf(stderr, "%s", ValidationReport::line(r).c_str());
   if (g_force) {
