@@ -2,6 +2,7 @@
 
 #include "probe/pe_image.h"
 #include "probe/resume_point.h"
+#include "probe/watched_call.h"
 
 #include <windows.h>
 
@@ -25,26 +26,15 @@ struct GuardFrame {
 // Guarded calls are made from one thread, the host's.
 GuardFrame* g_frame = nullptr;
 
-// The watchdog's view of the timed call under way: what it is (null for
-// none) and the tick (GetTickCount's, in milliseconds, wrapping) by which it
-// must have returned. Only the host's thread writes them, with plain stores
-// that x86 keeps in order: the deadline before the name on the way in, the
-// name before the deadline on the way out. The watchdog reads the name, then
-// the deadline, so a name it sees never goes with an older call's deadline.
-// The name is a copy of the caller's text held by the call under way, or
-// the caller's own text where it is kept for the call site (a copied text
-// may be gone by the time a watchdog that raced the end of the call reads it).
-std::atomic<const char*> g_watched_what{nullptr};
-std::atomic<uint32_t> g_deadline{0};
+// The timed call under way, for the watchdog. Its name is a copy of the
+// caller's text held by the call under way, or the caller's own text where
+// it is kept for the call site.
+WatchedCall g_watched;
 // The copy for module code run outside a guard (CallTimeLimit).
 char g_unguarded_copy[512];
 double g_time_limit = 0.0;
 uint32_t g_time_limit_ms = 0;  // the same in whole milliseconds, for the calls; 0 for none
 HANDLE g_watchdog_wake = nullptr;
-
-// Whether the tick now is at or past a deadline (ticks wrap after 49 days;
-// a limit is kept below half of that).
-bool overdue(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) >= 0; }
 
 void default_timeout(const char* what, double seconds) {
   std::fprintf(stderr, "panelhost: %s did not return within %g s; the run stops here\n", what, seconds);
@@ -134,25 +124,24 @@ void patch_exit_process() {
   FlushInstructionCache(GetCurrentProcess(), target, 5);
 }
 
+// The watchdog's thread: looks at the timed call under way every 50 ms at
+// most (setting a deadline wakes no one: that would cost every call a trip
+// to the system) and ends the process on one that overran. The tick is read
+// before the state, so that the call it finds was still under way at that
+// tick.
 DWORD WINAPI watchdog(void* started) {
   SetEvent(static_cast<HANDLE>(started));
+  char name[512];
   for (;;) {
-    const char* what = g_watched_what.load(std::memory_order_acquire);
-    if (!what) {
-      // Setting a deadline wakes no one (that would cost every call a trip
-      // to the system): the watchdog looks again soon.
-      WaitForSingleObject(g_watchdog_wake, 50);
-      continue;
-    }
-    const uint32_t deadline = g_deadline.load(std::memory_order_acquire);
     const uint32_t now = GetTickCount();
-    if (!overdue(now, deadline)) {
-      WaitForSingleObject(g_watchdog_wake, std::min<uint32_t>(deadline - now, 50));
-      continue;
+    if (find_overrun(g_watched, now, name, sizeof name)) {
+      g_on_timeout.load()(name[0] ? name : "module code", g_time_limit);
+      std::fflush(nullptr);
+      TerminateProcess(GetCurrentProcess(), 1);
     }
-    g_on_timeout.load()(what[0] ? what : "module code", g_time_limit);
-    std::fflush(nullptr);
-    TerminateProcess(GetCurrentProcess(), 1);
+    const WatchedCall::State s = g_watched.read();
+    const uint32_t wait = s.what && !overdue(now, s.deadline) ? std::min<uint32_t>(s.deadline - now, 50) : 50;
+    WaitForSingleObject(g_watchdog_wake, wait);
   }
 }
 
@@ -280,8 +269,7 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what, Cal
   // A call into the module (one with a what) has its own time limit, under
   // its name. The outer call's limit and name come back after it.
   char copy[256];
-  const char* outer_what = g_watched_what.load(std::memory_order_relaxed);
-  const uint32_t outer_deadline = g_deadline.load(std::memory_order_relaxed);
+  const WatchedCall::State outer = g_watched.current();
   const bool timed = g_time_limit_ms > 0 && what;
   if (timed) {
     const char* watched = what;
@@ -291,13 +279,11 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what, Cal
       copy[length] = '\0';
       watched = copy;
     }
-    g_deadline.store(GetTickCount() + g_time_limit_ms, std::memory_order_release);
-    g_watched_what.store(watched, std::memory_order_release);
+    g_watched.set(watched, GetTickCount() + g_time_limit_ms);
   }
   auto restore_deadline = [&] {
     if (!timed) return;
-    g_watched_what.store(outer_what, std::memory_order_release);
-    g_deadline.store(outer_deadline, std::memory_order_release);
+    g_watched.set(outer.what, outer.deadline);
   };
   g_frame = &frame;
   if (set_resume_point(&frame.resume) == 0) {
@@ -368,8 +354,8 @@ double call_time_limit() { return g_time_limit; }
 void set_timeout_handler(TimeoutHandler handler) { g_on_timeout.store(handler ? handler : default_timeout); }
 
 CallTimeLimit::CallTimeLimit(const char* what)
-    : outer_deadline_(g_deadline.load()),
-      outer_watched_(g_watched_what.load()),
+    : outer_deadline_(g_watched.current().deadline),
+      outer_watched_(g_watched.current().what),
       outer_what_(g_unguarded_what),
       outer_frame_(g_frame) {
   install_guard();
@@ -379,14 +365,12 @@ CallTimeLimit::CallTimeLimit(const char* what)
   g_frame = nullptr;
   if (g_time_limit_ms > 0 && !outer_watched_) {
     std::snprintf(g_unguarded_copy, sizeof g_unguarded_copy, "%s", what ? what : "");
-    g_deadline.store(GetTickCount() + g_time_limit_ms);
-    g_watched_what.store(g_unguarded_copy);
+    g_watched.set(g_unguarded_copy, GetTickCount() + g_time_limit_ms);
   }
 }
 
 CallTimeLimit::~CallTimeLimit() {
-  g_watched_what.store(outer_watched_);
-  g_deadline.store(outer_deadline_);
+  g_watched.set(outer_watched_, outer_deadline_);
   g_unguarded_what = outer_what_;
   g_frame = static_cast<GuardFrame*>(outer_frame_);
 }

@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "probe/guard.h"
+#include "probe/watched_call.h"
 
 namespace {
 
@@ -101,6 +103,61 @@ TEST(GuardTest, FloatingPointControlsAreCheckedAndPutBack) {
   EXPECT_NE(words.find("exceptions unmasked"), std::string::npos) << words;
   // Only the sticky status flags changing is no change.
   EXPECT_FALSE(panel::guarded([] { volatile double x = 1.0, y = 3.0; x = x / y; }).fpu_changed());
+}
+
+// The watchdog held between its reads while the host's thread changes the
+// call under way (ends it, returns to the outer call, starts the next): it
+// never reports a call that returned, and names only the call that overran.
+TEST(GuardTest, TheWatchdogNeverTakesACallThatReturnedForOneThatOverran) {
+  struct Change {
+    const char* what;
+    uint32_t deadline;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Change> before;  // the calls under way, outermost first
+    int at;                      // the pause of the watchdog the changes come in: 1 between its reads, 2 after its copy
+    std::vector<Change> changes;
+    uint32_t now;
+    const char* overran;  // null: none
+  };
+  const Case cases[] = {
+      {"a call that ends", {{"MyGauge", 100}}, 1, {{nullptr, 0}}, 200, nullptr},
+      {"a call that ends while its name is copied", {{"MyGauge", 100}}, 2, {{nullptr, 0}}, 200, nullptr},
+      {"a call that ends and the next that starts", {{"first", 100}}, 1, {{nullptr, 0}, {"second", 5000}}, 200, nullptr},
+      {"an inner call that ends inside an outer one due", {{"outer", 1000}, {"inner", 5000}}, 1, {{"outer", 1000}},
+       1200, "outer"},
+      {"an inner call that ends inside an outer one not due", {{"outer", 5000}, {"inner", 100}}, 1, {{"outer", 5000}},
+       1200, nullptr},
+      {"a call that overran, untouched", {{"MyGauge", 100}}, 0, {}, 200, "MyGauge"},
+      {"a call not yet due", {{"MyGauge", 300}}, 0, {}, 200, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel::WatchedCall watched;
+    for (const Change& s : c.before) watched.set(s.what, s.deadline);
+    struct Hold {
+      panel::WatchedCall* watched;
+      const Case* c;
+      int pauses = 0;
+    } hold{&watched, &c};
+    // The host's thread, run while the watchdog stands at a pause: the
+    // changes come once, at the pause of the case.
+    auto between = [](void* context) {
+      auto* h = static_cast<Hold*>(context);
+      if (++h->pauses != h->c->at) return;
+      for (const Change& s : h->c->changes) h->watched->set(s.what, s.deadline);
+    };
+    char name[64] = "";
+    const bool found = panel::find_overrun(watched, c.now, name, sizeof name, between, &hold);
+    EXPECT_EQ(found, c.overran != nullptr) << name;
+    if (c.overran && found) {
+      EXPECT_STREQ(name, c.overran);
+    }
+  }
+  // A deadline past the wrap of the ticks is not due before it.
+  EXPECT_FALSE(panel::overdue(0xFFFFFF00u, 0x00000100u));
+  EXPECT_TRUE(panel::overdue(0x00000100u, 0xFFFFFF00u));
 }
 
 }  // namespace
