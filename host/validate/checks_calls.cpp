@@ -60,16 +60,23 @@ std::vector<Callback> value_callbacks(const CheckContext& c, size_t index) {
   return out;
 }
 
-// The values a source may hold: zero, typical ones, and the edges.
+// The values a source may hold: zero, typical ones, and the edges: the
+// largest and the subnormals (the smallest above zero and the largest below
+// the normal range, either sign), where arithmetic loses its precision and
+// may be slow or trap.
 const double kInf = std::numeric_limits<double>::infinity();
+const double kSmallest = std::numeric_limits<double>::denorm_min();
+const double kLargestSubnormal = std::numeric_limits<double>::min() - kSmallest;
 const double kValues[] = {0.0,   1.0,    -1.0,    100.0, -100.0, 29.92,
                           1e6,   -1e6,   1e300,   -1e300, kInf,  -kInf,
-                          std::numeric_limits<double>::quiet_NaN(), 2147483648.0, -2147483649.0};
+                          std::numeric_limits<double>::quiet_NaN(), 2147483648.0, -2147483649.0,
+                          kSmallest, -kSmallest, kLargestSubnormal, -kLargestSubnormal};
 
+// A value in words; a subnormal with every digit it needs, for its neighbours share the short form.
 std::string value_text(double v) {
   if (std::isnan(v)) return "not a number";
   if (std::isinf(v)) return v > 0 ? "+infinity" : "-infinity";
-  return format("%g", v);
+  return format(std::fpclassify(v) == FP_SUBNORMAL ? "%.17g" : "%g", v);
 }
 
 // The mouse records of a gauge's list that a check may read, up to the end record.
@@ -212,7 +219,7 @@ Outcome callbacks(CheckContext& c, size_t index) {
   }
   return {CheckStatus::Pass, counted(list.size(), "value callback", "value callbacks") + " called " +
                                 counted(calls, "time", "times") + (list.size() == 1 ? " with its sources" : " with their sources") +
-                                " at 0, typical values, +-1e300, +-infinity and not a number"};
+                                " at 0, typical values, +-1e300, the subnormals' edges, +-infinity and not a number"};
 }
 
 // Each mouse function called at the middle of its rectangle, as a click
@@ -306,7 +313,8 @@ Outcome drawing(CheckContext& c, size_t index) {
 
 // A gauge with string elements installed and run one frame at each of a
 // few values on every source its strings read, one source at a time and all
-// at once: 0, +-1, +-1e300, +-infinity and not a number. Every string
+// at once: 0, +-1, +-1e300, the subnormals' edges, +-infinity and not a
+// number. Every string
 // callback keeps its text within its buffer (its characters and the end
 // byte) and does not crash.
 Outcome texts(CheckContext& c, size_t index) {
@@ -326,8 +334,8 @@ Outcome texts(CheckContext& c, size_t index) {
   sim::World& world = host.world();
   std::map<uint32_t, VAR_VALUE> kept;
   for (uint32_t t : tokens) kept[t] = world.vars().raw(t);
-  const double inf = std::numeric_limits<double>::infinity();
-  const double values[] = {0.0, 1.0, -1.0, 1e300, -1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+  const double values[] = {0.0,       1.0,        -1.0,  1e300, -1e300, kSmallest, -kSmallest, kLargestSubnormal,
+                           -kLargestSubnormal, kInf, -kInf, std::numeric_limits<double>::quiet_NaN()};
   const size_t reported = host.log().element_violations().given();
   host.gauges().install(g, 1.0f);
   unsigned frames = 0;
@@ -345,7 +353,7 @@ Outcome texts(CheckContext& c, size_t index) {
   for (const auto& [t, raw] : kept) world.write_raw(t, raw);
   for (const std::string& line : host.log().element_violations().since(reported)) p.add(line);
   return p.verdict(counted(strings.size(), "string", "strings") + (strings.size() == 1 ? ", its text" : ", their text") + " within the buffer over " +
-                   counted(frames, "frame", "frames") + " of 0, +-1, +-1e300, +-infinity and not a number on each source");
+                   counted(frames, "frame", "frames") + " of 0, +-1, +-1e300, the subnormals' edges, +-infinity and not a number on each source");
 }
 
 namespace {

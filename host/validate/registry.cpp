@@ -54,11 +54,13 @@ constexpr Check kChecks[] = {
      .applies = verify::has_drawing_surface},
     {.id = "texts", .scope = Gauge, .applies_to = "each gauge with string elements",
      .description =
-         "every string callback keeps its text within its buffer over 0, +-1, +-1e300, +-infinity and not a number",
+         "every string callback keeps its text within its buffer over 0, +-1, +-1e300, the subnormals' edges, "
+         "+-infinity and not a number",
      .run = verify::texts, .applies = verify::has_strings},
     {.id = "callbacks", .scope = Gauge, .applies_to = "each gauge with value callbacks",
      .description =
-         "every value callback returns with its sources at 0, typical values, +-1e300, +-infinity and not a number",
+         "every value callback returns with its sources at 0, typical values, +-1e300, the subnormals' edges, +-infinity "
+         "and not a number",
      .run = verify::callbacks, .applies = verify::has_value_callbacks},
     {.id = "mouse-functions", .scope = Gauge, .applies_to = "each gauge with mouse functions",
      .description = "every mouse function returns when clicked at a point inside its rectangle",

@@ -117,6 +117,8 @@ const ValidateCase kValidateCases[] = {
      1},
     {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED",
      "\"Attitude\" needle 101 at (4, 4): its value callback with its source at -1 crashed", 1},
+    {"fixture_subnormal.dll", "callbacks \"Attitude\"", "CRASHED",
+     "needle 101 at (4, 4): its value callback with its source at -4.9406564584124654e-324 crashed", 1},
     {"fixture_callback_loop.dll", "callbacks \"Attitude\"", "TIMEOUT",
      "its value callback with its source at not a number did not return", 1},
     {"fixture_stack_overflow.dll", "callbacks \"Attitude\"", "CRASHED", "stack overflow", 1},
