@@ -10,10 +10,10 @@
 
 #include "cli/arguments.h"
 #include "cli/command.h"
-#include "cli/tables.h"
 #include "cli/values.h"
 #include "core/format.h"
 #include "gauge_abi.h"
+#include "inspect/tables.h"
 #include "probe/guard.h"
 
 namespace panel::cli {
@@ -123,7 +123,7 @@ int run(int argc, const char* const* argv) {
   }
   app.footer("Run 'panelhost COMMAND --help' for a command's arguments and options. A module with a flight map\n"
              "flies a sample flight plan in every running command.\n\n" +
-             tables_text(false));
+             inspect::tables_text(false));
   if (argc >= 2 && argv[1][0] != '-') {
     bool known = false;
     std::string names;

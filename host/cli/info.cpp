@@ -4,8 +4,8 @@
 
 #include "cli/command.h"
 #include "cli/values.h"
-#include "cli/module_info.h"
 #include "cli/session.h"
+#include "inspect/module_info.h"
 
 namespace panel::cli {
 
@@ -22,11 +22,11 @@ int run_info(const InfoOptions& o) {
   int status = kExitOk;
   if (!session.open(o.module, &status)) return status;
   session.apply(o.world);
-  const nlohmann::ordered_json info = describe_module(session, o.module);
+  const nlohmann::ordered_json info = inspect::describe_module(session.host, o.module);
   if (o.format == "json") {
     std::printf("%s\n", info.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   } else {
-    std::fputs(module_info_text(info).c_str(), stdout);
+    std::fputs(inspect::module_info_text(info).c_str(), stdout);
   }
   std::fflush(stdout);
   // What the module did against its contract while it ran goes to stderr,

@@ -1,5 +1,5 @@
-// What the commands print about a module's doings, in words: events and
-// cursors by name beside their numbers, and runs of identical lines folded.
+// What the commands print about a module's doings: one line per event sent,
+// and runs of identical lines folded (the words from inspect/names.h).
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "core/panel_host.h"
+#include "inspect/names.h"
 
 namespace panel::cli {
 
-// "65883 ALTIMETER_SETTING_UP", or "70000" for an event the host does not know.
-std::string event_label(uint32_t event);
-// "hand", "up arrow", "none"; the number for one the host does not know.
-std::string cursor_name(int32_t cursor);
+using inspect::cursor_name;
+using inspect::event_label;
 
 // "  event 65883 ALTIMETER_SETTING_UP value 0", one line for each event sent.
 std::vector<std::string> event_lines(const std::vector<KeyEvent>& events);

@@ -1,33 +1,28 @@
 // panelhost report: one HTML page about a module for the author who receives
 // it: the validation, every gauge at three scales beside its mouse map, the
 // panel file's windows and the flight of a scenario.
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "cli/command.h"
 #include "cli/expect.h"
 #include "cli/fly.h"
-#include "cli/module_info.h"
 #include "cli/panel_open.h"
 #include "cli/session.h"
-#include "cli/validate_output.h"
 #include "cli/values.h"
-#include "core/format.h"
+#include "inspect/module_info.h"
 #include "panel/panel_drawing.h"
 #include "probe/child_runner.h"
 #include "render/render.h"
+#include "results/validate_output.h"
+#include "report/report_page.h"
+#include "support/files.h"
 #include "validate/validator.h"
 
 namespace panel::cli {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 struct ReportOptions {
   std::string module;
@@ -38,167 +33,9 @@ struct ReportOptions {
   double timeout = 10.0;
 };
 
-constexpr double kScales[] = {0.5, 1.0, 2.0};
-
-// Text as HTML character data or attribute value.
-std::string html(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string json_text(const Json& j) { return j.is_string() ? j.get<std::string>() : j.is_null() ? "" : j.dump(); }
-
-// A file name made of a gauge's name: letters, digits, - and _ kept.
-std::string file_name(const std::string& name) {
-  std::string out;
-  for (char c : name) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
-  return out.empty() ? "gauge" : out;
-}
-
 void say(const char* what) {
   std::printf("report: %s\n", what);
   std::fflush(stdout);
-}
-
-const char* kStyle = R"(
-body { font-family: "DejaVu Sans", Arial, sans-serif; margin: 24px; color: #222; background: #fafafa; }
-h1 { font-size: 22px; } h2 { font-size: 18px; margin-top: 32px; border-bottom: 1px solid #ccc; }
-h3 { font-size: 15px; margin-bottom: 4px; }
-table { border-collapse: collapse; font-size: 13px; margin: 8px 0; }
-th, td { border: 1px solid #ccc; padding: 3px 6px; text-align: left; vertical-align: top; }
-th { background: #eee; }
-.status { font-weight: bold; white-space: nowrap; }
-.PASS { color: #fff; background: #2e7d32; } .FAIL { color: #fff; background: #c62828; }
-.MISSING { color: #000; background: #f9a825; } .SKIPPED { color: #000; background: #bdbdbd; }
-.CRASHED, .TIMEOUT { color: #fff; background: #6a1b9a; }
-.held { color: #fff; background: #2e7d32; } .not-held { color: #fff; background: #c62828; }
-.summary span { display: inline-block; padding: 2px 8px; margin-right: 6px; border-radius: 3px; }
-.pictures { display: flex; gap: 16px; align-items: flex-start; flex-wrap: wrap; }
-.pictures figure { margin: 0; } figcaption { font-size: 12px; color: #555; }
-.map { position: relative; display: inline-block; line-height: 0; }
-.map .rect { position: absolute; box-sizing: border-box; border: 1px solid rgba(255, 60, 60, 0.9); }
-.map .rect.parent { border: 1px dashed rgba(255, 255, 0, 0.7); }
-.map .rect.tooltip { border: 1px dotted rgba(0, 255, 255, 0.6); }
-.map .rect.lit, tr.lit td { background: rgba(255, 235, 59, 0.45); }
-img { image-rendering: pixelated; background: #333; }
-)";
-
-// Hovering a rectangle of a mouse map lights its row, and the other way round;
-// when the page has loaded it says how many of its pictures loaded.
-const char* kScript = R"(
-for (const r of document.querySelectorAll('[data-row]')) {
-  const light = on => { for (const e of document.querySelectorAll('[data-row="' + r.dataset.row + '"]')) e.classList.toggle('lit', on); };
-  r.addEventListener('mouseenter', () => light(true));
-  r.addEventListener('mouseleave', () => light(false));
-}
-window.addEventListener('load', () => {
-  const images = [...document.images];
-  const loaded = images.filter(i => i.complete && i.naturalWidth > 0).length;
-  document.body.dataset.imagesLoaded = loaded + '/' + images.length;
-});
-)";
-
-std::string validation_section(const Json& v) {
-  std::string out = "<h2 id=\"validation\">Validation</h2>\n<p class=\"summary\">";
-  const std::pair<const char*, const char*> counts[] = {{"passed", "PASS"},  {"failed", "FAIL"},
-                                                        {"missing", "MISSING"}, {"skipped", "SKIPPED"},
-                                                        {"crashed", "CRASHED"}, {"timed_out", "TIMEOUT"}};
-  for (const auto& [key, status] : counts) {
-    out += format("<span class=\"%s\">%d %s</span>", status, v["counts"][key].get<int>(), key);
-  }
-  out += "</p>\n<table id=\"checks\">\n<tr><th>Status</th><th>Check</th><th>Gauge</th><th>Message</th><th>Seconds</th></tr>\n";
-  for (const Json& c : v["checks"]) {
-    const std::string status = c["status"].get<std::string>();
-    out += format("<tr class=\"check\"><td class=\"status %s\">%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
-                  status.c_str(), status.c_str(), html(c["id"].get<std::string>()).c_str(),
-                  html(json_text(c["gauge"])).c_str(), html(c["message"].get<std::string>()).c_str(),
-                  format("%.3f", c["seconds"].get<double>()).c_str());
-  }
-  return out + "</table>\n";
-}
-
-// One gauge: its pictures at the three scales, its mouse map (the picture
-// at scale 1 with each rectangle over it) and the table of its rectangles.
-std::string gauge_section(const Json& g, const std::string& base) {
-  std::string out = format("<h3 id=\"gauge-%d\">[%d] %s</h3>\n", g["index"].get<int>(), g["index"].get<int>(),
-                           html(g["name"].get<std::string>()).c_str());
-  if (!g["size"].is_null()) {
-    out += format("<p>%d x %d design pixels, shown %u wide on a panel; tokens read: ", g["size"]["width"].get<int>(),
-                  g["size"]["height"].get<int>(), g["design_width"].get<unsigned>());
-    std::string tokens;
-    for (const Json& t : g["tokens"]) {
-      tokens += (tokens.empty() ? "" : ", ") + std::to_string(t["id"].get<uint32_t>()) +
-                (t["name"].is_null() ? "" : std::string(" ") + t["name"].get<std::string>());
-    }
-    out += html(tokens.empty() ? "none" : tokens) + "</p>\n";
-  }
-  out += "<div class=\"pictures\">\n";
-  for (double s : kScales) {
-    out += format("<figure><img src=\"%s_%s.png\" alt=\"%s at scale %s\"><figcaption>scale %s</figcaption></figure>\n",
-                  base.c_str(), number_text(s).c_str(), html(g["name"].get<std::string>()).c_str(),
-                  number_text(s).c_str(), number_text(s).c_str());
-  }
-  out += format("<figure><div class=\"map\"><img src=\"%s_1.png\" alt=\"mouse map of %s\">", base.c_str(),
-                html(g["name"].get<std::string>()).c_str());
-  const Json& rects = g["mouse_rectangles"];
-  for (size_t k = 0; k < rects.size(); ++k) {
-    const Json& r = rects[k];
-    out += format("<div class=\"rect %s\" data-row=\"%d-%u\" style=\"left:%dpx;top:%dpx;width:%dpx;height:%dpx\"></div>",
-                  r["kind"].get<std::string>().c_str(), g["index"].get<int>(), static_cast<unsigned>(k), r["x"].get<int>(), r["y"].get<int>(),
-                  r["width"].get<int>(), r["height"].get<int>());
-  }
-  out += "</div><figcaption>mouse map (hover a rectangle)</figcaption></figure>\n</div>\n";
-  out += "<table class=\"rectangles\">\n<tr><th>#</th><th>Kind</th><th>Box</th><th>Cursor</th><th>Help id</th>"
-         "<th>Event or function</th><th>A click sent</th><th>Tooltip</th></tr>\n";
-  for (size_t k = 0; k < rects.size(); ++k) {
-    const Json& r = rects[k];
-    std::string action;
-    if (r.contains("event") && !r["event"].is_null()) action = "event " + r["event"].get<std::string>();
-    if (r.value("function", false)) action += std::string(action.empty() ? "" : "; ") + "a function";
-    if (r.value("repeats", false)) action += ", repeats";
-    std::string sent;
-    if (r.contains("events_sent")) {
-      for (const Json& e : r["events_sent"]) sent += (sent.empty() ? "" : ", ") + e.get<std::string>();
-    }
-    if (r.contains("windows_toggled")) {
-      for (const Json& w : r["windows_toggled"]) sent += (sent.empty() ? "" : ", ") + std::string("window ") + w.dump();
-    }
-    out += format("<tr data-row=\"%d-%u\"><td>%u</td><td>%s</td><td>(%d, %d, %d x %d)</td><td>%s</td><td>%s</td>"
-                  "<td>%s</td><td>%s</td><td>%s</td></tr>\n",
-                  g["index"].get<int>(), static_cast<unsigned>(k), static_cast<unsigned>(k), std::string(r["depth"].get<int>() * 2, '.').append(r["kind"].get<std::string>()).c_str(),
-                  r["x"].get<int>(), r["y"].get<int>(), r["width"].get<int>(), r["height"].get<int>(),
-                  html(r.value("cursor", std::string())).c_str(),
-                  r.contains("help_id") ? format("0x%x", r["help_id"].get<uint32_t>()).c_str() : "",
-                  html(action).c_str(), html(sent).c_str(), html(r.value("text", std::string())).c_str());
-  }
-  return out + "</table>\n";
-}
-
-// Draws every gauge at each scale into dir/gauges; false after saying why.
-bool draw_gauges(Session& session, const Json& info, const std::string& dir) {
-  Renderer renderer(session.host);
-  for (const Json& g : info["gauges"]) {
-    GAUGEHDR* gauge = session.host.module().gauge(g["index"].get<size_t>());
-    if (!gauge || !session.host.gauges().install(gauge, 1.0f)) continue;
-    session.run_frames(1, 0.0);
-    for (double s : kScales) {
-      int w = 0, h = 0;
-      if (!renderer.picture_size(gauge, s, &w, &h)) continue;
-      const std::string path = dir + "/gauges/" + file_name(g["name"].get<std::string>()) + "_" + number_text(s) + ".png";
-      if (!write_png_file("report", renderer.render(gauge, s), path)) return false;
-    }
-    session.host.gauges().remove(gauge);
-  }
-  return true;
 }
 
 int run_report(const ReportOptions& o) {
@@ -213,39 +50,29 @@ int run_report(const ReportOptions& o) {
     return kExitBadInput;
   }
   set_expected(std::move(expectations));
-  const ValidationReport report = validate_module(
+  const ValidationReport checked = validate_module(
       o.module, {.child_program = own_program_path(), .time_limit = o.timeout, .expect = expect}, checks());
-  if (report.unreadable) {
-    for (const CheckResult& r : report.results) std::fprintf(stderr, "panelhost report: %s\n", ValidationReport::line(r).c_str());
+  if (checked.unreadable) {
+    for (const CheckResult& r : checked.results) std::fprintf(stderr, "panelhost report: %s\n", ValidationReport::line(r).c_str());
     return kExitBadInput;
   }
-  const Json validation = validation_json(report, o.module);
-  std::string body = validation_section(validation);
+  report::PageContents page{.module = o.module, .validation = results::validation_json(checked, o.module)};
 
   // What the module holds, and each gauge drawn.
-  Json info;
   {
     Session session;
     int status = kExitOk;
     if (!session.open(o.module, &status)) return status;
     session.apply({});
     say("describing the gauges");
-    info = describe_module(session, o.module);
+    page.info = inspect::describe_module(session.host, o.module);
     say("drawing the gauges at scales 0.5, 1 and 2");
-    if (!draw_gauges(session, info, o.dir)) return kExitFailed;
-  }
-  std::string head = "<h1>" + html(o.module) + "</h1>\n<p>";
-  const Json& version = info["version_resource"];
-  if (!version.is_null() && version.contains("strings")) {
-    for (const auto& [key, value] : version["strings"].items()) {
-      head += "<b>" + html(key) + "</b>: " + html(value.get<std::string>()) + "<br>\n";
+    std::string error;
+    if (!report::draw_gauges(session.host, page.info, o.dir, &error)) {
+      std::fprintf(stderr, "panelhost report: %s\n", error.c_str());
+      return kExitFailed;
     }
   }
-  head += "<b>Imports</b>: ";
-  for (const Json& i : info["imports"]) head += html(i.get<std::string>()) + " ";
-  head += format("<br>\n<b>Gauges</b>: %u</p>\n", static_cast<unsigned>(info["gauges"].size()));
-  body += "<h2 id=\"gauges\">Gauges</h2>\n";
-  for (const Json& g : info["gauges"]) body += gauge_section(g, "gauges/" + file_name(g["name"].get<std::string>()));
 
   // The panel file's windows.
   if (!o.panel.empty()) {
@@ -262,64 +89,33 @@ int run_report(const ReportOptions& o) {
       return kExitFailed;
     }
     session.run_frames(1, 0.0);
-    body += "<h2 id=\"panel\">Panel: " + html(o.panel) + "</h2>\n";
-    for (const PanelWindow& w : file.windows) {
-      const std::string name = "panel/window_" + (w.main ? std::string("main") : std::to_string(w.ident)) + ".png";
-      if (!write_png_file("report", draw_window(renderer, session.host, w), o.dir + "/" + name)) return kExitFailed;
-      body += format("<h3>%s (%s)</h3>\n<img src=\"%s\" alt=\"window %s\">\n", html(w.title).c_str(),
-                     w.main ? "the main panel" : ("ident " + std::to_string(w.ident)).c_str(), name.c_str(),
-                     html(w.title).c_str());
+    if (!report::draw_windows(renderer, session.host, file, o.dir, &page.windows, &error)) {
+      std::fprintf(stderr, "panelhost report: %s\n", error.c_str());
+      return kExitFailed;
     }
+    page.panel = o.panel;
   }
 
   // The flight of the scenario: its expectations, its pictures and plots.
   bool flight_held = true;
   if (!o.scenario.empty()) {
     say("flying the scenario");
-    Json flight;
     FlyOptions fly{.scenario = o.scenario, .module = o.module, .out = o.dir + "/flight"};
-    const int flown = fly_scenario(fly, stdout, &flight);
-    if (flight.is_null()) return flown;
+    const int flown = fly_scenario(fly, stdout, &page.flight);
+    if (page.flight.is_null()) return flown;
     flight_held = flown == kExitOk;
-    body += "<h2 id=\"flight\">Flight: " + html(flight["title"].get<std::string>()) + "</h2>\n";
-    body += format("<p>%s, %s s of flight: %s</p>\n", html(o.scenario).c_str(),
-                   number_text(flight["seconds"].get<double>()).c_str(),
-                   flight["passed"].get<bool>() ? "every expectation held" : html(flight["message"].get<std::string>()).c_str());
-    body += "<table id=\"expectations\">\n<tr><th>Held</th><th>Line</th><th>Condition</th><th>At</th><th>Message</th></tr>\n";
-    for (const Json& e : flight["expectations"]) {
-      const bool held = e["held"].get<bool>();
-      body += format("<tr><td class=\"status %s\">%s</td><td>%d</td><td>%s</td><td>%s s</td><td>%s</td></tr>\n",
-                     held ? "held" : "not-held", held ? "held" : "not held", e["line"].get<int>(),
-                     html(e["condition"].get<std::string>()).c_str(), number_text(e["seconds"].get<double>()).c_str(),
-                     html(e["message"].get<std::string>()).c_str());
-    }
-    body += "</table>\n<div class=\"pictures\">\n";
-    const std::string prefix = o.dir + "/";
-    for (const Json& f : flight["files"]) {
-      std::string path = f.get<std::string>();
-      if (path.rfind(prefix, 0) == 0) path = path.substr(prefix.size());
-      if (path.size() > 4 && path.substr(path.size() - 4) == ".png") {
-        body += format("<figure><img src=\"%s\" alt=\"%s\"><figcaption>%s</figcaption></figure>\n", html(path).c_str(),
-                       html(path).c_str(), html(path).c_str());
-      } else {
-        body += format("<figure><a href=\"%s\">%s</a></figure>\n", html(path).c_str(), html(path).c_str());
-      }
-    }
-    body += "</div>\n";
+    page.scenario = o.scenario;
   }
 
-  const std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                           html(o.module) + ": panelhost report</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n" +
-                           head + body + "<script>" + kScript + "</script>\n</body>\n</html>\n";
   const std::string path = o.dir + "/index.html";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(page.data(), 1, page.size(), f) != page.size() || std::fclose(f) != 0) {
-    std::fprintf(stderr, "panelhost report: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  std::string reason;
+  if (!support::write_file(path, report::page_html(page, o.dir), &reason)) {
+    std::fprintf(stderr, "panelhost report: cannot write %s: %s\n", path.c_str(), reason.c_str());
     return kExitFailed;
   }
-  std::printf("%s: %u checks, %u gauges\n", path.c_str(), static_cast<unsigned>(report.results.size()),
-              static_cast<unsigned>(info["gauges"].size()));
-  return report.passed() && flight_held ? kExitOk : kExitFailed;
+  std::printf("%s: %u checks, %u gauges\n", path.c_str(), static_cast<unsigned>(checked.results.size()),
+              static_cast<unsigned>(page.info["gauges"].size()));
+  return checked.passed() && flight_held ? kExitOk : kExitFailed;
 }
 
 std::function<int()> define(Arguments& command) {

@@ -1,4 +1,6 @@
 // panelhost validate: check a module against its contract.
+#include <io.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,16 +12,34 @@
 #include "cli/command.h"
 #include "cli/expect.h"
 #include "cli/session.h"
-#include "cli/validate_output.h"
 #include "cli/values.h"
 #include "core/format.h"
 #include "probe/child_runner.h"
+#include "results/validate_output.h"
 #include "validate/fuzz.h"
 #include "validate/validator.h"
 
 namespace panel::cli {
 
+using results::fuzz_json;
+using results::fuzz_junit;
+using results::fuzz_replay;
+using results::fuzz_text;
+using results::result_line;
+using results::validation_json;
+using results::validation_junit;
+
 namespace {
+
+// Whether the program's standard output (1) or error (2) is a terminal: the
+// console itself, or, run through cmake/wine-run.sh, the terminal the
+// wrapper's own was (it says so in VELDAN_TERMINAL, "1", "2" or "12").
+bool on_terminal(int stream) {
+  if (const char* said = std::getenv("VELDAN_TERMINAL")) {
+    return std::strchr(said, static_cast<char>('0' + stream)) != nullptr;
+  }
+  return _isatty(stream) != 0;
+}
 
 struct ValidateCliOptions {
   std::string module;

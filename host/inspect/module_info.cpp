@@ -1,4 +1,4 @@
-#include "cli/module_info.h"
+#include "inspect/module_info.h"
 
 #include <windows.h>
 
@@ -7,16 +7,17 @@
 #include <set>
 #include <vector>
 
-#include "cli/names.h"
 #include "core/elements.h"
 #include "core/format.h"
+#include "core/panel_host.h"
 #include "failure_keys.h"
 #include "input/mouse.h"
 #include "input/tooltip.h"
+#include "inspect/names.h"
 #include "render/render.h"
 #include "sim/tokens.h"
 
-namespace panel::cli {
+namespace panel::inspect {
 
 using Json = nlohmann::ordered_json;
 
@@ -141,8 +142,7 @@ const char* record_kind(uint32_t type) {
   return "end";
 }
 
-Json describe_gauge(Session& session, Renderer& renderer, size_t index, GAUGEHDR* g) {
-  PanelHost& host = session.host;
+Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR* g) {
   const std::string quoted = gauge_name(g);
   Json out = {{"index", index}, {"name", cp1252_to_utf8(quoted.substr(1, quoted.size() - 2))}};
   int width = 0, height = 0;
@@ -271,8 +271,7 @@ Json describe_gauge(Session& session, Renderer& renderer, size_t index, GAUGEHDR
 
 }  // namespace
 
-Json describe_module(Session& session, const std::string& path) {
-  PanelHost& host = session.host;
+Json describe_module(PanelHost& host, const std::string& path) {
   const PeFile& file = host.module().file();
   Json out = Json::object();
   out["module"] = path;
@@ -293,7 +292,7 @@ Json describe_module(Session& session, const std::string& path) {
   Renderer renderer(host);
   Json gauges = Json::array();
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = host.module().gauge(i)) gauges.push_back(describe_gauge(session, renderer, i, g));
+    if (GAUGEHDR* g = host.module().gauge(i)) gauges.push_back(describe_gauge(host, renderer, i, g));
   }
   out["gauges"] = gauges;
   return out;
@@ -390,4 +389,4 @@ std::string module_info_text(const Json& info) {
   return out;
 }
 
-}  // namespace panel::cli
+}  // namespace panel::inspect

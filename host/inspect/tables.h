@@ -11,10 +11,10 @@ namespace panel {
 class PanelHost;
 }
 
-namespace panel::cli {
+namespace panel::inspect {
 
 // Per failure key, the gauges whose failure lists name it and what each does
-// then: "Altimetro (freeze)".
+// then: "MyGauge (freeze)".
 using FailureReactions = std::map<uint32_t, std::string>;
 
 // Read from the failure lists of every element of every gauge the module
@@ -25,4 +25,4 @@ FailureReactions failure_reactions(const PanelHost& host);
 // is given (the keys a module names that the vocabulary lacks join them).
 std::string tables_text(bool markdown, const FailureReactions* reactions = nullptr);
 
-}  // namespace panel::cli
+}  // namespace panel::inspect

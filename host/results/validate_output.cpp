@@ -1,13 +1,10 @@
-#include "cli/validate_output.h"
+#include "results/validate_output.h"
 
-#include <io.h>
-
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 
 #include "core/format.h"
 
-namespace panel::cli {
+namespace panel::results {
 
 using Json = nlohmann::ordered_json;
 
@@ -280,11 +277,4 @@ std::string result_line(const CheckResult& r, bool colour) {
                 static_cast<int>(7 - std::min<size_t>(7, word.size())), "", r.name().c_str(), r.detail.c_str());
 }
 
-bool on_terminal(int stream) {
-  if (const char* said = std::getenv("VELDAN_TERMINAL")) {
-    return std::strchr(said, static_cast<char>('0' + stream)) != nullptr;
-  }
-  return _isatty(stream) != 0;
-}
-
-}  // namespace panel::cli
+}  // namespace panel::results

@@ -1,6 +1,6 @@
-// The validator's results as programs and CI systems read them: one JSON
-// document (its schema in the README), JUnit XML, and the text lines with
-// their status words in colour on a terminal that shows it.
+// The validator's and the fuzz's results as programs and CI systems read
+// them: one JSON document (its schema in host/cli/schemas/), JUnit XML, and
+// the text lines with their status words in colour where asked.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -11,7 +11,7 @@
 #include "validate/fuzz.h"
 #include "validate/validator.h"
 
-namespace panel::cli {
+namespace panel::results {
 
 // The report as JSON: the module, whether it passed, the counts by status
 // and one object per check (id, gauge, status, message, seconds, fault).
@@ -33,9 +33,4 @@ std::string result_line(const CheckResult& result, bool colour);
 // The status word's ANSI colour sequence ("" for none).
 const char* status_colour(CheckStatus status);
 
-// Whether the program's standard output (1) or error (2) is a terminal: the
-// console itself, or, run through cmake/wine-run.sh, the terminal the
-// wrapper's own was (it says so in VELDAN_TERMINAL, "1", "2" or "12").
-bool on_terminal(int stream);
-
-}  // namespace panel::cli
+}  // namespace panel::results

@@ -10,17 +10,20 @@
 
 #include <string>
 
-#include "cli/session.h"
+namespace panel {
+class PanelHost;
+}
 
-namespace panel::cli {
+namespace panel::inspect {
 
-// The description of the module the session has loaded (from path). Each
-// gauge is installed at scale 1, run two frames, and each of its mouse
-// rectangles with a function or an event clicked once at its centre; what
-// the module did against its contract stays in the session's host.
-nlohmann::ordered_json describe_module(Session& session, const std::string& path);
+// The description of the module host has loaded (from path), for info and
+// report once the world is set up. Each gauge is installed at scale 1, run
+// two frames, and each of its mouse rectangles with a function or an event
+// clicked once at its centre; what the module did against its contract
+// stays in host's log.
+nlohmann::ordered_json describe_module(PanelHost& host, const std::string& path);
 
 // The description as text for a reader.
 std::string module_info_text(const nlohmann::ordered_json& info);
 
-}  // namespace panel::cli
+}  // namespace panel::inspect
