@@ -22,9 +22,7 @@ const std::string& CallNames::of(const GAUGEHDR* gauge, Routine routine) {
 const std::string& CallNames::of(const ELEMENT_HEADER* element, Callback callback) {
   std::string& name = elements_[element][static_cast<size_t>(callback)];
   if (name.empty()) {
-    static constexpr const char* kRoles[] = {"value callback", "x callback", "y callback", "rotation callback",
-                                             "string callback"};
-    name = element_name(element) + ": its " + kRoles[static_cast<size_t>(callback)];
+    name = element_name(element) + ": its " + callback_role_name(callback);
   }
   return name;
 }

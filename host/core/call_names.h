@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/elements.h"
 #include "gauge_abi.h"
 
 namespace panel {
@@ -16,7 +17,7 @@ namespace panel {
 class CallNames {
  public:
   enum class Routine { PreUpdate, Update, PreDraw, Draw, kCount };
-  enum class Callback { Value, X, Y, Rotation, String, kCount };
+  using Callback = CallbackRole;
 
   const std::string& of(const GAUGEHDR* gauge, Routine routine);
   const std::string& of(const ELEMENT_HEADER* element, Callback callback);
@@ -25,7 +26,7 @@ class CallNames {
 
  private:
   std::unordered_map<const GAUGEHDR*, std::array<std::string, static_cast<size_t>(Routine::kCount)>> gauges_;
-  std::unordered_map<const ELEMENT_HEADER*, std::array<std::string, static_cast<size_t>(Callback::kCount)>> elements_;
+  std::unordered_map<const ELEMENT_HEADER*, std::array<std::string, kCallbackRoles>> elements_;
 };
 
 }  // namespace panel

@@ -61,15 +61,10 @@ int32_t image_index(double v) {
 
 uint32_t failure_action(const FAILURE_RECORD* list, const std::set<uint32_t>& active) {
   uint32_t action = FAILURE_ACTION_NONE;
-  // As far as the list can be read, and no longer than any gauge's.
-  for (const FAILURE_RECORD* f = list; f && f - list < static_cast<std::ptrdiff_t>(kMaxFailures) &&
-                                       readable_memory(f, sizeof(FAILURE_RECORD)) && (f->key || f->action || f->reserved);
-       ++f) {
+  walk_failures(list, [&](const FAILURE_RECORD& f, size_t) {
     // Not drawn outranks zero, zero outranks freeze.
-    if (active.count(f->key) && f->action > action && f->action <= FAILURE_ACTION_NOT_DRAWN) {
-      action = f->action;
-    }
-  }
+    if (active.count(f.key) && f.action > action && f.action <= FAILURE_ACTION_NOT_DRAWN) action = f.action;
+  });
   return action;
 }
 

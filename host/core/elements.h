@@ -107,4 +107,75 @@ void for_each_element(ELEMENT_HEADER* top, Visit&& visit) {
       [](const ELEMENT_HEADER*, WalkStop, size_t) { return true; });
 }
 
+// The failure list of an element, the one reading of it for updating,
+// describing and validating alike: visit(record, index) for each record
+// before the all-zero one (key, action and reserved word 0) that ends it,
+// no more than kMaxFailures, and only records memory.readable() can read.
+// True when the list ends so (or there is none); false when it runs past
+// the bound or into memory that cannot be read.
+template <typename Visit, typename Memory = HostMemory>
+bool walk_failures(const FAILURE_RECORD* list, Visit&& visit, const Memory& memory = {}) {
+  if (!list) return true;
+  for (size_t k = 0; k < kMaxFailures; ++k) {
+    const FAILURE_RECORD* f = list + k;
+    if (!memory.readable(f, sizeof(FAILURE_RECORD))) return false;
+    if (f->key == 0 && f->action == 0 && f->reserved == 0) return true;
+    visit(*f, k);
+  }
+  return false;
+}
+
+// The callbacks an element's record may name, by what each gives the host.
+enum class CallbackRole { Value, X, Y, Rotation, String };
+inline constexpr size_t kCallbackRoles = 5;
+
+// "value callback", "x callback", "y callback", "rotation callback", "string callback".
+constexpr const char* callback_role_name(CallbackRole role) {
+  constexpr const char* kNames[] = {"value callback", "x callback", "y callback", "rotation callback", "string callback"};
+  return kNames[static_cast<size_t>(role)];
+}
+
+// One callback field of an element's record.
+struct ElementCallback {
+  CallbackRole role;
+  const void* function;  // as the record holds it; null where it names none
+  MODULE_VAR* source;    // the source read for that value; null for the string callback (it reads the three)
+};
+
+// The callback fields of the element's kind, the one list of them, in
+// record order, named or not: visit(ElementCallback).
+template <typename Visit>
+void for_each_callback(ELEMENT_HEADER* e, Visit&& visit) {
+  const auto fn = [](auto f) { return reinterpret_cast<const void*>(f); };
+  if (auto* n = element_cast<ELEMENT_NEEDLE>(e)) {
+    visit(ElementCallback{CallbackRole::Value, fn(n->callback), &n->source});
+  } else if (auto* t = element_cast<ELEMENT_STRING>(e)) {
+    visit(ElementCallback{CallbackRole::String, fn(t->callback), nullptr});
+  } else if (auto* s = element_cast<ELEMENT_SLIDER>(e)) {
+    visit(ElementCallback{CallbackRole::X, fn(s->x_callback), &s->x_source});
+    visit(ElementCallback{CallbackRole::Y, fn(s->y_callback), &s->y_source});
+  } else if (auto* i = element_cast<ELEMENT_ICON>(e)) {
+    visit(ElementCallback{CallbackRole::Value, fn(i->callback), &i->source});
+  } else if (auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e)) {
+    visit(ElementCallback{CallbackRole::X, fn(m->x_callback), &m->x_source});
+    visit(ElementCallback{CallbackRole::Y, fn(m->y_callback), &m->y_source});
+  } else if (auto* p = element_cast<ELEMENT_SPRITE>(e)) {
+    visit(ElementCallback{CallbackRole::X, fn(p->x_callback), &p->x_source});
+    visit(ElementCallback{CallbackRole::Y, fn(p->y_callback), &p->y_source});
+    visit(ElementCallback{CallbackRole::Rotation, fn(p->rotation_callback), &p->rotation_source});
+  }
+}
+
+// The sources the element's kind reads, in record order: visit(MODULE_VAR&).
+template <typename Visit>
+void for_each_source(ELEMENT_HEADER* e, Visit&& visit) {
+  if (auto* s = element_cast<ELEMENT_STRING>(e)) {
+    for (MODULE_VAR& v : s->sources) visit(v);
+    return;
+  }
+  for_each_callback(e, [&](const ElementCallback& c) {
+    if (c.source) visit(*c.source);
+  });
+}
+
 }  // namespace panel

@@ -118,21 +118,6 @@ const char* failure_action_name(uint32_t action) {
   return "unknown";
 }
 
-// The sources an element reads.
-void element_sources(ELEMENT_HEADER* e, std::set<uint32_t>& tokens) {
-  auto add = [&](const MODULE_VAR& v) {
-    if (v.token) tokens.insert(v.token);
-  };
-  if (auto* n = element_cast<ELEMENT_NEEDLE>(e)) add(n->source);
-  if (auto* s = element_cast<ELEMENT_STRING>(e)) {
-    for (const MODULE_VAR& v : s->sources) add(v);
-  }
-  if (auto* s = element_cast<ELEMENT_SLIDER>(e)) add(s->x_source), add(s->y_source);
-  if (auto* i = element_cast<ELEMENT_ICON>(e)) add(i->source);
-  if (auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e)) add(m->x_source), add(m->y_source);
-  if (auto* s = element_cast<ELEMENT_SPRITE>(e)) add(s->x_source), add(s->y_source), add(s->rotation_source);
-}
-
 const char* record_kind(uint32_t type) {
   switch (type) {
     case MOUSE_RECT_PARENT: return "parent";
@@ -172,23 +157,11 @@ Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR*
   for_each_element(top, [&](ELEMENT_HEADER* e) {
     ++kinds[element_kind_name(e->element_type)];
     if (e->bitmap_id >= 0) bitmaps.insert(e->bitmap_id);
-    element_sources(e, element_tokens);
-    if (auto* n = element_cast<ELEMENT_NEEDLE>(e)) callbacks += n->callback != nullptr;
-    if (auto* s = element_cast<ELEMENT_STRING>(e)) callbacks += s->callback != nullptr;
-    if (auto* s = element_cast<ELEMENT_SLIDER>(e)) callbacks += (s->x_callback != nullptr) + (s->y_callback != nullptr);
-    if (auto* i = element_cast<ELEMENT_ICON>(e)) callbacks += i->callback != nullptr;
-    if (auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e)) {
-      callbacks += (m->x_callback != nullptr) + (m->y_callback != nullptr);
-    }
-    if (auto* s = element_cast<ELEMENT_SPRITE>(e)) {
-      callbacks += (s->x_callback != nullptr) + (s->y_callback != nullptr) + (s->rotation_callback != nullptr);
-    }
-    for (size_t k = 0; k < kMaxChildren && readable_memory(e->failures + k, sizeof(FAILURE_RECORD)) && e->failures;
-         ++k) {
-      const FAILURE_RECORD& f = e->failures[k];
-      if (!f.key && !f.action) break;
-      failures[f.key].insert(failure_action_name(f.action));
-    }
+    for_each_source(e, [&](const MODULE_VAR& v) {
+      if (v.token) element_tokens.insert(v.token);
+    });
+    for_each_callback(e, [&](const ElementCallback& c) { callbacks += c.function != nullptr; });
+    walk_failures(e->failures, [&](const FAILURE_RECORD& f, size_t) { failures[f.key].insert(failure_action_name(f.action)); });
   });
   Json element_kinds = Json::object();
   for (const auto& [kind, n] : kinds) element_kinds[kind] = n;

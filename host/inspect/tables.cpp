@@ -44,13 +44,11 @@ FailureReactions failure_reactions(const PanelHost& host) {
     if (!g || !readable_memory(g, sizeof(GAUGEHDR)) || !readable_memory(g->element_list, sizeof(void*))) continue;
     const std::string name = gauge_name(g);
     for_each_element(g->element_list[0], [&](ELEMENT_HEADER* e) {
-      for (size_t k = 0; k < kMaxFailures && readable_memory(e->failures + k, sizeof(FAILURE_RECORD)); ++k) {
-        const FAILURE_RECORD& f = e->failures[k];
-        if (!f.key && !f.action && !f.reserved) break;
+      walk_failures(e->failures, [&](const FAILURE_RECORD& f, size_t) {
         auto& gauges = found[f.key];
         if (gauges.empty() || gauges.back().first != name) gauges.push_back({name, {}});
         gauges.back().second.insert(f.action);
-      }
+      });
     });
   }
   FailureReactions out;

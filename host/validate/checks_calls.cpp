@@ -32,30 +32,15 @@ struct Callback {
   std::function<double()> call;
 };
 
-template <typename Element, typename Fn>
-void add(std::vector<Callback>& out, Element* e, const char* role, Fn fn, std::vector<MODULE_VAR*> sources) {
-  if (fn) out.push_back({&e->header, role, std::move(sources), [e, fn] { return fn(e); }});
-}
-
 std::vector<Callback> value_callbacks(const CheckContext& c, size_t index) {
   std::vector<Callback> out;
   if (!c.gauge(index)) return out;
   for (ELEMENT_HEADER* h : gauge_elements(c.image(), c.gauge(index))) {
-    if (auto* e = element_cast<ELEMENT_NEEDLE>(h)) add(out, e, "value callback", e->callback, {&e->source});
-    if (auto* e = element_cast<ELEMENT_ICON>(h)) add(out, e, "value callback", e->callback, {&e->source});
-    if (auto* e = element_cast<ELEMENT_SLIDER>(h)) {
-      add(out, e, "x callback", e->x_callback, {&e->x_source});
-      add(out, e, "y callback", e->y_callback, {&e->y_source});
-    }
-    if (auto* e = element_cast<ELEMENT_MOVING_IMAGE>(h)) {
-      add(out, e, "x callback", e->x_callback, {&e->x_source});
-      add(out, e, "y callback", e->y_callback, {&e->y_source});
-    }
-    if (auto* e = element_cast<ELEMENT_SPRITE>(h)) {
-      add(out, e, "x callback", e->x_callback, {&e->x_source});
-      add(out, e, "y callback", e->y_callback, {&e->y_source});
-      add(out, e, "rotation callback", e->rotation_callback, {&e->rotation_source});
-    }
+    for_each_callback(h, [&](const ElementCallback& cb) {
+      if (!cb.function || cb.role == CallbackRole::String) return;
+      const auto fn = reinterpret_cast<double(GAUGE_CALL*)(ELEMENT_HEADER*)>(cb.function);
+      out.push_back({h, callback_role_name(cb.role), {cb.source}, [h, fn] { return fn(h); }});
+    });
   }
   return out;
 }

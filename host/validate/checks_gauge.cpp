@@ -125,18 +125,22 @@ class TreeCheck {
   bool callback_ok(const void* fn) const { return fn == nullptr || image_.in_code(fn); }
 
   void failures(const ELEMENT_HEADER* e) {
-    if (!e->failures) return;
-    for (size_t k = 0;; ++k) {
-      const FAILURE_RECORD* f = e->failures + k;
-      if (k == kMaxFailures || !image_.contains(f, sizeof(FAILURE_RECORD))) {
-        p_.add(describe(e) + ": the failure list is not terminated");
-        return;
-      }
-      if (f->key == 0 && f->action == 0 && f->reserved == 0) return;
-      if (f->action > FAILURE_ACTION_NOT_DRAWN || f->reserved != 0) {
-        p_.add(describe(e) + format(": failure record %u is malformed", unsigned(k + 1)));
-      }
-    }
+    const bool ended = walk_failures(
+        e->failures,
+        [&](const FAILURE_RECORD& f, size_t k) {
+          if (f.action > FAILURE_ACTION_NOT_DRAWN || f.reserved != 0) {
+            p_.add(describe(e) + format(": failure record %u is malformed", unsigned(k + 1)));
+          }
+        },
+        memory_);
+    if (!ended) p_.add(describe(e) + ": the failure list is not terminated");
+  }
+
+  // Every callback the element's kind names lies in the module's code.
+  void callbacks_in_code(ELEMENT_HEADER* e) {
+    for_each_callback(e, [&](const ElementCallback& c) {
+      if (c.role != CallbackRole::String && !callback_ok(c.function)) p_.add(describe(e) + ": a callback is not module code");
+    });
   }
 
   void kind_fields(ELEMENT_HEADER* e) {
@@ -144,11 +148,6 @@ class TreeCheck {
     auto vars_clean = [&](std::initializer_list<const MODULE_VAR*> vars) {
       for (const MODULE_VAR* v : vars) {
         if (!var_is_clean(*v)) p_.add(what + ": a variable's host fields are not 0");
-      }
-    };
-    auto callbacks = [&](std::initializer_list<const void*> fns) {
-      for (const void* fn : fns) {
-        if (!callback_ok(fn)) p_.add(what + ": a callback is not module code");
       }
     };
     auto fn = [](auto f) { return reinterpret_cast<const void*>(f); };
@@ -159,7 +158,7 @@ class TreeCheck {
       }
     } else if (auto* n = element_cast<ELEMENT_NEEDLE>(e)) {
       vars_clean({&n->source});
-      callbacks({fn(n->callback)});
+      callbacks_in_code(e);
       if (n->table_count > kMaxCalibrationPoints) {
         p_.add(what + format(": a calibration table of %u entries (at most %u)", n->table_count, kMaxCalibrationPoints));
       } else if ((n->table == nullptr) != (n->table_count == 0)) {
@@ -187,11 +186,11 @@ class TreeCheck {
       if (s->font_weight < 0 || s->font_weight > 1000) p_.add(what + format(": font weight %d (0 to 1000)", s->font_weight));
     } else if (auto* s = element_cast<ELEMENT_SLIDER>(e)) {
       vars_clean({&s->x_source, &s->y_source});
-      callbacks({fn(s->x_callback), fn(s->y_callback)});
+      callbacks_in_code(e);
       if (s->host_x != 0.0 || s->host_y != 0.0) p_.add(what + ": host fields are not 0");
     } else if (auto* i = element_cast<ELEMENT_ICON>(e)) {
       vars_clean({&i->source});
-      callbacks({fn(i->callback)});
+      callbacks_in_code(e);
       if (i->picture_count < 1) p_.add(what + format(": %d images", i->picture_count));
       if (i->switch_type != 0 || i->scale != 0.0 || i->offset != 0.0) {
         p_.add(what + ": the icon's switch type, scale or offset is not 0");
@@ -199,11 +198,11 @@ class TreeCheck {
       if (i->host_index != 0) p_.add(what + ": host fields are not 0");
     } else if (auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e)) {
       vars_clean({&m->x_source, &m->y_source});
-      callbacks({fn(m->x_callback), fn(m->y_callback)});
+      callbacks_in_code(e);
       if (m->host_x != 0.0 || m->host_y != 0.0) p_.add(what + ": host fields are not 0");
     } else if (auto* s = element_cast<ELEMENT_SPRITE>(e)) {
       vars_clean({&s->x_source, &s->y_source, &s->rotation_source});
-      callbacks({fn(s->x_callback), fn(s->y_callback), fn(s->rotation_callback)});
+      callbacks_in_code(e);
       if (s->host_x != 0.0 || s->host_y != 0.0 || s->host_rotation != 0.0) p_.add(what + ": host fields are not 0");
     } else {
       p_.add(what + format(": unknown element kind %u", e->element_type));

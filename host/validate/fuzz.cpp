@@ -89,41 +89,24 @@ struct Target {
   MOUSE_ARG* arg = nullptr;  // tooltip callbacks
 };
 
-// A value callback of an element, where it is code of the module.
-template <typename Fn>
-void add_value(std::vector<Target>& out, const PeImage& image, GAUGEHDR* g, ELEMENT_HEADER* e, const char* role, Fn fn,
-               std::vector<MODULE_VAR*> sources) {
-  if (!fn || !image.in_code(reinterpret_cast<const void*>(fn))) return;
-  out.push_back({.kind = Target::Kind::Value, .gauge = g, .name = element_name(e) + ": its " + role,
-                 .element = e, .sources = std::move(sources),
-                 .value = reinterpret_cast<double(GAUGE_CALL*)(ELEMENT_HEADER*)>(fn)});
-}
-
 // Every callback a gauge's records name, in the order of its records.
 void gauge_targets(CheckContext& c, GAUGEHDR* g, std::vector<Target>& out) {
   const PeImage& image = c.image();
   for (ELEMENT_HEADER* h : verify::gauge_elements(image, g)) {
-    if (auto* e = element_cast<ELEMENT_NEEDLE>(h)) add_value(out, image, g, h, "value callback", e->callback, {&e->source});
-    if (auto* e = element_cast<ELEMENT_ICON>(h)) add_value(out, image, g, h, "value callback", e->callback, {&e->source});
-    if (auto* e = element_cast<ELEMENT_SLIDER>(h)) {
-      add_value(out, image, g, h, "x callback", e->x_callback, {&e->x_source, &e->y_source});
-      add_value(out, image, g, h, "y callback", e->y_callback, {&e->x_source, &e->y_source});
-    }
-    if (auto* e = element_cast<ELEMENT_MOVING_IMAGE>(h)) {
-      add_value(out, image, g, h, "x callback", e->x_callback, {&e->x_source, &e->y_source});
-      add_value(out, image, g, h, "y callback", e->y_callback, {&e->x_source, &e->y_source});
-    }
-    if (auto* e = element_cast<ELEMENT_SPRITE>(h)) {
-      const std::vector<MODULE_VAR*> all = {&e->x_source, &e->y_source, &e->rotation_source};
-      add_value(out, image, g, h, "x callback", e->x_callback, all);
-      add_value(out, image, g, h, "y callback", e->y_callback, all);
-      add_value(out, image, g, h, "rotation callback", e->rotation_callback, all);
-    }
-    if (auto* e = element_cast<ELEMENT_STRING>(h); e && e->callback && image.in_code(reinterpret_cast<const void*>(e->callback))) {
-      out.push_back({.kind = Target::Kind::String, .gauge = g, .name = element_name(h) + ": its string callback",
-                     .element = h, .sources = {&e->sources[0], &e->sources[1], &e->sources[2]},
-                     .text = std::make_shared<TextBuffer>(text_capacity(e))});
-    }
+    // A callback is given every source of its element: it may read any of them.
+    std::vector<MODULE_VAR*> sources;
+    for_each_source(h, [&](MODULE_VAR& v) { sources.push_back(&v); });
+    for_each_callback(h, [&](const ElementCallback& cb) {
+      if (!cb.function || !image.in_code(cb.function)) return;
+      const std::string name = element_name(h) + ": its " + callback_role_name(cb.role);
+      if (cb.role == CallbackRole::String) {
+        out.push_back({.kind = Target::Kind::String, .gauge = g, .name = name, .element = h, .sources = sources,
+                       .text = std::make_shared<TextBuffer>(text_capacity(element_cast<ELEMENT_STRING>(h)))});
+      } else {
+        out.push_back({.kind = Target::Kind::Value, .gauge = g, .name = name, .element = h, .sources = sources,
+                       .value = reinterpret_cast<double(GAUGE_CALL*)(ELEMENT_HEADER*)>(cb.function)});
+      }
+    });
   }
   // The whole gauge is its top element's bitmap, where that can be read.
   int width = static_cast<int>(g->design_width), height = width;

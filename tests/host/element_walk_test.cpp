@@ -1,6 +1,7 @@
 // The one element-tree walk: its limits (depth, count, list length, each
 // element once), what it tells of where it stopped, what each element
-// inherits, and names read only where they can be read.
+// inherits, and names read only where they can be read; the one reading of
+// a failure list and the one list of each kind's callbacks and sources.
 #include <deque>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/elements.h"
+#include "core/limits.h"
 
 namespace {
 
@@ -149,6 +151,82 @@ TEST(ElementWalk, NamesReadOnlyWhereTheyCanBeRead) {
   gauge.name = reinterpret_cast<const char*>(16);
   EXPECT_EQ(panel::gauge_name(&gauge), "\"?\"");
   EXPECT_EQ(panel::gauge_name(nullptr), "\"?\"");
+}
+
+// The failure list ends on the all-zero record only: a record with its
+// reserved word set is read (and the list goes on past it); a list without
+// its end is cut at the bound, however long the memory behind it.
+TEST(FailureWalk, EndsOnTheAllZeroRecordAndNoLaterThanTheBound) {
+  struct Case {
+    std::vector<FAILURE_RECORD> list;
+    std::vector<uint32_t> keys;  // read, in order
+    bool ended;
+  };
+  std::vector<FAILURE_RECORD> unended(panel::kMaxFailures + 8, FAILURE_RECORD{.key = 5, .action = FAILURE_ACTION_ZERO});
+  const Case cases[] = {
+      {{{.key = 1, .action = FAILURE_ACTION_FREEZE}, {}}, {1}, true},
+      {{{.key = 0, .action = 0, .reserved = 9}, {.key = 2, .action = FAILURE_ACTION_ZERO}, {}}, {0, 2}, true},
+      {{{.key = 3, .action = 0}, {}, {.key = 4}}, {3}, true},
+      {unended, std::vector<uint32_t>(panel::kMaxFailures, 5), false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> keys;
+    std::vector<size_t> indexes;
+    const bool ended = panel::walk_failures(c.list.data(), [&](const FAILURE_RECORD& f, size_t k) {
+      keys.push_back(f.key);
+      indexes.push_back(k);
+    });
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(ended, c.ended);
+    for (size_t k = 0; k < indexes.size(); ++k) EXPECT_EQ(indexes[k], k);
+  }
+  EXPECT_TRUE(panel::walk_failures(nullptr, [](const FAILURE_RECORD&, size_t) { ADD_FAILURE(); }));
+}
+
+// Each kind's callback fields and sources, in record order; a string's
+// callback reads its three sources.
+TEST(ElementCallbacks, EachKindListsItsCallbacksAndSources) {
+  auto roles = [](ELEMENT_HEADER* e) {
+    std::vector<std::string> out;
+    panel::for_each_callback(e, [&](const panel::ElementCallback& c) {
+      out.push_back(std::string(panel::callback_role_name(c.role)) + (c.function ? "+" : "-"));
+    });
+    return out;
+  };
+  auto sources = [](ELEMENT_HEADER* e) {
+    std::vector<const MODULE_VAR*> out;
+    panel::for_each_source(e, [&](MODULE_VAR& v) { out.push_back(&v); });
+    return out;
+  };
+  // Each record in room for any kind, as a module's data holds records the
+  // walk reads by their headers.
+  union Record {
+    ELEMENT_HEADER header;
+    ELEMENT_STATIC_IMAGE image;
+    ELEMENT_NEEDLE needle;
+    ELEMENT_STRING text;
+    ELEMENT_SLIDER slider;
+    ELEMENT_ICON icon;
+    ELEMENT_MOVING_IMAGE moving;
+    ELEMENT_SPRITE sprite;
+  };
+  Record sprite{.sprite = {.header = {.element_type = ELEMENT_TYPE_SPRITE}}};
+  sprite.sprite.y_callback = reinterpret_cast<decltype(sprite.sprite.y_callback)>(uintptr_t{0x1000});  // named, never called
+  EXPECT_EQ(roles(&sprite.header), (std::vector<std::string>{"x callback-", "y callback+", "rotation callback-"}));
+  EXPECT_EQ(sources(&sprite.header), (std::vector<const MODULE_VAR*>{&sprite.sprite.x_source, &sprite.sprite.y_source,
+                                                                     &sprite.sprite.rotation_source}));
+  Record text{.text = {.header = {.element_type = ELEMENT_TYPE_STRING}}};
+  EXPECT_EQ(roles(&text.header), (std::vector<std::string>{"string callback-"}));
+  EXPECT_EQ(sources(&text.header),
+            (std::vector<const MODULE_VAR*>{&text.text.sources[0], &text.text.sources[1], &text.text.sources[2]}));
+  Record needle{.needle = {.header = {.element_type = ELEMENT_TYPE_NEEDLE}}};
+  EXPECT_EQ(roles(&needle.header), (std::vector<std::string>{"value callback-"}));
+  EXPECT_EQ(sources(&needle.header), (std::vector<const MODULE_VAR*>{&needle.needle.source}));
+  Record slider{.slider = {.header = {.element_type = ELEMENT_TYPE_SLIDER}}};
+  EXPECT_EQ(roles(&slider.header), (std::vector<std::string>{"x callback-", "y callback-"}));
+  Record image{.image = {.header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE}}};
+  EXPECT_TRUE(roles(&image.header).empty());
+  EXPECT_TRUE(sources(&image.header).empty());
 }
 
 }  // namespace
