@@ -22,4 +22,9 @@ struct Box {
   int x, y, width, height;
 };
 
+// The case of every round instrument on the panel's grid is a square this
+// many pixels a side, standing in its picture where its dial is best centred
+// (the panel file places each gauge by its case).
+inline constexpr int kRoundCaseSize = 300;
+
 }  // namespace veldan::geometry

@@ -83,58 +83,58 @@ eventually 10 shows "$work/shot_start.png" "$work/window_start.png" "$work/start
   $((W * H / 1000)) ||
   fail "the window differs from render --panel in $(differ "$work/window_start.png" "$work/start.png") of $((W * H)) pixels"
 
-# The altimeter's knob (design (40, 280) of the 307-pixel gauge, drawn 302
-# wide at (652, 140)) clicked five times, then one frame: the pressure
+# The altimeter's knob (design (40, 280) of the 307-pixel gauge, drawn at
+# its own size at (653, 150)) clicked five times, then one frame: the pressure
 # scale shows 29.97.
 # Each click is heard before the next is made.
 knob='click "Altimetro" at (40, 280)'
 for i in 1 2 3 4 5; do
-  xdotool mousemove $((X + 652 + 40 * 302 / 307)) $((Y + 140 + 280 * 302 / 307)) click 1
+  xdotool mousemove $((X + 653 + 40)) $((Y + 150 + 280)) click 1
   eventually 20 said_at_least "$knob" "$i" || break
 done
 [ "$(said "$knob")" -eq 5 ] || fail "the knob's clicks did not all reach the altimeter"
 render "$work/after_29.92.png" --var 76=29.92 --frames 2 --step $step
 render "$work/after_29.97.png" --var 76=29.97 --frames 2 --step $step
-crop "$work/after_29.97.png" "$work/altimeter_29.97.png" 302 306 652 140
-crop "$work/after_29.92.png" "$work/altimeter_29.92.png" 302 306 652 140
+crop "$work/after_29.97.png" "$work/altimeter_29.97.png" 307 311 653 150
+crop "$work/after_29.92.png" "$work/altimeter_29.92.png" 307 311 653 150
 [ "$(differ "$work/altimeter_29.92.png" "$work/altimeter_29.97.png")" -gt 20 ] || fail "29.92 and 29.97 look alike"
 xdotool key f
 wait_for 'stepped to frame 2' 20
-eventually 10 shows "$work/shot_knob.png" "$work/altimeter_shown.png" "$work/altimeter_29.97.png" 302 306 \
-  $((X + 652)) $((Y + 140)) 20 ||
+eventually 10 shows "$work/shot_knob.png" "$work/altimeter_shown.png" "$work/altimeter_29.97.png" 307 311 \
+  $((X + 653)) $((Y + 150)) 20 ||
   fail "after the knob's clicks the altimeter differs from one at 29.97 in $(differ "$work/altimeter_shown.png" "$work/altimeter_29.97.png") pixels"
 
-# The VSI (design (150, 100), drawn at (652, 462)) opens window 1007; a
+# The VSI (design (150, 100), drawn at (651, 465)) opens window 1007; a
 # second click, below the pop-up, closes it.
-xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 100)) click 1
+xdotool mousemove $((X + 651 + 150)) $((Y + 465 + 100)) click 1
 wait_for 'window 1007 .* open' 20
 timeout 10 xdotool search --name '^Vertical speed$' >/dev/null || fail "no window \"Vertical speed\" on the screen"
-xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
+xdotool mousemove $((X + 651 + 150)) $((Y + 465 + 200)) click 1
 wait_for 'window 1007 .* closed' 20
 # Opened again, and closed with its close box (Alt+F4 on it, the pointer
 # over a part of it no click answers): the host hears it, so that the next
 # click on the VSI opens it once more.
-xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
+xdotool mousemove $((X + 651 + 150)) $((Y + 465 + 200)) click 1
 eventually 20 said_at_least 'window 1007 .* open' 2 || fail "a click on the VSI did not open window 1007 a second time"
 read -r PX PY < <(sed -n 's/.*window 1007 .*at (\([0-9]*\), \([0-9]*\)) on the screen.*/\1 \2/p' "$work/view.out" | tail -1)
 xdotool mousemove $((PX + 300)) $((PY + 560)) click 1
 sleep 0.5
 xdotool key alt+F4
 wait_for 'window 1007 closed with its close box' 20
-xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
+xdotool mousemove $((X + 651 + 150)) $((Y + 465 + 200)) click 1
 eventually 20 said_at_least 'window 1007 .* open' 3 || true
 [ "$(said 'window 1007 .* open')" -eq 3 ] || fail "after its close box, a click on the VSI did not open window 1007 again"
-xdotool mousemove $((X + 652 + 150)) $((Y + 462 + 200)) click 1
+xdotool mousemove $((X + 651 + 150)) $((Y + 465 + 200)) click 1
 eventually 20 said_at_least 'window 1007 .* closed' 3 || fail "a click on the VSI did not close window 1007 again"
 
 # Three presses of Left bank the aircraft 9 degrees to the left; a frame
-# later the attitude indicator (at (336, 140), 302 wide) shows it.
-crop "$work/shot_knob.png" "$work/attitude_level.png" 302 311 $((X + 336)) $((Y + 140))
+# later the attitude indicator (at (337, 150), 300 wide) shows it.
+crop "$work/shot_knob.png" "$work/attitude_level.png" 300 309 $((X + 337)) $((Y + 150))
 xdotool key Left Left Left f
 wait_for 'stepped to frame 3' 20
 grep -q 'set 80 = 9[[:space:]]*$' "$work/view.out" || fail "three presses of Left did not bank the aircraft 9 degrees"
-eventually 10 shows "$work/shot_bank.png" "$work/attitude_banked.png" "$work/attitude_level.png" 302 311 \
-  $((X + 336)) $((Y + 140)) 500 more || fail "the attitude indicator did not bank"
+eventually 10 shows "$work/shot_bank.png" "$work/attitude_banked.png" "$work/attitude_level.png" 300 309 \
+  $((X + 337)) $((Y + 150)) 500 more || fail "the attitude indicator did not bank"
 
 # T switches the temperature readout to Celsius, a setting of the world
 # that the recording keeps.

@@ -198,6 +198,12 @@ void instrument_case(cairo_t* cr, double x, double y, double w, double h,
     screw(cr, screws[i].x, screws[i].y, kCaseScrewRadius, 35 + 25 * double(i));
 }
 
+void round_case(cairo_t* cr, Pt origin, int skip_screw) {
+  std::vector<Pt> screws = corner_screws(kRoundCaseSize, kRoundCaseSize, skip_screw);
+  for (Pt& s : screws) s = {s.x + origin.x, s.y + origin.y};
+  instrument_case(cr, origin.x, origin.y, kRoundCaseSize, kRoundCaseSize, screws);
+}
+
 std::vector<Pt> corner_screws(double w, double h, int skip) {
   const double d = kCaseScrewInset;
   const Pt corners[4] = {{d, d}, {w - d, d}, {d, h - d}, {w - d, h - d}};

@@ -116,6 +116,13 @@ void instrument_case(cairo_t* cr, double x, double y, double w, double h,
 std::vector<Pt> corner_screws(double w, double h, int skip = -1);
 inline constexpr double kCaseScrewInset = 15;
 inline constexpr double kCaseScrewRadius = 6;
+// The case of every round instrument of the panel's grid: a square of
+// kRoundCaseSize standing at `origin` of its picture (where its dial is best
+// centred), so that shown at scale 1 all of them are as wide and as tall as
+// one another; the panel file places them by their cases. `skip_screw` as
+// for corner_screws.
+inline constexpr double kRoundCaseSize = veldan::geometry::kRoundCaseSize;
+void round_case(cairo_t* cr, Pt origin, int skip_screw = -1);
 // A round instrument's bezel (kBezelWidth wide, or narrower where the case
 // leaves less room) around its dark face disc of radius face_r.
 inline constexpr double kBezelWidth = 12;

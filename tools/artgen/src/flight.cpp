@@ -54,14 +54,16 @@ void attitude_aircraft(cairo_t* cr, double cx, double cy, bool with_stand) {
   }
 }
 
-// The case is centred on the dial: it ends as far right of the dial as the
-// picture's left edge lies left of it, and pure black fills the rest of the
-// picture (the sprites' windows end well inside it).
-constexpr double kAttitudeCaseWidth = 2 * kAttitudeCentre.x;
+// The case fills the picture's width, as every round instrument's case on
+// the panel's grid is as wide as the others; the sprites fix the dial's
+// centre left of the case's middle, and the caging knob with its legend
+// stands in the wider corner at the lower right.
+constexpr double kAttitudeCaseWidth = kRoundCaseSize;
+constexpr Pt kCageKnob{268, 268};
 
 void attitude_case(cairo_t* cr) {
   const auto [cx, cy] = kAttitudeCentre;
-  instrument_case(cr, 0, 0, kAttitudeCaseWidth, 309, corner_screws(kAttitudeCaseWidth, 309));
+  round_case(cr, {0, 0}, 3);
   // The bezel is narrower here: the sprites' centre stands 134 rows down,
   // so the family's bezel would touch the case's top edge.
   round_instrument(cr, kAttitudeCentre, kAttitudeDialRadius, {20, 21, 24}, 9);
@@ -76,8 +78,8 @@ void attitude_case(cairo_t* cr) {
   cairo_restore(cr);
   attitude_aircraft(cr, cx, cy, true);
   attitude_index_triangle(cr, cx, cy - kAttitudeDialRadius + 12);
-  knob(cr, cx, 287, 17, "", kWhite);
-  legend(cr, "PULL TO CAGE", 204, 287, kCapLegend, kWhite);
+  knob(cr, kCageKnob.x, kCageKnob.y, 18, "", kWhite);
+  legend(cr, "PULL TO CAGE", 210, 286, kCapLegend, kWhite);
 }
 
 // Shown enlarged by 1 / 0.55 and moved 2 pixels per unit of pitch, so a
@@ -161,7 +163,7 @@ constexpr double kWindowX0 = 1, kWindowY0 = 9, kWindowX1 = 35, kWindowY1 = 44;
 
 void altimeter_face(cairo_t* cr) {
   const Pt c = kAltimeter.position;
-  instrument_case(cr, 0, 0, 307, 311, corner_screws(307, 311, 2));
+  round_case(cr, {0, 0}, 2);
   round_instrument(cr, c, kAltimeterFace);
   // The marks beside the pressure window start clear of its frame.
   for (int k = 0; k < 50; ++k) {
@@ -194,8 +196,9 @@ void altimeter_face(cairo_t* cr) {
   fill_polygon(cr, {{219, 151}, {229.5, 156}, {219, 161}}, kWhite);
   legend(cr, "IN. HG", 210, 175, kCapLegend, kLightGrey);
 
-  knob(cr, 38, 273, 31, "", kWhite);
-  line(cr, {38, 250}, {38, 262}, 2, kWhite);
+  // Inside the case, over the knob's mouse box.
+  knob(cr, 38, 273, 26, "", kWhite);
+  line(cr, {38, 253}, {38, 264}, 2, kWhite);
 }
 
 // The scale is shown shrunk by its texture scale (1.1) about the dial's
@@ -280,7 +283,7 @@ const Calibration kVsi = calibration(vsi::kPointerPosition, vsi::kPointerTable);
 
 void vsi_face(cairo_t* cr) {
   const Pt c = kVsi.position;
-  instrument_case(cr, 0, 0, 302, 302, corner_screws(302, 302));
+  round_case(cr, {2, 1});
   round_instrument(cr, c, 128);
   for (int v = -2000; v <= 2000; v += 100) {
     const bool major = v % 500 == 0;
@@ -352,7 +355,7 @@ constexpr double kFlagX0 = 3, kFlagY0 = 3, kFlagX1 = 24, kFlagY1 = 22;
 
 void turn_face(cairo_t* cr) {
   const auto [cx, cy] = kTurn.position;
-  instrument_case(cr, 0, 0, 302, 302, corner_screws(302, 302));
+  round_case(cr, {1, 0});
   round_instrument(cr, kTurn.position, kTurnFace);
 
   for (bool left : {false, true}) wing_mark(cr, 0, left, kMarkOuter, kStrokeIndex, kWhite);

@@ -22,7 +22,7 @@ constexpr double kInnerFaceRadius = nav::kInnerFaceRadius;
 constexpr Rgb kNavFace{26, 27, 30};
 
 void nav_case(cairo_t* cr) {
-  instrument_case(cr, 0, 0, 302, 302, corner_screws(302, 302, 2));
+  round_case(cr, {0, 0}, 2);
   round_instrument(cr, kNavCentre, kInnerFaceRadius, kNavFace);
 }
 
