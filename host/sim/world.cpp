@@ -40,6 +40,12 @@ void World::set_failure(uint32_t key, bool active) {
   update_power();
 }
 
+void World::set_failures(const std::set<uint32_t>& keys) {
+  failures_ = keys;
+  update_receivers();
+  update_power();
+}
+
 void World::write(uint32_t token, double value) {
   vars_.set(token, value);
   written_.insert(token);

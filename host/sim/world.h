@@ -59,11 +59,15 @@ class World {
   // those they know (sim/failures.h): a failed receiver receives nothing,
   // a failed bus powers nothing, the turn coordinator's flag (token 279)
   // shows while its gyro has failed or has no power.
-  std::set<uint32_t>& failures() { return failures_; }
+  // They change only through the calls below, so that the models always
+  // know of the change.
   const std::set<uint32_t>& failures() const { return failures_; }
   // Makes a failure active or not, and the world's models act on it at
   // once, before any time passes (a scenario's fail and repair steps).
   void set_failure(uint32_t key, bool active);
+  // Makes exactly these failures active (none: every failure repaired), the
+  // models acting on it at once as for set_failure.
+  void set_failures(const std::set<uint32_t>& keys);
 
   // Simulated time since the world began, in whole microseconds (so that
   // repeats and steps fall due exactly), and in seconds.

@@ -182,9 +182,9 @@ TEST_F(AltimeterTest, FailureKeys7And3FreezeRingAndPointers) {
   ASSERT_TRUE(host.gauges().install(altimeter));
   for (uint32_t key : {7u, 3u, 8u}) {
     SCOPED_TRACE(key);
-    host.world().failures().clear();
+    host.world().set_failures({});
     show(12345.7, 29.92);
-    host.world().failures().insert(key);
+    host.world().set_failure(key, true);
     show(500, 30.0);
     const bool frozen = key != 8;
     EXPECT_EQ(hundreds->host_value, frozen ? 345 : 500);
@@ -195,7 +195,7 @@ TEST_F(AltimeterTest, FailureKeys7And3FreezeRingAndPointers) {
       EXPECT_FALSE(e->host_state & HOST_ELEMENT_HIDDEN);
     }
   }
-  host.world().failures().clear();
+  host.world().set_failures({});
   show(500, 30.0);
   EXPECT_EQ(hundreds->host_value, 500);
   EXPECT_EQ(scale->host_rotation, 189.99999999999986);

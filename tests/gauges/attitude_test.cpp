@@ -119,7 +119,7 @@ TEST_F(AttitudeTest, CardAndRingTurnTogether) {
 
 TEST_F(AttitudeTest, FailureKey8ChangesNothing) {
   ASSERT_TRUE(host.gauges().install(attitude));
-  host.world().failures().insert(8);
+  host.world().set_failure(8, true);
   host.world().write(78, 20);
   host.clock().tick();
   EXPECT_EQ(card->host_y, 20);

@@ -102,9 +102,9 @@ TEST_F(CompassTest, CallbacksReadTheCardsHeadingAndAFixedY) {
 TEST_F(CompassTest, Key12FreezesTheCard) {
   ASSERT_TRUE(host.gauges().install(compass));
   for (uint32_t key : {12u, 19u}) {
-    host.world().failures().clear();
+    host.world().set_failures({});
     show(90);
-    host.world().failures().insert(key);
+    host.world().set_failure(key, true);
     show(270);
     EXPECT_EQ(card->host_x, key == 12 ? 270 : 90) << key;
   }

@@ -145,17 +145,17 @@ TEST_F(FuelTest, FailureKeys20ZeroAnd10Freeze) {
   ASSERT_TRUE(host.gauges().install(fuel));
   settle(50.0);
   const double at_fifty = needle->host_angle;
-  world.failures().insert(10);
+  world.set_failure(10, true);
   settle(25.0);
   EXPECT_EQ(needle->host_value, 50.0);
   EXPECT_EQ(needle->host_angle, at_fifty);
-  world.failures() = {20};
+  world.set_failures({20});
   settle(25.0);
   EXPECT_EQ(needle->host_value, 0.0);
   EXPECT_EQ(needle->host_angle, needle->table[0].host_angle);
   EXPECT_FALSE(needle->header.host_state & HOST_ELEMENT_HIDDEN);
   EXPECT_FALSE(face->header.host_state & HOST_ELEMENT_HIDDEN);
-  world.failures().clear();
+  world.set_failures({});
   settle(25.0);
   EXPECT_EQ(needle->host_angle, needle->table[1].host_angle);
 }

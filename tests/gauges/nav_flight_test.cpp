@@ -135,7 +135,7 @@ TEST_F(NavFlightTest, AFailedReceiverShowsItsFlag) {
                         {21, true, false, true},  {20, true, true, true},   {7, false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    world.failures() = {c.key};
+    world.set_failures({c.key});
     show_at({a.latitude, a.longitude, a.altitude, heading});
     EXPECT_EQ(vor1_to_from->host_index, c.nav1 ? kFlag : kTo);
     EXPECT_EQ(vor1_gs->host_index, c.nav1 ? kGsFlag : kGsPlate);
@@ -147,7 +147,7 @@ TEST_F(NavFlightTest, AFailedReceiverShowsItsFlag) {
     EXPECT_EQ(world.vars().get(token::adf_relative_bearing), c.adf ? 90.0 : 45.0);
     EXPECT_NEAR(adf_pointer->host_value, c.adf ? 0.0 : pointer, 1e-9);
   }
-  world.failures().clear();
+  world.set_failures({});
   show_at({a.latitude, a.longitude, a.altitude, heading});
   EXPECT_EQ(vor1_to_from->host_index, kTo);
   EXPECT_EQ(vor2_to_from->host_index, kFrom);

@@ -362,22 +362,23 @@ TEST_F(NavTest, WindowStatesAndStripedFlags) {
 // are drawn as ever; another key changes nothing.
 TEST_F(NavTest, FailuresZeroWindowsBarsAndPointer) {
   for (GAUGEHDR* g : {vor1, vor2, adf}) ASSERT_TRUE(host.gauges().install(g));
-  host.world().write(token::nav1_course_deviation, 0.5);
-  host.world().write(token::nav1_glide_slope_deviation, -0.5);
-  host.world().write(43, 2);
-  host.world().write(44, 1);
-  host.world().write(50, 64);
-  host.world().write(52, 2);
-  host.world().write(39, 45);
-  host.world().write(854, 30);
-  host.world().write(54, 40);
-  host.world().write(22, token::nav2_course_deviation);
   struct Case { uint32_t key; bool vor1_zero, vor2_zero, adf_zero; };
   const Case cases[] = {{20, true, true, true}, {21, true, false, true}, {14, true, false, false},
                         {15, false, true, false}, {5, false, false, true}, {7, false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    host.world().failures() = {c.key};
+    host.world().set_failures({c.key});
+    // The instruments' own tokens, written over what the receivers made of the failure.
+    host.world().write(token::nav1_course_deviation, 0.5);
+    host.world().write(token::nav1_glide_slope_deviation, -0.5);
+    host.world().write(43, 2);
+    host.world().write(44, 1);
+    host.world().write(50, 64);
+    host.world().write(52, 2);
+    host.world().write(39, 45);
+    host.world().write(854, 30);
+    host.world().write(54, 40);
+    host.world().write(22, token::nav2_course_deviation);
     host.clock().tick();
     EXPECT_EQ(vor1_course->host_value, c.vor1_zero ? 0.0 : 0.5);
     EXPECT_EQ(vor1_glide_slope->host_value, c.vor1_zero ? 0.0 : -0.5);

@@ -245,7 +245,7 @@ TEST_F(TemperatureTest, FailureKey20HidesTextAndSign) {
   const auto drawn = [&](ELEMENT_STRING* e) { return !probe::element_pixels(renderer, temperature, &e->header, 1.0).box().empty(); };
   show(0.0625, 1);
   EXPECT_TRUE(drawn(text));
-  world.failures().insert(20);
+  world.set_failure(20, true);
   show(0.0625, 1);
   EXPECT_TRUE(text->header.host_state & HOST_ELEMENT_HIDDEN);
   EXPECT_TRUE(unit->header.host_state & HOST_ELEMENT_HIDDEN);

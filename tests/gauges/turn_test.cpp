@@ -163,9 +163,9 @@ TEST_F(TurnTest, Key18FreezesAndKey20ZeroesTheSymbol) {
   struct Case { uint32_t key; double shown; };
   for (const Case& c : {Case{18, 546}, Case{20, 0}, Case{19, -300}}) {
     SCOPED_TRACE(c.key);
-    host.world().failures().clear();
+    host.world().set_failures({});
     show(546, 16, 1);
-    host.world().failures().insert(c.key);
+    host.world().set_failure(c.key, true);
     show(-300, -32, 0);
     EXPECT_EQ(symbol->host_value, c.shown);
     EXPECT_EQ(ball->host_x, -32);
@@ -185,11 +185,11 @@ TEST_F(TurnTest, TheFlagShowsWithoutPowerOrGyro) {
   struct Case { uint32_t key; int32_t flag; };
   for (const Case& c : {Case{20, 1}, Case{18, 1}, Case{19, 0}, Case{5, 0}}) {
     SCOPED_TRACE(c.key);
-    host.world().failures() = {c.key};
+    host.world().set_failures({c.key});
     host.clock().tick(panel::Clock::kFrameSeconds);
     EXPECT_EQ(host.world().vars().get(token::turn_coordinator_flag), c.flag);
     EXPECT_EQ(flag->host_index, c.flag);
-    host.world().failures().clear();
+    host.world().set_failures({});
     host.clock().tick(panel::Clock::kFrameSeconds);
     EXPECT_EQ(flag->host_index, 0);
   }

@@ -110,14 +110,14 @@ TEST_F(VsiTest, Key19FreezesAndKey3ZeroesThePointer) {
   struct Case { uint32_t key; double shown; };
   for (const Case& c : {Case{19, 769}, Case{3, 0}, Case{12, -769}}) {
     SCOPED_TRACE(c.key);
-    host.world().failures().clear();
+    host.world().set_failures({});
     show(1000);
-    host.world().failures().insert(c.key);
+    host.world().set_failure(c.key, true);
     show(-1000);
     EXPECT_EQ(pointer->host_value, c.shown);
     EXPECT_FALSE(pointer->header.host_state & HOST_ELEMENT_HIDDEN);
   }
-  host.world().failures().clear();
+  host.world().set_failures({});
   show(500 / 0.769);
   EXPECT_NEAR(pointer->host_value, 500, 1e-9);
 }

@@ -262,11 +262,11 @@ TEST_F(ModuleTest, FrozenElementKeepsItsPicture) {
   host.world().write(74, 1200);
   host.clock().tick();
   const Canvas before = renderer.render(altimeter, 1.0);
-  host.world().failures().insert(7);
+  host.world().set_failure(7, true);
   host.world().write(74, 5500);
   host.clock().tick();
   EXPECT_EQ(renderer.render(altimeter, 1.0).pixels(), before.pixels());
-  host.world().failures().clear();
+  host.world().set_failures({});
   host.clock().tick();
   EXPECT_NE(renderer.render(altimeter, 1.0).pixels(), before.pixels());
 }
