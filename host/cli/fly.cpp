@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 #include "panel/panel_drawing.h"
+#include "scenario/installer.h"
 #include "scenario/player.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_panel.h"
@@ -36,13 +37,15 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
     std::fprintf(stderr, "panelhost fly: %s: %s\n", options.module.c_str(), error.c_str());
     return host.module().load_problem() == LoadProblem::Unreadable ? 2 : 1;
   }
-  // The gauges the scenario installs (a name the module lacks is the player's to tell).
-  std::vector<GAUGEHDR*> installed = flight.gauges.empty() ? all_gauges(host) : std::vector<GAUGEHDR*>{};
-  for (const std::string& name : flight.gauges) {
-    if (GAUGEHDR* g = host.module().find_gauge(name)) installed.push_back(g);
+  // The gauges the scenario installs, checked before any of them starts (a
+  // name the module lacks is the player's to tell).
+  std::vector<scenario::GaugeToInstall> chosen;
+  if (scenario::flight_gauges(host, flight, nullptr, &chosen, &error)) {
+    std::vector<GAUGEHDR*> installed;
+    for (const scenario::GaugeToInstall& g : chosen) installed.push_back(g.gauge);
+    int refused = 0;
+    if (!contract_checks_allow("fly", host, installed, &refused)) return refused;
   }
-  int refused = 0;
-  if (!contract_checks_allow("fly", host, installed, &refused)) return refused;
   PanelFile panel;
   const std::string panel_file = scenario::panel_file_for(options.scenario, flight);
   if (!panel_file.empty()) {

@@ -151,7 +151,9 @@ GAUGEHDR* Session::gauge(const std::string& name) {
 }
 
 void Session::apply(const WorldOptions& options) {
-  if (host.module().find_gauge("FlightMap")) sim::load_sample_flight(world.gps());
+  // The GPS flies the sample flight; its records are offered by name to any
+  // module that looks them up.
+  sim::load_sample_flight(world.gps());
   // The failures act at once (a failed receiver shows its flag in the first
   // frame); a --var given beside them still has the last word.
   for (uint32_t key : options.failures) world.set_failure(key, true);

@@ -91,20 +91,25 @@ std::string panel_module_path(const PanelFile& file, const std::string& panel_pa
   return {};
 }
 
-double install_scale(const PanelFile& file, const GAUGEHDR* gauge) {
-  auto first_in = [&](const PanelWindow& w) {
+const PanelGauge* first_placement(const PanelFile& file, const GAUGEHDR* gauge) {
+  auto first_in = [&](const PanelWindow& w) -> const PanelGauge* {
     for (const PanelGauge& g : w.gauges) {
-      if (g.gauge == gauge && g.design_width > 0) return double(g.width) / g.design_width;
+      if (g.gauge == gauge && g.design_width > 0) return &g;
     }
-    return 0.0;
+    return nullptr;
   };
   if (const PanelWindow* main = file.main_window()) {
-    if (const double s = first_in(*main)) return s;
+    if (const PanelGauge* g = first_in(*main)) return g;
   }
   for (const PanelWindow& w : file.windows) {
-    if (const double s = first_in(w)) return s;
+    if (const PanelGauge* g = first_in(w)) return g;
   }
-  return 0.0;
+  return nullptr;
+}
+
+double install_scale(const PanelFile& file, const GAUGEHDR* gauge) {
+  const PanelGauge* g = first_placement(file, gauge);
+  return g ? double(g->width) / g->design_width : 0.0;
 }
 
 bool install_panel(PanelHost& host, const PanelFile& file, std::string* error) {

@@ -26,9 +26,12 @@ bool resolve_with_host(PanelFile* file, PanelHost& host, Renderer& renderer, con
 // Empty when the file names no gauge.
 std::string panel_module_path(const PanelFile& file, const std::string& panel_path, const std::string& fallback_dir);
 
+// A gauge's first line on a panel: the main window's first, else the first
+// window's that shows it; null where the panel does not show it.
+const PanelGauge* first_placement(const PanelFile& file, const GAUGEHDR* gauge);
 // The scale a gauge is installed at for a panel: its first placement's
-// displayed pixels per design pixel across (the main window's first), or 0
-// where the panel does not show it.
+// displayed pixels per design pixel across, or 0 where the panel does not
+// show it.
 double install_scale(const PanelFile& file, const GAUGEHDR* gauge);
 
 // Installs every gauge the panel shows, once each, at its install scale; a

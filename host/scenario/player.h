@@ -1,14 +1,17 @@
-// Flies a scenario through the panel host: the gauges installed, one frame
-// every 1/18 s of flight time, each step at its frame, the recorded tokens
-// written to the CSV and drawn in the plots when the flight ends.
+// fly's flight of a scenario through the panel host: the gauges installed,
+// the stepper ticked to the scenario's end (one frame every 1/18 s of
+// flight time, each step at its frame), the recorded tokens written to the
+// CSV and drawn in the plots when the flight ends.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/panel_host.h"
 #include "panel/panel_file.h"
 #include "scenario/scenario.h"
+#include "scenario/stepper.h"
 
 namespace panel::scenario {
 
@@ -16,32 +19,15 @@ namespace panel::scenario {
 // and the flight model's quantities.
 Names host_names();
 
-// One expect step as it was flown: its line, the condition in words, the
-// flight time it was decided at, and whether it held (else why not).
-struct ExpectationResult {
-  int line = 0;
-  std::string condition;
-  double seconds = 0;
-  bool held = false;
-  std::string message;
-};
-
-struct FlightResult {
-  bool passed = false;   // every expectation held
-  bool expectation_failed = false;  // else a step could not be played
-  int failed_line = 0;   // the step that did not hold (0: none)
-  std::string message;   // why not, or what went wrong
-  std::vector<ExpectationResult> expectations;  // in the order flown
-  std::vector<std::string> files;               // every file written, in order
-};
-
 // Plays the scenario on a host with its module loaded, writing every file
 // the scenario names into out_dir; progress lines (pictures written, files
 // made, expectations met) go to log. The panel file, resolved against the
 // module, places the gauges in the pictures of the whole panel (its main
 // window, cut to the gauges installed when the scenario names only some);
-// with none, such a picture is a fault of its step.
+// with none, such a picture is a fault of its step. The gauges are
+// installed by scenario/installer.h and the steps played by the stepper
+// (scenario/stepper.h), whose after_step hears each step at its end.
 FlightResult fly(PanelHost& host, const Scenario& scenario, const std::string& out_dir, std::FILE* log,
-                 const PanelFile* panel = nullptr);
+                 const PanelFile* panel = nullptr, std::function<void(const Step&)> after_step = {});
 
 }  // namespace panel::scenario

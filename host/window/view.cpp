@@ -20,7 +20,8 @@
 #include "scenario/scenario.h"
 #include "sim/tokens.h"
 #include "window/help_texts.h"
-#include "window/recording.h"
+#include "window/live_flight.h"
+#include "scenario/recording.h"
 
 namespace panel::window {
 
@@ -59,22 +60,6 @@ bool installed(const PanelHost& host, const GAUGEHDR* gauge) {
   return gauge && std::find(list.begin(), list.end(), gauge) != list.end();
 }
 
-// The gauge in the order fly installs gauges: the module's table order, each
-// at its size on the panel, else its design width.
-bool install_like_fly(PanelHost& host, Renderer& renderer, const PanelFile& panel, std::string* error) {
-  if (host.module().find_gauge("FlightMap")) sim::load_sample_flight(host.world().gps());
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    GAUGEHDR* g = host.module().gauge(i);
-    if (!g) continue;
-    const double on_panel = install_scale(panel, g);
-    if (!host.gauges().install(g, static_cast<float>(on_panel > 0 ? on_panel : renderer.default_scale(g)))) {
-      *error = "cannot install " + gauge_name(g);
-      return false;
-    }
-  }
-  return true;
-}
-
 class LiveView;
 
 // One Win32 window showing one window of the panel file.
@@ -93,8 +78,11 @@ struct Surface {
 
 class LiveView {
  public:
-  LiveView(PanelHost& host, Renderer& renderer, const PanelFile& panel, const ViewOptions& options)
-      : host_(host), renderer_(renderer), panel_(panel), options_(options), mouse_(host) {}
+  LiveView(PanelHost& host, Renderer& renderer, const PanelFile& panel, const ViewOptions& options,
+           scenario::Scenario scenario)
+      : host_(host), renderer_(renderer), panel_(panel), options_(options), mouse_(host),
+        live_(host, renderer, mouse_, panel, std::move(scenario),
+              {.scenario_path = options.scenario, .quit_after = options.quit_after}) {}
 
   int run();
   LRESULT handle(Surface& surface, UINT message, WPARAM wparam, LPARAM lparam);
@@ -105,7 +93,6 @@ class LiveView {
   void sync_popups();
   void frame();
   void present(double budget_seconds);
-  void after_module_calls();
   void draw_changed(double budget_seconds);
   void compose(Surface& surface, const std::vector<std::array<int, 4>>& boxes);
   void draw_status(Surface& surface);
@@ -118,9 +105,7 @@ class LiveView {
   void set_token(uint32_t token, double value);
   void set_quantity(const char* name, double value);
   void reset_flight();
-  bool play_scenario_steps();
-  void check_expectations();
-  void status(const std::string& text) { message_ = text; }
+  void status(const std::string& text) { live_.set_message(text); }
   void write_recording();
 
   PanelHost& host_;
@@ -128,27 +113,23 @@ class LiveView {
   const PanelFile& panel_;
   const ViewOptions& options_;
   Mouse mouse_;
+  LiveFlight live_;  // the flight: the scenario's steps and the frames, the module's faults
   Surface main_;
   std::map<uint32_t, std::unique_ptr<Surface>> popups_;  // by ident
   bool running_ = true;
   bool paused_ = false;
   bool step_once_ = false;
-  int frame_ = 0;
-  int status_ = 0;
 
   // The start, for the reset key.
   sim::FlightState start_state_;
   sim::FlightControls start_controls_;
 
-  // The press under way: by the person (recorded) or by the scenario.
+  // The person's press under way (recorded).
   bool pressed_ = false;
-  bool scenario_press_ = false;
-  int scenario_release_frame_ = 0;
 
   // What lies under the pointer.
   std::string pointer_text_;
   int32_t pointer_cursor_ = CURSOR_NONE;
-  std::string message_;
 
   // Frame rate and cost.
   double fps_ = 0.0, frame_ms_ = 0.0, world_ms_ = 0.0, draw_ms_ = 0.0;
@@ -157,18 +138,7 @@ class LiveView {
   double pictures_per_second_ = 0.0;
   double counted_since_ = 0.0;
 
-  size_t faults_seen_ = 0, violations_seen_ = 0, crashes_seen_ = 0;
-
-  // The scenario played live.
-  std::optional<scenario::Scenario> scenario_;
-  size_t next_step_ = 0;
-  struct Watch {
-    const scenario::Step* step;
-    int until;
-  };
-  std::vector<Watch> watches_;
-
-  Recording recording_;
+  scenario::Recording recording_;
 };
 
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -295,7 +265,7 @@ void LiveView::draw_changed(double budget_seconds) {
     const PanelGauge& g = d.surface->window->gauges[d.index];
     d.surface->pictures[d.index] = draw_placement(renderer_, g);
     d.surface->signatures[d.index] = d.signature;
-    d.surface->drawn_frames[d.index] = frame_;
+    d.surface->drawn_frames[d.index] = live_.frames();
     boxes[d.surface].push_back({g.x, g.y, g.width, g.height});
   }
   waiting_ = dirty.size() - [&] {
@@ -349,6 +319,7 @@ void LiveView::draw_status(Surface& s) {
   SetBkMode(dc, TRANSPARENT);
   char line[512];
   const sim::FlightControls& c = host_.world().flight().controls;
+  const std::string& message_ = live_.message();
   std::snprintf(line, sizeof line,
                 "%s  %.2f s  |  %.1f frames/s, %.1f pictures/s  |  frame %.1f ms (world and gauges %.1f, drawing %.1f, %u "
                 "waiting)  |  throttle "
@@ -373,55 +344,15 @@ void LiveView::show(Surface& s) {
   ReleaseDC(s.hwnd, dc);
 }
 
-// What the module did during the calls just made: faults told on the
-// console and in the status line, and the gauge that faulted frozen.
-void LiveView::after_module_calls() {
-  const ModuleLog& log = host_.log();
-  std::vector<std::string> lines;
-  for (const std::string& line : log.module_faults().since(faults_seen_)) lines.push_back(line);
-  for (const std::string& line : log.element_violations().since(violations_seen_)) lines.push_back(line);
-  faults_seen_ = log.module_faults().given();
-  violations_seen_ = log.element_violations().given();
-  const bool crashed = log.crashes() > crashes_seen_;
-  crashes_seen_ = log.crashes();
-  if (lines.empty() && !crashed) return;
-  status_ = 1;
-  for (const std::string& line : lines) std::fprintf(stderr, "view: fault at %.2f s: %s\n", host_.world().now(), line.c_str());
-  std::fflush(stderr);
-  if (!lines.empty()) status("FAULT: " + lines.back());
-  // The gauges the lines name stop: they keep the picture they last showed.
-  std::vector<GAUGEHDR*> frozen;
-  for (GAUGEHDR* g : host_.gauges().installed()) {
-    const std::string name = gauge_name(g);
-    for (const std::string& line : lines) {
-      if (line.find(name) != std::string::npos) {
-        frozen.push_back(g);
-        break;
-      }
-    }
-  }
-  for (GAUGEHDR* g : frozen) {
-    std::fprintf(stderr, "view: %s is frozen\n", gauge_name(g).c_str());
-    host_.gauges().remove(g);
-  }
-  faults_seen_ = log.module_faults().given();
-  violations_seen_ = log.element_violations().given();
-  crashes_seen_ = log.crashes();
-}
-
-// One frame: the scenario's steps that are due, the clock's tick, the
-// expectations watched, the pop-ups opened and closed.
+// One frame: the live flight's (the scenario's steps that are due, the
+// clock's tick, the module's faults), then the pop-ups opened and closed.
 void LiveView::frame() {
   const double t0 = now_seconds();
-  if (scenario_ && !play_scenario_steps()) running_ = false;
-  host_.clock().tick(Clock::kFrameSeconds);
-  ++frame_;
+  live_.frame();
+  if (!live_.running()) running_ = false;
   ++frames_counted_;
-  check_expectations();
-  after_module_calls();
   sync_popups();
   world_ms_ = (now_seconds() - t0) * 1000;
-  if (options_.quit_after > 0 && frame_ >= scenario::frames_for(options_.quit_after)) running_ = false;
 }
 
 // Draws what changed within what is left of a frame's time, and shows it.
@@ -442,90 +373,12 @@ void LiveView::present(double budget_seconds) {
   }
 }
 
-// The scenario's steps due at this frame, as fly plays them: a click holds
-// the steps after it until it is released.
-bool LiveView::play_scenario_steps() {
-  if (scenario_press_) {
-    if (frame_ < scenario_release_frame_) return true;
-    mouse_.release();
-    scenario_press_ = false;
-  }
-  while (next_step_ < scenario_->steps.size() && scenario_->steps[next_step_].frame <= frame_) {
-    const scenario::Step& step = scenario_->steps[next_step_++];
-    switch (step.action) {
-      case scenario::Action::Set:
-        if (step.name.empty()) {
-          host_.world().write(step.token, step.value);
-          host_.world().publish();
-        } else {
-          host_.world().set_quantity(step.name, step.value);
-        }
-        break;
-      case scenario::Action::Fail:
-      case scenario::Action::Repair:
-        host_.world().set_failure(step.token, step.action == scenario::Action::Fail);
-        break;
-      case scenario::Action::Click: {
-        GAUGEHDR* g = host_.module().find_gauge(step.gauge);
-        if (!installed(host_, g)) {
-          std::fprintf(stderr, "view: %s:%d: no gauge \"%s\" is installed\n", options_.scenario.c_str(), step.line,
-                       step.gauge.c_str());
-          status_ = 2;
-          return false;
-        }
-        mouse_.press(g, static_cast<int>(std::floor(step.x * g->display_scale_x)),
-                     static_cast<int>(std::floor(step.y * g->display_scale_y)));
-        after_module_calls();
-        scenario_press_ = true;
-        scenario_release_frame_ = frame_ + scenario::frames_for(step.hold);
-        if (scenario_release_frame_ > frame_) return true;
-        mouse_.release();
-        scenario_press_ = false;
-        break;
-      }
-      case scenario::Action::Expect:
-        watches_.push_back({&step, frame_ + step.frames});
-        break;
-      case scenario::Action::Png: {
-        // The scenario's picture of the panel, into the current folder.
-        const Canvas picture = draw_window(renderer_, host_, *main_.window);
-        if (step.gauge.empty() && picture.write_png(step.file)) std::printf("view: %s\n", step.file.c_str());
-        break;
-      }
-      case scenario::Action::Advance:
-        break;
-    }
-  }
-  check_expectations();
-  return true;
-}
-
-void LiveView::check_expectations() {
-  for (auto it = watches_.begin(); it != watches_.end();) {
-    const scenario::Step& step = *it->step;
-    const double v = host_.world().vars().get(step.token);
-    const bool held = v >= step.min && v <= step.max;
-    if (!held || frame_ >= it->until) {
-      std::printf("view: %s:%d: token %u %s at %.2f s (%.17g)\n", options_.scenario.c_str(), step.line, step.token,
-                  held ? "held" : "did NOT hold", host_.world().now(), v);
-      std::fflush(stdout);
-      if (!held) {
-        status_ = std::max(status_, 1);
-        status("expectation of line " + std::to_string(step.line) + " did not hold");
-      }
-      it = watches_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void LiveView::press(Surface& s, int x, int y) {
-  if (scenario_press_) return;
+  if (live_.holding()) return;
   const std::optional<PanelSpot> spot = gauge_at(host_, *s.window, x, y);
   if (!spot) return;
   const MouseHit hit = mouse_.press(spot->gauge, spot->x, spot->y);
-  after_module_calls();
+  live_.after_module_calls();
   if (!hit.child) {
     mouse_.release();
     return;
@@ -533,7 +386,7 @@ void LiveView::press(Surface& s, int x, int y) {
   pressed_ = true;
   SetCapture(s.hwnd);
   const std::string name = spot->gauge->name;
-  recording_.press(frame_, name, spot->design_x, spot->design_y);
+  recording_.press(live_.frames(), name, spot->design_x, spot->design_y);
   std::printf("view: %.2f s: click \"%s\" at (%d, %d)\n", host_.world().now(), name.c_str(), spot->design_x,
               spot->design_y);
   std::fflush(stdout);
@@ -544,7 +397,7 @@ void LiveView::release() {
   if (!pressed_) return;
   pressed_ = false;
   mouse_.release();
-  recording_.release(frame_);
+  recording_.release(live_.frames());
   ReleaseCapture();
 }
 
@@ -563,13 +416,13 @@ void LiveView::hover(Surface& s, int x, int y) {
     pointer_text_ += std::string("  |  cursor: ") + (cursor ? cursor : "");
   }
   const std::string tip = mouse_.hover(spot->gauge, spot->x, spot->y);
-  after_module_calls();
+  live_.after_module_calls();
   if (!tip.empty()) pointer_text_ += "  |  " + tip;
 }
 
 void LiveView::set_token(uint32_t token, double value) {
   host_.world().write(token, value);
-  recording_.set(frame_, token, "", value);
+  recording_.set(live_.frames(), token, "", value);
   std::printf("view: %.2f s: set %u = %.17g\n", host_.world().now(), token, value);
   std::fflush(stdout);
 }
@@ -578,7 +431,7 @@ void LiveView::set_quantity(const char* name, double value) {
   const sim::Quantity* q = sim::find_quantity(name);
   if (q) value = std::clamp(value, q->min, q->max);
   if (!host_.world().set_quantity(name, value)) return;
-  recording_.set(frame_, 0, name, value);
+  recording_.set(live_.frames(), 0, name, value);
   std::printf("view: %.2f s: set %s = %.17g\n", host_.world().now(), name, value);
   std::fflush(stdout);
 }
@@ -596,7 +449,7 @@ void LiveView::reset_flight() {
 }
 
 void LiveView::key(WPARAM key) {
-  const bool flying = !pressed_ && !scenario_press_;  // keys wait while a click is held: fly plays steps one at a time
+  const bool flying = !pressed_ && !live_.holding();  // keys wait while a click is held: fly plays steps one at a time
   const sim::FlightControls& c = host_.world().flight().controls;
   const double bank = host_.world().vars().get(token::bank);
   switch (key) {
@@ -681,35 +534,22 @@ LRESULT LiveView::handle(Surface& s, UINT message, WPARAM wparam, LPARAM lparam)
 }
 
 void LiveView::write_recording() {
-  std::vector<Recording::Final> finals;
+  std::vector<scenario::Recording::Final> finals;
   for (const sim::Token& t : sim::tokens()) {
     const double v = host_.world().vars().get(t.id);
     if (std::isfinite(v)) finals.push_back({t.id, v});
   }
-  if (!recording_.write(options_.record, options_.panel_path, frame_, finals)) {
+  if (!recording_.write(options_.record, options_.panel_path, live_.frames(), finals)) {
     std::fprintf(stderr, "view: cannot write %s\n", options_.record.c_str());
-    status_ = std::max(status_, 1);
+    live_.raise_status(1);
     return;
   }
   std::printf("view: %s: %u steps over %.2f s; replay it with panelhost fly\n", options_.record.c_str(),
-              static_cast<unsigned>(recording_.size()), scenario::seconds_for(frame_));
+              static_cast<unsigned>(recording_.size()), scenario::seconds_for(live_.frames()));
 }
 
 int LiveView::run() {
-  if (!options_.scenario.empty()) {
-    scenario::Scenario s;
-    std::string error;
-    if (!scenario::read_file(options_.scenario, scenario::host_names(), &s, &error)) {
-      std::fprintf(stderr, "panelhost view: %s\n", error.c_str());
-      return 2;
-    }
-    scenario_ = std::move(s);
-  }
-  std::string error;
-  if (!install_like_fly(host_, renderer_, panel_, &error)) {
-    std::fprintf(stderr, "panelhost view: %s\n", error.c_str());
-    return 1;
-  }
+  if (!live_.install()) return live_.status();
   // The altimeter set to the day's standard pressure, as a pilot would find it.
   if (host_.world().vars().get(token::altimeter_setting) == 0.0) set_token(token::altimeter_setting, 29.92);
   start_state_ = host_.world().flight().state;
@@ -754,7 +594,7 @@ int LiveView::run() {
     while (running_ && now_seconds() >= next && due < kMaxFramesPerPicture) {
       if (!paused_ || step_once_) {
         frame();
-        if (step_once_) std::printf("view: stepped to frame %d, %.2f s\n", frame_, host_.world().now());
+        if (step_once_) std::printf("view: stepped to frame %d, %.2f s\n", live_.frames(), host_.world().now());
         std::fflush(stdout);
         step_once_ = false;
       }
@@ -765,6 +605,7 @@ int LiveView::run() {
     if (due && running_) present(std::max(0.005, next - now_seconds() - 0.005));
   }
   release();
+  live_.finish();
   if (!options_.record.empty()) write_recording();
   for (auto& [ident, s] : popups_) close_surface(*s);
   popups_.clear();
@@ -774,9 +615,9 @@ int LiveView::run() {
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     DestroyWindow(hwnd);
   }
-  std::printf("view: closed at %.2f s of flight, %d frames\n", host_.world().now(), frame_);
+  std::printf("view: closed at %.2f s of flight, %d frames\n", host_.world().now(), live_.frames());
   std::fflush(stdout);
-  return status_;
+  return live_.status();
 }
 
 }  // namespace
@@ -788,7 +629,13 @@ const char* key_help() {
 }
 
 int run_view(PanelHost& host, Renderer& renderer, const PanelFile& panel, const ViewOptions& options) {
-  return LiveView(host, renderer, panel, options).run();
+  scenario::Scenario flight;
+  std::string error;
+  if (!options.scenario.empty() && !scenario::read_file(options.scenario, scenario::host_names(), &flight, &error)) {
+    std::fprintf(stderr, "panelhost view: %s\n", error.c_str());
+    return 2;
+  }
+  return LiveView(host, renderer, panel, options, std::move(flight)).run();
 }
 
 }  // namespace panel::window

@@ -1,7 +1,9 @@
 // The live panel: the panel file's main window as a Win32 window, the
 // gauges running at the simulator's 18 frames a second with the flight
 // model, the mouse routed to them as the simulator routes it, the module's
-// window toggles opening and closing the pop-up windows, and keys to fly.
+// window toggles opening and closing the pop-up windows, and keys to fly; a
+// scenario's steps played live by the stepper fly plays them with
+// (window/live_flight.h), its pictures written into the current folder.
 //
 //   ← →        bank left, right (3 degrees a press)
 //   ↑ ↓        pitch down, up (1 degree of the pitch command a press)
@@ -34,8 +36,9 @@ const char* key_help();
 // Opens the panel's windows over a host with the module loaded and runs them
 // until the main one is closed. Prints where each window stands on the
 // screen, and every fault of the module, on the console. The exit status: 0,
-// 1 when the module faulted, a scenario's expectation failed or the
-// recording could not be written, 2 for a scenario that cannot be played.
+// 1 when the module faulted, a scenario's expectation failed (the window
+// stays open) or a file could not be written, 2 for a scenario that cannot
+// be read or a step of it that cannot be played (the window closes).
 int run_view(PanelHost& host, Renderer& renderer, const PanelFile& panel, const ViewOptions& options);
 
 }  // namespace panel::window

@@ -5,14 +5,14 @@
 
 #include "scenario/player.h"
 #include "scenario/scenario.h"
-#include "window/recording.h"
+#include "scenario/recording.h"
 #include "test_support.h"
 
 namespace {
 
 TEST(RecordingTest, ReadsBackAsTheStepsRecorded) {
   namespace fs = std::filesystem;
-  panel::window::Recording r;
+  panel::scenario::Recording r;
   r.set(0, 76, "", 29.92);
   r.press(20, "Altimetro", 40, 280);
   r.release(47);                    // held 27 frames, 1.5 s
@@ -51,6 +51,28 @@ TEST(RecordingTest, ReadsBackAsTheStepsRecorded) {
   EXPECT_EQ(s.steps[6].min, 4921.259842519685);
   EXPECT_EQ(s.steps[6].max, 4921.259842519685);
   EXPECT_EQ(s.total_frames, 90);
+}
+
+// Gauge names and panel paths are the module's and the person's to choose:
+// quotes, backslashes, apostrophes and characters TOML must escape all read
+// back as they were written.
+TEST(RecordingTest, NamesReadBackAsWritten) {
+  namespace fs = std::filesystem;
+  const std::string names[] = {"My \"odd\" gauge", "back\\slash\\", "it's", "'both' \"kinds\"", "tab\tand\nnewline",
+                               "]\n[[step]]\nadvance = 1\n#"};
+  for (const std::string& name : names) {
+    panel::scenario::Recording r;
+    r.press(3, name, 1, 2);
+    r.release(4);
+    const std::string path = (fs::temp_directory_path() / "veldan_recording_names.toml").string();
+    ASSERT_TRUE(r.write(path, "C:\\it's \"here\"\\" + name, 5, {}));
+    panel::scenario::Scenario s;
+    std::string error;
+    ASSERT_TRUE(panel::scenario::read_file(path, panel::scenario::host_names(), &s, &error)) << name << ": " << error;
+    ASSERT_EQ(s.steps.size(), 2u) << name;
+    EXPECT_EQ(s.steps[0].gauge, name);
+    EXPECT_EQ(s.panel, "C:\\it's \"here\"\\" + name);
+  }
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
-// What a person did in the live window, written as a scenario that fly
-// replays: clicks with their points (design pixels) and holds, keys as set
-// steps, each at the frame it came in, and the final value of the tokens
-// the panel shows as expectations, so that the replay checks itself.
+// The scenario writer, beside its reader (scenario/scenario.h), whose TOML
+// it writes through the same library: what a person did in the live window
+// as a scenario that fly replays, clicks with their points (design pixels)
+// and holds, keys as set steps, each at the frame it came in, and the final
+// value of the tokens the panel shows as expectations, so that the replay
+// checks itself. Every name is written as the reader reads it back, quotes
+// and backslashes and all.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace panel::window {
+namespace panel::scenario {
 
 class Recording {
  public:
@@ -33,12 +36,17 @@ class Recording {
 
  private:
   struct Step {
-    int frame;
-    std::string text;  // the step's keys, one a line
+    int frame = 0;
+    bool click = false;  // else a set
+    uint32_t token = 0;  // set: the token (name empty), or
+    std::string name;    // the quantity; click: the gauge
+    double value = 0.0;
+    int x = 0, y = 0;
+    int held_frames = 0;
   };
   std::vector<Step> steps_;
   int pressed_frame_ = -1;  // the press under way
   size_t pressed_step_ = 0;
 };
 
-}  // namespace panel::window
+}  // namespace panel::scenario

@@ -1,0 +1,45 @@
+#include "scenario/installer.h"
+
+#include "core/elements.h"
+#include "panel/panel_drawing.h"
+#include "sim/gps.h"
+
+namespace panel::scenario {
+
+bool flight_gauges(PanelHost& host, const Scenario& scenario, const PanelFile* panel,
+                   std::vector<GaugeToInstall>* out, std::string* error) {
+  LoadedModule& module = host.module();
+  std::vector<GAUGEHDR*> gauges;
+  if (scenario.gauges.empty()) {
+    for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+      if (GAUGEHDR* g = module.gauge(i)) gauges.push_back(g);
+    }
+  }
+  for (const std::string& name : scenario.gauges) {
+    GAUGEHDR* g = module.find_gauge(name);
+    if (!g) {
+      *error = "the module has no gauge \"" + name + "\"";
+      return false;
+    }
+    gauges.push_back(g);
+  }
+  out->clear();
+  for (GAUGEHDR* g : gauges) out->push_back({&module, g, panel ? first_placement(*panel, g) : nullptr});
+  return true;
+}
+
+bool install_gauges(PanelHost& host, Renderer& renderer, const std::vector<GaugeToInstall>& gauges,
+                    std::string* error) {
+  sim::load_sample_flight(host.world().gps());
+  for (const GaugeToInstall& g : gauges) {
+    const double scale = g.placement ? double(g.placement->width) / g.placement->design_width
+                                     : renderer.default_scale(g.gauge);
+    if (!host.gauges().install(g.gauge, static_cast<float>(scale))) {
+      *error = "cannot install " + gauge_name(g.gauge);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace panel::scenario

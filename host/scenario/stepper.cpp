@@ -1,0 +1,214 @@
+#include "scenario/stepper.h"
+
+#include <cmath>
+
+#include "core/format.h"
+#include "panel/panel_drawing.h"
+#include "sim/tokens.h"
+
+namespace panel::scenario {
+
+namespace {
+
+// "80 BANK", or the number of a token the host does not know.
+std::string label(uint32_t token) {
+  const sim::Token* row = sim::find_token(token);
+  return std::to_string(token) + (row ? std::string(" ") + row->name : "");
+}
+
+// The part w x h of a picture from (x, y).
+Canvas cut(const Canvas& picture, int x, int y, int w, int h) {
+  Canvas out(w, h);
+  for (int py = 0; py < h; ++py) {
+    for (int px = 0; px < w; ++px) out.at(px, py) = picture.at(x + px, y + py);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string describe(const Step& step) {
+  char text[160];
+  if (step.min == step.max) {
+    std::snprintf(text, sizeof text, "token %s equal to %s", label(step.token).c_str(), number_text(step.min).c_str());
+  } else if (std::isinf(step.max)) {
+    std::snprintf(text, sizeof text, "token %s at least %s", label(step.token).c_str(), number_text(step.min).c_str());
+  } else if (std::isinf(step.min)) {
+    std::snprintf(text, sizeof text, "token %s at most %s", label(step.token).c_str(), number_text(step.max).c_str());
+  } else {
+    std::snprintf(text, sizeof text, "token %s within %s to %s", label(step.token).c_str(), number_text(step.min).c_str(),
+                  number_text(step.max).c_str());
+  }
+  return text;
+}
+
+Stepper::Stepper(PanelHost& host, Renderer& renderer, Mouse& mouse, const Scenario& scenario, StepperOptions options)
+    : host_(host), renderer_(renderer), mouse_(mouse), scenario_(scenario), options_(std::move(options)) {}
+
+Stepper::Tick Stepper::tick() {
+  while (!failed_) {
+    if (active_) {
+      if (frame_ < active_until_) break;
+      finish_active();
+      continue;
+    }
+    if (next_ == scenario_.steps.size() || scenario_.steps[next_].frame > frame_) break;
+    const Step& step = scenario_.steps[next_++];
+    if (!play(step)) return Tick::Failed;
+    if (!active_ && options_.after_step) options_.after_step(step);
+  }
+  if (!options_.flies_on && steps_done() && frame_ >= scenario_.total_frames) return Tick::Ended;
+  run_frame();
+  if (!failed_ && active_ && active_->action == Action::Expect && !check(*active_)) return Tick::Failed;
+  return Tick::Ran;
+}
+
+bool Stepper::fail(int line, std::string message) {
+  failed_ = true;
+  active_ = nullptr;
+  result_.passed = false;
+  result_.failed_line = line;
+  result_.message = std::move(message);
+  return false;
+}
+
+void Stepper::run_frame() {
+  set_since_frame_ = false;
+  host_.clock().tick(Clock::kFrameSeconds);  // a held repeating click rings after the frame
+  ++frame_;
+  if (options_.after_frame) options_.after_frame(frame_);
+}
+
+GAUGEHDR* Stepper::installed_gauge(const std::string& name) const {
+  for (GAUGEHDR* g : host_.gauges().installed()) {
+    if (g->name && name == g->name) return g;
+  }
+  return nullptr;
+}
+
+// Plays a step at its frame; a step that lasts (a click held, time passing,
+// an expectation held over time) stays active until its last frame has run.
+bool Stepper::play(const Step& step) {
+  const int line = step.line;
+  switch (step.action) {
+    case Action::Set:
+      set_since_frame_ = true;
+      if (step.name.empty()) {
+        host_.world().write(step.token, step.value);
+        host_.world().publish();
+      } else if (!host_.world().set_quantity(step.name, step.value)) {
+        return fail(line, "cannot set " + step.name);
+      }
+      return true;
+    case Action::Click: {
+      GAUGEHDR* g = installed_gauge(step.gauge);
+      if (!g) return fail(line, "no gauge \"" + step.gauge + "\" is installed");
+      const MouseHit hit = mouse_.press(g, static_cast<int>(std::floor(step.x * g->display_scale_x)),
+                                        static_cast<int>(std::floor(step.y * g->display_scale_y)));
+      if (!hit.child) {
+        mouse_.release();
+        if (options_.after_calls) options_.after_calls();
+        return fail(line, "no mouse rectangle of \"" + step.gauge + "\" answers at (" + std::to_string(step.x) + ", " +
+                              std::to_string(step.y) + ")");
+      }
+      if (options_.after_calls) options_.after_calls();
+      active_ = &step;
+      active_until_ = frame_ + frames_for(step.hold);
+      return true;
+    }
+    case Action::Advance:
+      if (step.frames > 0) active_ = &step, active_until_ = frame_ + step.frames;
+      return true;
+    case Action::Png:
+      return write_png(step);
+    case Action::Fail:
+    case Action::Repair:
+      set_since_frame_ = true;
+      host_.world().set_failure(step.token, step.action == Action::Fail);
+      return true;
+    case Action::Expect:
+      if (!check(step)) return false;
+      if (step.frames > 0) {
+        active_ = &step;
+        active_until_ = frame_ + step.frames;
+        return true;
+      }
+      held(step);
+      return true;
+  }
+  return true;
+}
+
+// The end of the step that lasted: a click let go, an expectation held.
+void Stepper::finish_active() {
+  const Step& step = *active_;
+  active_ = nullptr;
+  if (step.action == Action::Click) {
+    mouse_.release();
+    if (options_.after_calls) options_.after_calls();
+  }
+  if (step.action == Action::Expect) held(step);
+  if (options_.after_step) options_.after_step(step);
+}
+
+std::string Stepper::condition(const Step& step) const {
+  return describe(step) + (step.frames ? " for " + number_text(seconds_for(step.frames)) + " s" : "");
+}
+
+// An expect step's condition against the token as it stands; one that does
+// not hold fails the flight.
+bool Stepper::check(const Step& step) {
+  const double v = host_.world().vars().get(step.token);
+  if (v >= step.min && v <= step.max) return true;
+  char text[96];
+  std::snprintf(text, sizeof text, "; at %.2f s it was %s", seconds_for(frame_), number_text(v).c_str());
+  result_.expectation_failed = true;
+  result_.expectations.push_back({step.line, condition(step), seconds_for(frame_), false, std::string(text + 2)});
+  return fail(step.line, "expected " + condition(step) + text);
+}
+
+// An expect step that held to its end.
+void Stepper::held(const Step& step) {
+  result_.expectations.push_back({step.line, condition(step), seconds_for(frame_), true, ""});
+  if (options_.log) {
+    std::fprintf(options_.log, "%s%.2f s: %s held\n", options_.log_prefix.c_str(), seconds_for(frame_),
+                 describe(step).c_str());
+  }
+}
+
+// The whole panel, or one gauge, as the last frame left it; after a set,
+// fail or repair step at this time, as a frame of no time shows it.
+bool Stepper::write_png(const Step& step) {
+  if (set_since_frame_) {
+    host_.clock().tick(0.0);
+    set_since_frame_ = false;
+  }
+  const std::string path = options_.out_dir + "/" + step.file;
+  Canvas canvas;
+  if (!step.gauge.empty()) {
+    GAUGEHDR* g = installed_gauge(step.gauge);
+    if (!g) return fail(step.line, "no gauge \"" + step.gauge + "\" is installed");
+    canvas = renderer_.render(g, renderer_.default_scale(g));
+  } else {
+    const PanelWindow* main = options_.panel ? options_.panel->main_window() : nullptr;
+    if (!main) return fail(step.line, "no panel file to draw the panel from: give panel = \"FILE\"");
+    canvas = draw_window(renderer_, host_, *main);
+    const auto [x, y, w, h] = installed_extent(host_, *main);
+    if (w != canvas.width() || h != canvas.height()) canvas = cut(canvas, x, y, w, h);
+  }
+  // Encoded and written on the writer's thread while the flight goes on; a
+  // file that cannot be written fails the flight at this step's line.
+  pictures_.write(std::move(canvas), path, step.line);
+  result_.files.push_back(path);
+  if (options_.log) {
+    std::fprintf(options_.log, "%s%.2f s: %s\n", options_.log_prefix.c_str(), seconds_for(frame_), path.c_str());
+  }
+  return true;
+}
+
+bool Stepper::finish_pictures() {
+  for (const PictureWriter::Failure& f : pictures_.finish()) return fail(f.tag, f.path + ": cannot write the file");
+  return true;
+}
+
+}  // namespace panel::scenario

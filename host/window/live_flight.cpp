@@ -1,0 +1,98 @@
+#include "window/live_flight.h"
+
+#include <algorithm>
+
+#include "core/elements.h"
+#include "scenario/installer.h"
+
+namespace panel::window {
+
+LiveFlight::LiveFlight(PanelHost& host, Renderer& renderer, Mouse& mouse, const PanelFile& panel,
+                       scenario::Scenario scenario, LiveFlightOptions options)
+    : host_(host), renderer_(renderer), panel_(panel), scenario_(std::move(scenario)), options_(std::move(options)),
+      stepper_(host, renderer, mouse, scenario_,
+               {.out_dir = options_.out_dir,
+                .log = options_.out,
+                .log_prefix = "view: ",
+                .panel = &panel,
+                .flies_on = true,
+                .after_calls = [this] { after_module_calls(); },
+                .after_step = options_.after_step}) {}
+
+bool LiveFlight::install() {
+  std::vector<scenario::GaugeToInstall> gauges;
+  std::string error;
+  if (!scenario::flight_gauges(host_, scenario_, &panel_, &gauges, &error)) {
+    std::fprintf(options_.err, "panelhost view: %s:%d: %s\n", options_.scenario_path.c_str(), scenario_.gauges_line,
+                 error.c_str());
+    raise_status(2);
+    return false;
+  }
+  if (!scenario::install_gauges(host_, renderer_, gauges, &error)) {
+    std::fprintf(options_.err, "panelhost view: %s\n", error.c_str());
+    raise_status(1);
+    return false;
+  }
+  return true;
+}
+
+void LiveFlight::frame() {
+  if (stepper_.tick() == scenario::Stepper::Tick::Failed) tell_failure();
+  after_module_calls();
+  if (options_.quit_after > 0 && stepper_.frame() >= scenario::frames_for(options_.quit_after)) running_ = false;
+}
+
+// A step that failed, told as fly tells it: an expectation that did not
+// hold leaves the window open, a step that cannot be played closes it.
+void LiveFlight::tell_failure() {
+  const scenario::FlightResult& r = stepper_.result();
+  std::string where = options_.scenario_path;
+  if (r.failed_line > 0) where.append(":").append(std::to_string(r.failed_line));
+  std::fprintf(options_.err, "view: %s: %s\n", where.c_str(), r.message.c_str());
+  std::fflush(options_.err);
+  set_message("line " + std::to_string(r.failed_line) + ": " + r.message);
+  raise_status(r.expectation_failed ? 1 : 2);
+  if (!r.expectation_failed) running_ = false;
+}
+
+void LiveFlight::finish() {
+  if (!stepper_.finish_pictures()) tell_failure(), running_ = false;
+}
+
+void LiveFlight::after_module_calls() {
+  const ModuleLog& log = host_.log();
+  std::vector<std::string> lines;
+  for (const std::string& line : log.module_faults().since(faults_seen_)) lines.push_back(line);
+  for (const std::string& line : log.element_violations().since(violations_seen_)) lines.push_back(line);
+  faults_seen_ = log.module_faults().given();
+  violations_seen_ = log.element_violations().given();
+  const bool crashed = log.crashes() > crashes_seen_;
+  crashes_seen_ = log.crashes();
+  if (lines.empty() && !crashed) return;
+  raise_status(1);
+  for (const std::string& line : lines) {
+    std::fprintf(options_.err, "view: fault at %.2f s: %s\n", host_.world().now(), line.c_str());
+  }
+  std::fflush(options_.err);
+  if (!lines.empty()) set_message("FAULT: " + lines.back());
+  // The gauges the lines name stop: they keep the picture they last showed.
+  std::vector<GAUGEHDR*> frozen;
+  for (GAUGEHDR* g : host_.gauges().installed()) {
+    const std::string name = gauge_name(g);
+    for (const std::string& line : lines) {
+      if (line.find(name) != std::string::npos) {
+        frozen.push_back(g);
+        break;
+      }
+    }
+  }
+  for (GAUGEHDR* g : frozen) {
+    std::fprintf(options_.err, "view: %s is frozen\n", gauge_name(g).c_str());
+    host_.gauges().remove(g);
+  }
+  faults_seen_ = log.module_faults().given();
+  violations_seen_ = log.element_violations().given();
+  crashes_seen_ = log.crashes();
+}
+
+}  // namespace panel::window
