@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "gauge_abi.h"
+
 namespace veldan {
 
 namespace gauge {
@@ -73,3 +75,22 @@ constexpr bool manifest_indexed_and_named_once() {
 static_assert(detail::manifest_indexed_and_named_once(), "each gauge stands at its index, each name once");
 
 }  // namespace veldan
+
+// This module's linkage: its module id, and a gauge table of the manifest's
+// gauges at their indexes followed by the null end. (The record's layout is
+// the contract's, gauge_abi.h; the count and the id are this module's.)
+inline constexpr uint32_t MODULE_ID = 0x13;
+inline constexpr uint32_t GAUGE_COUNT = static_cast<uint32_t>(veldan::kGaugeCount);
+
+struct GAUGE_TABLE {
+  GAUGEHDR* entry[GAUGE_COUNT + 1];
+};
+
+#pragma pack(push, 4)
+struct LINKAGE {
+  LINKAGE_FIELDS
+  GAUGE_TABLE gauges;  // in the record itself, not a pointer
+};
+#pragma pack(pop)
+static_assert(offsetof(LINKAGE, gauges) == sizeof(LINKAGE_HEAD));
+static_assert(sizeof(LINKAGE) == sizeof(LINKAGE_HEAD) + sizeof(GAUGEHDR*) * (GAUGE_COUNT + 1));

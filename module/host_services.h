@@ -3,13 +3,14 @@
 // only through these.
 #pragma once
 
+#include "gauge_abi_cpp.h"
 #include "module_exports.h"
 
 namespace host {
 
 template <typename Entry>
 inline Entry service(uint32_t slot) {
-  return reinterpret_cast<Entry>(ImportTable.services->slot[slot]);
+  return host_service<Entry>(ImportTable, slot);
 }
 
 inline void element_list_query(ELEMENT_HEADER* element) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gauge_abi.h"
+#include "gauge_manifest.h"
 
 extern "C" {
 extern IMPORT_TABLE ImportTable;

@@ -13,6 +13,7 @@
 #include "cli/values.h"
 #include "core/format.h"
 #include "gauge_abi.h"
+#include "gauge_manifest.h"
 #include "inspect/tables.h"
 #include "probe/guard.h"
 

@@ -10,6 +10,7 @@
 
 #include "core/limits.h"
 #include "gauge_abi.h"
+#include "gauge_manifest.h"
 
 namespace panel::cli {
 

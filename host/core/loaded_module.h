@@ -18,6 +18,7 @@
 #include "core/loader.h"
 #include "core/module_log.h"
 #include "gauge_abi.h"
+#include "gauge_manifest.h"
 #include "image/bitmaps.h"
 #include "probe/guard.h"
 #include "probe/pe_file.h"
