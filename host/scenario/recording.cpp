@@ -1,5 +1,6 @@
 #include "scenario/recording.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "scenario/scenario.h"
@@ -57,7 +58,11 @@ bool Recording::write(const std::string& path, const std::string& panel_file, in
   document.insert("step", std::move(steps));
 
   std::ofstream out(path, std::ios::binary);
-  out << "# Recorded in panelhost view: replay with panelhost fly " << path << "\n" << document << "\n";
+  // Strings in double quotes, escaped where they must be, as a person writes a scenario.
+  std::string shown = path;  // a comment ends at the line's end
+  std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  out << "# Recorded in panelhost view: replay with panelhost fly " << shown << "\n"
+      << toml::toml_formatter(document, toml::format_flags::none) << "\n";
   return static_cast<bool>(out.flush());
 }
 
