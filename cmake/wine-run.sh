@@ -27,7 +27,51 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 mkdir -p "$(dirname "$WINEPREFIX")"
+# A Wine server serves one display, the one of the first program that drew
+# (its desktop's): the windows of a later program given another display, or
+# given one after a program run without any, would stand on no screen, or on
+# one of the wrong size. So the display a server was started for is noted
+# beside the prefix (the display's name, and its socket's inode, which a new
+# X server on the same name changes); a program given a display waits (at
+# most VELDAN_WINE_WAIT seconds, 30 by default) for a server started for
+# another one to end, as it does a few seconds after its last program ends.
+# A server no program of ours started (no note) is waited for alike.
+display_id=''
+if [ -n "${DISPLAY:-}" ]; then
+  display_id=$DISPLAY
+  socket=/tmp/.X11-unix/X$(printf %s "${DISPLAY#*:}" | cut -d. -f1)
+  [ -S "$socket" ] && display_id+=" $(stat -c %i "$socket")"
+fi
+export display_id
+export VELDAN_WINE_WAIT=${VELDAN_WINE_WAIT:-30}
 flock -o "$WINEPREFIX.lock" bash -c '
+  # True while a Wine server of this prefix runs: its working folder is the
+  # server folder named after the prefix'"'"'s device and inode.
+  server_runs() {
+    [ -d "$WINEPREFIX" ] || return 1
+    local folder d
+    folder=$(printf "/server-%x-%x" $(stat -c "%d %i" "$WINEPREFIX"))
+    for d in /proc/[0-9]*/cwd; do
+      case "$(readlink "$d" 2>/dev/null)" in *"$folder") return 0 ;; esac
+    done
+    return 1
+  }
+  note=$WINEPREFIX.display
+  if [ -n "$display_id" ] && server_runs && [ "$(cat "$note" 2>/dev/null)" != "$display_id" ]; then
+    was=$(cut -d" " -f1 "$note" 2>/dev/null || echo "?")
+    case "$was" in
+      "?") was="a display unknown" ;;
+      "") was="no display" ;;
+      "$DISPLAY") was="an earlier X server of DISPLAY=$was" ;;
+      *) was="DISPLAY=$was" ;;
+    esac
+    echo "wine-run: waiting for the Wine server of $WINEPREFIX, started for $was, to end (a program of it may still be running); this program is given DISPLAY=$DISPLAY" >&2
+    if ! timeout "$VELDAN_WINE_WAIT" wineserver -w </dev/null >/dev/null 2>&1; then
+      echo "wine-run: the Wine server of $WINEPREFIX, started for $was, still serves other programs after $VELDAN_WINE_WAIT s; their windows and this one cannot share it. End them, or give this program a prefix of its own (VELDAN_WINEPREFIX=DIR)" >&2
+      exit 1
+    fi
+  fi
+  server_runs || printf "%s\n" "$display_id" >"$note"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i </dev/null >/dev/null 2>&1 || true
   fi

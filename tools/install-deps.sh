@@ -10,7 +10,7 @@ packages=(
   libcairo2-dev libimagequant-dev fonts-dejavu-core fonts-liberation
   wine wine32:i386
   python3 python3-jsonschema libxml2-utils chromium
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool x11-utils imagemagick
 )
 
 missing=()

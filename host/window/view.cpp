@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "image/dib_surface.h"
+#include "core/format.h"
 #include "core/wall_clock.h"
 #include "input/cursor_names.h"
 #include "input/mouse.h"
@@ -21,6 +22,7 @@
 #include "sim/tokens.h"
 #include "window/help_texts.h"
 #include "window/live_flight.h"
+#include "window/x_display.h"
 #include "scenario/recording.h"
 
 namespace panel::window {
@@ -31,6 +33,10 @@ constexpr int kStatusHeight = 40;  // the status line under the main panel, two 
 constexpr const char* kClassName = "VeldanPanelWindow";
 // Frames run for one picture at most, when drawing falls behind.
 constexpr int kMaxFramesPerPicture = 4;
+// Why Wine puts a window on no screen, or on one of the wrong size, and what to do.
+constexpr const char* kStaleServer =
+    "the Wine server of this prefix was started for another display or none (by a command run without one?); run "
+    "view again once that server has ended (wineserver -w), or through cmake/wine-run.sh, which waits for it";
 
 HCURSOR system_cursor(int32_t cursor) {
   const char* id = IDC_ARROW;
@@ -89,6 +95,7 @@ class LiveView {
 
  private:
   bool open_surface(Surface& surface, const PanelWindow& window, int status_height);
+  bool on_the_screen(const Surface& surface, POINT* origin);
   void close_surface(Surface& surface);
   void sync_popups();
   void frame();
@@ -139,6 +146,7 @@ class LiveView {
   double counted_since_ = 0.0;
 
   scenario::Recording recording_;
+  XDisplay display_;  // the X server the windows must be seen on
 };
 
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -180,11 +188,53 @@ bool LiveView::open_surface(Surface& s, const PanelWindow& window, int status_he
   ShowWindow(s.hwnd, SW_SHOWNORMAL);
   UpdateWindow(s.hwnd);
   POINT origin{0, 0};
-  ClientToScreen(s.hwnd, &origin);
+  if (!on_the_screen(s, &origin)) {
+    HWND hwnd = s.hwnd;
+    s.hwnd = nullptr;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd);
+    return false;
+  }
   std::printf("view: window %s \"%s\" open, its panel at (%ld, %ld) on the screen, %d x %d\n",
               window.main ? "MAIN_PANEL" : std::to_string(window.ident).c_str(), window.title.c_str(), origin.x,
               origin.y, window.width, window.height);
   std::fflush(stdout);
+  return true;
+}
+
+// Called once a window is shown: true when the X server shows it mapped, at
+// least as large as its panel, with the panel's corner on the screen in
+// `origin`; else the reason is told and the view ends with status 1. The
+// server maps a window when it has the request (later where a window
+// manager places it first), so it is asked for a few seconds.
+bool LiveView::on_the_screen(const Surface& s, POINT* origin) {
+  const std::string name = s.window->main ? "MAIN_PANEL" : std::to_string(s.window->ident);
+  const uint32_t id = x_window_of(s.hwnd);
+  std::string why;
+  XWindowSeen seen;
+  if (id == 0) {
+    why = std::string("Wine made no X window for it: ") + kStaleServer;
+  } else {
+    const double until = now_seconds() + 5.0;
+    while (display_.query(id, &seen, &why) && !seen.viewable && now_seconds() < until) Sleep(50);
+    if (why.empty() && !seen.viewable) why = format("the X server has its X window 0x%x but does not show it", id);
+  }
+  if (why.empty()) {
+    RECT client;
+    GetClientRect(s.hwnd, &client);
+    if (client.right < s.window->width || client.bottom < s.window->height + s.status_height) {
+      why = "it is " + std::to_string(client.right) + " x " + std::to_string(client.bottom) + " on the screen, not " +
+            std::to_string(s.window->width) + " x " + std::to_string(s.window->height + s.status_height);
+    }
+  }
+  if (!why.empty()) {
+    std::fprintf(stderr, "panelhost view: window %s \"%s\" is not on the screen of DISPLAY=%s: %s\n", name.c_str(),
+                 s.window->title.c_str(), display_name().c_str(), why.c_str());
+    live_.raise_status(1);
+    running_ = false;
+    return false;
+  }
+  ClientToScreen(s.hwnd, origin);
   return true;
 }
 
@@ -549,6 +599,24 @@ void LiveView::write_recording() {
 }
 
 int LiveView::run() {
+  // The X display the windows must be seen on, and Wine's screen the same
+  // as the X server's: a Wine server started by a command run without a
+  // display (or for another one) puts windows on no screen, or on one of the
+  // wrong size.
+  std::string why;
+  if (!display_.open(&why)) {
+    std::fprintf(stderr, "panelhost view: cannot open a window: %s\n", why.c_str());
+    return 1;
+  }
+  const int wine_width = GetSystemMetrics(SM_CXSCREEN), wine_height = GetSystemMetrics(SM_CYSCREEN);
+  if (wine_width != display_.screen_width() || wine_height != display_.screen_height()) {
+    std::fprintf(stderr,
+                 "panelhost view: cannot open a window: Wine takes the screen for %d x %d, the X server of DISPLAY=%s "
+                 "has %d x %d: %s\n",
+                 wine_width, wine_height, display_name().c_str(), display_.screen_width(), display_.screen_height(),
+                 kStaleServer);
+    return 1;
+  }
   if (!live_.install()) return live_.status();
   // The altimeter set to the day's standard pressure, as a pilot would find it.
   if (host_.world().vars().get(token::altimeter_setting) == 0.0) set_token(token::altimeter_setting, 29.92);
@@ -565,7 +633,7 @@ int LiveView::run() {
   wc.lpszClassName = kClassName;
   RegisterClassA(&wc);
   if (!open_surface(main_, *panel_.main_window(), kStatusHeight)) {
-    std::fprintf(stderr, "panelhost view: cannot open a window (system error %lu)\n", GetLastError());
+    if (live_.status() == 0) std::fprintf(stderr, "panelhost view: cannot open a window (system error %lu)\n", GetLastError());
     return 1;
   }
   sync_popups();

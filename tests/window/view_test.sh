@@ -3,7 +3,10 @@
 # that xvfb-run started for this test alone, clicked with xdotool and
 # captured with ImageMagick's import.
 #   view_test.sh PANELHOST_EXE PANEL_FILE WORK_DIR
-# Checks: the window shows what render --panel draws; a click on the
+# Checks: started as a user starts it, through cmake/wine-run.sh right after
+# a command run without a display, the window is on this display (the X
+# server says so), and without a display view refuses; the window shows
+# what render --panel draws; a click on the
 # altimeter's knob changes the pressure shown; a click on the VSI opens
 # window 1007 and a second one closes it; a key banks the aircraft; what was
 # done, recorded, is replayed by fly to the same tokens.
@@ -20,6 +23,9 @@ mkdir -p "$WINEPREFIX"
 # one each time a window it hands to a manager closes. It keeps them all.
 grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null ||
   timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+# Everything runs as a user runs it, through the project's wrapper, in this prefix.
+run=$(cd "$(dirname "$0")/../.." && pwd)/cmake/wine-run.sh
+export VELDAN_WINEPREFIX=$WINEPREFIX
 view_pid=
 finish() {
   [ -n "$view_pid" ] && kill "$view_pid" 2>/dev/null || true
@@ -67,13 +73,34 @@ shows() {
 # How many lines the view has printed that match $1; at least $2 of them.
 said() { grep -c "$1" "$work/view.out" 2>/dev/null || true; }
 said_at_least() { [ "$(said "$1")" -ge "$2" ]; }
-render() { timeout 120 wine "$exe" render --panel "$panel_file" "$@" >/dev/null; }
+render() { timeout 120 "$run" "$exe" render --panel "$panel_file" "$@" >/dev/null; }
 
-timeout 600 wine "$exe" view --panel "$panel_file" --paused --record "$work/recorded.toml" \
+# Without a display, view refuses and says why.
+status=0
+timeout 120 env -u DISPLAY "$run" "$exe" view --panel "$panel_file" --quit-after 1 >"$work/view.out" 2>"$work/view.err" ||
+  status=$?
+[ "$status" -eq 1 ] || fail "without a display, view exited with status $status, not 1"
+grep -q 'cannot open a window: no display' "$work/view.err" || fail "without a display, view did not say why it opened no window"
+grep -q 'open' "$work/view.out" && fail "without a display, view said a window is open"
+
+# A command without a display leaves the Wine server running for none; view,
+# started moments later, still shows its window on this display.
+timeout 120 env -u DISPLAY "$run" "$exe" render --panel "$panel_file" "$work/no_display.png" >/dev/null ||
+  fail "render without a display failed"
+timeout 600 "$run" "$exe" view --panel "$panel_file" --paused --record "$work/recorded.toml" \
   >"$work/view.out" 2>"$work/view.err" &
 view_pid=$!
 wait_for 'window MAIN_PANEL .* open' 180
+grep -q 'waiting for the Wine server .* started for no display' "$work/view.err" ||
+  fail "view did not meet the Wine server that the command without a display left"
 read -r X Y W H < <(sed -n 's/.*MAIN_PANEL.*at (\([0-9]*\), \([0-9]*\)) on the screen, \([0-9]*\) x \([0-9]*\).*/\1 \2 \3 \4/p' "$work/view.out")
+# The X server shows it, at least as large as the panel and its status line.
+xid=$(timeout 10 xdotool search --name '^Main panel - panelhost view$' | head -1) || true
+[ -n "$xid" ] || fail "view said the window is open, but the X server has no window \"Main panel - panelhost view\""
+info=$(xwininfo -id "$xid")
+grep -q 'Map State: IsViewable' <<<"$info" || fail "the main window is not shown: $info"
+[ "$(sed -n 's/.*Width: //p' <<<"$info")" -ge "$W" ] && [ "$(sed -n 's/.*Height: //p' <<<"$info")" -ge "$((H + 40))" ] ||
+  fail "the main window is smaller than its panel ($W x $H) and status line: $info"
 
 # Paused after its first frame, the window shows (once it has drawn it) the
 # panel as render draws it after one frame with the altimeter at 29.92.
@@ -154,7 +181,7 @@ view_pid=
 grep -q 'set = 80' "$work/recorded.toml" || fail "the keys are not in the recording"
 grep -q 'set = "temperature_unit"' "$work/recorded.toml" || fail "the temperature unit is not in the recording"
 grep -q 'click = "VSI"' "$work/recorded.toml" || fail "the clicks are not in the recording"
-timeout 300 wine "$exe" fly "$work/recorded.toml" --out "$work/fly" >"$work/fly.out" 2>&1 ||
+timeout 300 "$run" "$exe" fly "$work/recorded.toml" --out "$work/fly" >"$work/fly.out" 2>&1 ||
   { cat "$work/fly.out" >&2; fail "fly did not replay the recording to the same tokens"; }
 grep -q 'every expectation held' "$work/fly.out" || fail "fly's replay did not check the tokens"
 echo "view: window, knob, pop-up, keys and recording all as they should be"
@@ -179,7 +206,7 @@ value = -1500
 set = "altitude"
 value = -1000
 TOML
-timeout 600 wine "$exe" view --panel "$work/fixture.cfg" --module "$fixture" --scenario "$work/below_sea_level.toml" \
+timeout 600 "$run" "$exe" view --panel "$work/fixture.cfg" --module "$fixture" --scenario "$work/below_sea_level.toml" \
   >"$work/view.out" 2>"$work/view.err" &
 view_pid=$!
 wait_for 'window MAIN_PANEL .* open' 120
