@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,20 @@ namespace panel::cli {
 namespace {
 
 CLI::Validator validator(ValueCheck check) { return CLI::Validator(std::move(check.refuse), check.description); }
+
+// The usage lines of a command that gives its own forms.
+class FormsFormatter : public CLI::Formatter {
+ public:
+  explicit FormsFormatter(std::vector<std::string> forms) : forms_(std::move(forms)) { column_width(32); }
+  std::string make_usage(const CLI::App*, std::string name) const override {
+    std::string lines;
+    for (const std::string& form : forms_) lines += (lines.empty() ? "Usage: " : "       ") + name + " " + form + "\n";
+    return lines;
+  }
+
+ private:
+  std::vector<std::string> forms_;
+};
 
 }  // namespace
 
@@ -76,6 +91,7 @@ Option* Arguments::add_flag(const std::string& names, bool& into, const std::str
 }
 
 void Arguments::footer(const std::string& text) { app_.footer(text); }
+void Arguments::usage(const std::vector<std::string>& forms) { app_.formatter(std::make_shared<FormsFormatter>(forms)); }
 std::string Arguments::get_footer() const { return app_.get_footer(); }
 bool Arguments::has_option(const std::string& name) const { return app_.get_option_no_throw(name) != nullptr; }
 

@@ -61,6 +61,10 @@ class Arguments {
   Option* add_option(const std::string& names, T& into, const std::string& help = "");
   Option* add_flag(const std::string& names, bool& into, const std::string& help);
   void footer(const std::string& text);
+  // The forms --help shows on its usage lines, each after "panelhost NAME",
+  // in place of the one the library makes from the arguments: for a
+  // command whose arguments mean other things in another form.
+  void usage(const std::vector<std::string>& forms);
   std::string get_footer() const;
   // Whether an option of that name is declared.
   bool has_option(const std::string& name) const;

@@ -125,7 +125,7 @@ std::function<int()> define(Arguments& command) {
   command.add_option("--out", o->out, "the folder the scenario's files are written into (default: .; made if missing)");
   command.add_option("--format", o->format,
                      "text (default) or json: the flight's result with each expectation's, on stdout (the progress "
-                     "then on stderr; the schema is in the README)")
+                     "then on stderr; the schema is host/cli/schemas/fly.schema.json)")
       ->type_name("FORMAT")
       ->check(one_of({"text", "json"}));
   add_force_option(command);

@@ -127,6 +127,7 @@ int run_render(RenderOptions o) {
 
 std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<RenderOptions>();
+  command.usage({"[OPTIONS] MODULE GAUGE OUT", "--panel FILE [--window W] [OPTIONS] OUT"});
   command.add_option("MODULE", o->gauge.module, "the gauge module (a 32-bit DLL); with --panel, OUT");
   command.add_option("GAUGE", o->gauge.gauge, "the gauge's name, as its header has it");
   command.add_option("OUT", o->out, "the PNG file to write (its folder is made if missing)");

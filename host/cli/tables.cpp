@@ -20,7 +20,7 @@ struct TablesOptions {
 // Called when the command runs: loads the module and prints the tables.
 std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<TablesOptions>();
-  command.add_flag("--markdown", o->markdown, "as Markdown tables (the README's list)");
+  command.add_flag("--markdown", o->markdown, "as Markdown tables (the list in docs/reference/tables.md)");
   command.add_option("--module", o->module,
                      "the module whose failure lists say which gauges react to each failure key "
                      "(default: VELDAN_GAUGE.dll beside panelhost.exe)");

@@ -289,7 +289,7 @@ std::function<int()> define(Arguments& command) {
             return known_check(id);
           },
           ""});
-  command.add_option("--format", o->format, "text (default), json or junit: the report's form (schemas in the README)")
+  command.add_option("--format", o->format, "text (default), json or junit: the report's form (schemas in host/cli/schemas; docs/reference/validate.md)")
       ->type_name("FORMAT")
       ->check(one_of({"text", "json", "junit"}));
   command.add_option("--output", o->output,
@@ -298,7 +298,7 @@ std::function<int()> define(Arguments& command) {
       ->type_name("FILE");
   command.add_option("--expect", o->expect,
                      "what this module in particular must provide: VELDAN_GAUGE (this project's manifest, the default "
-                     "for a module named VELDAN_GAUGE.dll), a manifest FILE (TOML, see the README) or none (the default "
+                     "for a module named VELDAN_GAUGE.dll), a manifest FILE (TOML, see docs/reference/validate.md) or none (the default "
                      "for any other module); checked by the manifest check, a MISSING row per expected gauge absent")
       ->type_name("WHAT");
   command.add_flag("--quiet", o->quiet, "print only the checks that did not pass, and the summary");

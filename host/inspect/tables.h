@@ -1,6 +1,6 @@
 // The contract's vocabulary as text: the host's tokens and events, and the
 // failure keys with the gauges of a module that react to each. For --help,
-// for panelhost tables, and (as Markdown) for the README.
+// for panelhost tables, and (as Markdown) for docs/reference/tables.md.
 #pragma once
 
 #include <cstdint>

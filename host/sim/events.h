@@ -2,7 +2,7 @@
 // (events.cpp): the id a module or a mouse rectangle sends and our name for
 // it (both from the contract's vocabulary, event_table.h), what it does, and
 // the small function that does it to the world. The event handling, --help
-// and the README's list all read the table.
+// and the list in docs/reference/tables.md all read the table.
 #pragma once
 
 #include <cstdint>

@@ -18,7 +18,7 @@ struct Quantity {
   bool whole;       // only whole numbers
 };
 
-// Every quantity, in the order the README lists them.
+// Every quantity, in the order docs/authors.md lists them.
 std::span<const Quantity> quantities();
 // The row of a quantity, or null for a name the world does not have.
 const Quantity* find_quantity(std::string_view name);

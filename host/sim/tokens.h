@@ -1,6 +1,6 @@
 // The host's variables: the token table of the contract's vocabulary
 // (token_table.h), one row per token with its id, name, unit and how the
-// host stores its value. The variable store, --help and the README's list
+// host stores its value. The variable store, --help and docs/reference/tables.md
 // all read it.
 #pragma once
 
