@@ -110,11 +110,10 @@ struct SharedPicture {
   int source;
   int copy;
 };
-inline constexpr std::array<SharedPicture, 4> kSharedPictures{{
+inline constexpr std::array<SharedPicture, 3> kSharedPictures{{
     {9985, 354},    // course bar
     {9987, 356},    // TO window
-    {9993, 360},    // compass card
-    {9993, 12596},  // compass card
+    {9993, 360},    // the course indicators' compass card
 }};
 
 // Ids inside the module's numbering that no element asks for and that the

@@ -156,13 +156,14 @@ TEST(Artwork, RoundWindowsOpenOnTheirAreaWithTheFacesMarksOverIt) {
       {4353, 4096, geo::attitude::kCardWindow, geo::attitude::kDialCentre, 80, {{82, 81}, {122, 81}, {82, 121}}, {{82, 51}, {122, 111}, {42, 51}}},
       // Bank ring: the same symbol, the index triangle; the ring's marks.
       {4609, 4096, geo::attitude::kRingWindow, geo::attitude::kDialCentre, 120, {{121, 121}, {161, 121}, {121, 5}}, {{121, 24}, {221, 121}, {50, 50}}},
-      // Nav 1: yellow triangles top and bottom, the glide slope's full-scale
-      // dot above the centre; dial area.
-      {9994, 9984, geo::nav::kVor1CardWindow, geo::nav::kFaceCentre, 127.5, {{131, 16}, {131, 251}, {131, 100}}, {{74, 74}, {200, 220}}},
-      // Nav 2: yellow triangles, the centre circle.
-      {361, 352, geo::nav::kVor2CardWindow, geo::nav::kFaceCentre, 127.5, {{131, 16}, {131, 251}, {137, 134}}, {{72, 74}, {192, 74}}},
-      // ADF: orange marks at 45 and 90 degrees, none at the bottom.
-      {12597, 12592, geo::nav::kAdfCardWindow, geo::nav::kFaceCentre, 127.5, {{218, 52}, {253, 136}}, {{135, 254}, {135, 136}}},
+      // Nav 1: the course index and its reciprocal, the glide slope's
+      // full-scale dot above the centre; dial area.
+      {9994, 9984, geo::nav::kVor1CardWindow, geo::nav::kFaceCentre, 127.5, {{131, 43}, {131, 225}, {131, 100}}, {{74, 74}, {200, 220}}},
+      // Nav 2: the reciprocal index (the course index is a picture of its
+      // own), the centre circle.
+      {361, 352, geo::nav::kVor2CardWindow, geo::nav::kFaceCentre, 127.5, {{131, 225}, {137, 134}}, {{72, 74}, {192, 74}}},
+      // ADF: the marks on the glass at 45 and 90 degrees, none at the bottom.
+      {12597, 12592, geo::nav::kAdfCardWindow, geo::nav::kFaceCentre, 127.5, {{220, 51}, {255, 136}}, {{135, 254}, {135, 136}}},
   };
   for (const Window& w : windows) {
     SCOPED_TRACE(w.id);

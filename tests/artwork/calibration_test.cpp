@@ -13,7 +13,8 @@
 // - two bars on one face (a course and a glide slope bar) where each crosses
 //   the line along which the other lies at zero, the row of dots it is read
 //   against, whose outermost dots are full scale;
-// - a bar alone at its table points, which its scale passes through.
+// - a bar alone where it crosses the row through its dial's centre at right
+//   angles to its zero direction, whose outermost marks are full scale.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -193,18 +194,19 @@ std::vector<double> runs_along(const Dial& d, Vec origin, Vec dir, double from, 
   return middles;
 }
 
-// A bar read where it crosses the other bar's zero line.
-NeedleResult read_bar_across(GAUGEHDR* g, ELEMENT_NEEDLE* n, ELEMENT_NEEDLE* other, const Faces& faces) {
+double zero_angle(const ELEMENT_NEEDLE* n) {
+  for (uint32_t i = 0; i < n->table_count; ++i)
+    if (n->table[i].value == 0.0) return table_angle(n, n->table[i]);
+  return 0;
+}
+
+// A bar read where it crosses the line a + t v, its row of marks.
+NeedleResult read_bar_on_row(GAUGEHDR* g, ELEMENT_NEEDLE* n, Vec a, Vec v, const Faces& faces) {
   NeedleResult out{std::string(g->name) + " bar " + std::to_string(n->header.bitmap_id) + " at (" +
                        std::to_string(n->header.position_x) + ", " + std::to_string(n->header.position_y) + ")",
                    {}};
   const Dial dial = dial_under(g, &n->header, faces);
-  const Vec q = position_of(&n->header), a = position_of(&other->header);
-  // The other bar's zero direction, from its own table.
-  double zero = 0;
-  for (uint32_t i = 0; i < other->table_count; ++i)
-    if (other->table[i].value == 0.0) zero = table_angle(other, other->table[i]);
-  const Vec v = unit(zero);
+  const Vec q = position_of(&n->header);
   const double tail = -n->header.offset_x, tip = load_picture(n->header.bitmap_id).width + tail;
 
   std::vector<double> at;  // crossing of each point, along the other's zero line
@@ -245,19 +247,18 @@ NeedleResult read_bar_across(GAUGEHDR* g, ELEMENT_NEEDLE* n, ELEMENT_NEEDLE* oth
   return out;
 }
 
-// A bar alone, read at its table points.
-NeedleResult read_bar_at_points(GAUGEHDR* g, ELEMENT_NEEDLE* n, const Faces& faces) {
-  NeedleResult out{std::string(g->name) + " bar " + std::to_string(n->header.bitmap_id), {}};
+// One of two bars, read where it crosses the line along which the other
+// lies at zero.
+NeedleResult read_bar_across(GAUGEHDR* g, ELEMENT_NEEDLE* n, ELEMENT_NEEDLE* other, const Faces& faces) {
+  return read_bar_on_row(g, n, position_of(&other->header), unit(zero_angle(other)), faces);
+}
+
+// A bar alone, read on the row through its dial's centre (the middle of the
+// face beneath it) at right angles to its zero direction.
+NeedleResult read_bar_alone(GAUGEHDR* g, ELEMENT_NEEDLE* n, const Faces& faces) {
   const Dial dial = dial_under(g, &n->header, faces);
-  const Vec q = position_of(&n->header);
-  const double tail = -n->header.offset_x, tip = load_picture(n->header.bitmap_id).width + tail;
-  for (uint32_t i = 0; i < n->table_count; ++i) {
-    const Vec p{double(n->table[i].x), double(n->table[i].y)};
-    const double r = length(p - q);
-    const double off = r < tail || r > tip ? 1e9 : off_mark(dial, p, unit(table_angle(n, n->table[i])));
-    out.readings.push_back({n->table[i].value, off});
-  }
-  return out;
+  const Vec down = unit(zero_angle(n));
+  return read_bar_on_row(g, n, Vec{dial.width / 2.0, dial.height / 2.0}, Vec{-down.y, down.x}, faces);
 }
 
 std::vector<NeedleResult> read_needles(GAUGEHDR* g, const Faces& faces = {}) {
@@ -274,7 +275,7 @@ std::vector<NeedleResult> read_needles(GAUGEHDR* g, const Faces& faces = {}) {
     out.push_back(read_bar_across(g, bars[0], bars[1], faces));
     out.push_back(read_bar_across(g, bars[1], bars[0], faces));
   } else {
-    for (ELEMENT_NEEDLE* n : bars) out.push_back(read_bar_at_points(g, n, faces));
+    for (ELEMENT_NEEDLE* n : bars) out.push_back(read_bar_alone(g, n, faces));
   }
   return out;
 }

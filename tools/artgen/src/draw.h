@@ -28,8 +28,12 @@ inline constexpr Rgb kClear{0, 0, 0};
 inline constexpr Rgb kNearBlack{1, 1, 1};
 inline constexpr Rgb kWhite{242, 242, 238};
 inline constexpr Rgb kFaceDark{24, 25, 28};
-inline constexpr Rgb kYellow{236, 196, 40};
-inline constexpr Rgb kOrange{240, 140, 30};
+// The one accent colour of the family: the fixed indexes a pilot reads a
+// card or a setting against (course indexes, lubber lines, the marks on the
+// glass), and the legends of the knobs that set them.
+inline constexpr Rgb kAccent{246, 150, 34};
+// The ADF's bearing pointer, apart from the indexes.
+inline constexpr Rgb kPointerYellow{250, 222, 60};
 inline constexpr Rgb kRed{214, 36, 30};
 inline constexpr Rgb kSkyBlue{60, 140, 215};
 inline constexpr Rgb kLightGrey{196, 198, 200};

@@ -28,14 +28,37 @@ void nav_case(cairo_t* cr) {
 
 void dot(cairo_t* cr, Pt at, double r = 2.6) { fill_circle(cr, at.x, at.y, r, kWhite); }
 
+// The one ring a course bar reads zero at.
 void centre_circle(cairo_t* cr, Pt at) {
   stroke_circle(cr, at.x, at.y, 6, kStrokeMinor, kWhite);
   dot(cr, at, 1.6);
 }
 
-void yellow_triangles(cairo_t* cr, double x) {
-  fill_polygon(cr, {{x, 40}, {x - 8, 27}, {x + 8, 27}}, kYellow);
-  fill_polygon(cr, {{x, 262}, {x - 8, 275}, {x + 8, 275}}, kYellow);
+// The course index and its reciprocal, in the gap between the card's
+// graduation (from kCardTickInner outward) and its figures: a triangle
+// pointing out at the graduation on the axis x at the top, and one at the
+// bottom. The top one is kIndexHeight tall with its point at kIndexTop.
+constexpr double kIndexTop = 55, kIndexHeight = 7, kIndexHalfWidth = 5;
+void course_index(cairo_t* cr, double x, double apex_y, double dir) {
+  fill_polygon(cr, {{x, apex_y}, {x - kIndexHalfWidth, apex_y + dir * kIndexHeight}, {x + kIndexHalfWidth, apex_y + dir * kIndexHeight}},
+               kAccent);
+}
+void reciprocal_index(cairo_t* cr, double x) { course_index(cr, x, 2 * kNavCentre.y - kIndexTop, -1); }
+
+// Where the middle of a course bar held by `pivot_row` at value v crosses the
+// horizontal row through the face's centre (the bar hangs from the top).
+// For a bar that turns about a point at the left, where it crosses the
+// vertical row through the centre instead.
+Pt crossing(const Calibration& bar, double pivot_row, double v, Pt centre) {
+  const double a = (bar.clock_at(v) - 90) * kPi / 180;
+  const Pt u{std::cos(a), std::sin(a)};
+  // The bitmap's rows above the pivot lie to the bar's left: along (sin, -cos).
+  const double shift = pivot_row - veldan::geometry::vor1::kBarMiddle;
+  const Pt p0{bar.position.x + shift * u.y, bar.position.y - shift * u.x};
+  const double zero = (bar.clock_at(0) - 90) * kPi / 180;
+  const bool hanging = std::abs(std::cos(zero)) < 0.5;
+  const double t = hanging ? (centre.y - p0.y) / u.y : (centre.x - p0.x) / u.x;
+  return {p0.x + t * u.x, p0.y + t * u.y};
 }
 
 // ---------------------------------------------------------------- nav 1
@@ -50,29 +73,16 @@ const Calibration kCourse1 = calibration(v1::kCoursePosition, v1::kCourseTable);
 const Calibration kGlideSlope = calibration(v1::kGlideSlopePosition, v1::kGlideSlopeTable);
 constexpr Pt kNav1Centre{v1::kCentreX, v1::kCentreY};
 
-// Where the middle of a bar held by `pivot_row` at value v crosses the row of
-// dots through the centre at right angles to the bar's zero direction.
-Pt crossing(const Calibration& bar, double pivot_row, double v) {
-  const double a = (bar.clock_at(v) - 90) * kPi / 180;
-  const Pt u{std::cos(a), std::sin(a)};
-  // The bitmap's rows above the pivot lie to the bar's left: along (sin, -cos).
-  const double shift = pivot_row - v1::kBarMiddle;
-  const Pt p0{bar.position.x + shift * u.y, bar.position.y - shift * u.x};
-  const double zero = (bar.clock_at(0) - 90) * kPi / 180;
-  const bool vertical = std::abs(std::cos(zero)) < 0.5;  // hanging: read on the horizontal row
-  const double t = vertical ? (kNav1Centre.y - p0.y) / u.y : (kNav1Centre.x - p0.x) / u.x;
-  return {p0.x + t * u.x, p0.y + t * u.y};
-}
-
 // The marks printed on the glass over the card: they are on the face and
 // again on the card's window, which draws them over the card.
 void nav1_markings(cairo_t* cr) {
   centre_circle(cr, kNav1Centre);
   for (int k = 1; k <= 5; ++k)
-    for (int side : {-1, 1}) dot(cr, crossing(kCourse1, v1::kCoursePivot.y, side * k / 5.0));
+    for (int side : {-1, 1}) dot(cr, crossing(kCourse1, v1::kCoursePivot.y, side * k / 5.0, kNav1Centre));
   // The glide slope's one scale: dots on the vertical row.
-  for (double v : {-1.0, -0.5, 0.5, 1.0}) dot(cr, crossing(kGlideSlope, v1::kGlideSlopePivot.y, v));
-  yellow_triangles(cr, kNav1Centre.x);
+  for (double v : {-1.0, -0.5, 0.5, 1.0}) dot(cr, crossing(kGlideSlope, v1::kGlideSlopePivot.y, v, kNav1Centre));
+  course_index(cr, kNav1Centre.x, kIndexTop, 1);
+  reciprocal_index(cr, kNav1Centre.x);
   legend(cr, "NAV", 100, 192, kCapLegend);
 }
 
@@ -83,26 +93,23 @@ void nav1_face(cairo_t* cr) {
 }
 
 // ---------------------------------------------------------------- nav 2
-// The course bar is read on the row of dots through its table points: the
-// outermost dots are the end points, the circle at the row's middle the
-// zero, and the dots between stand at fifths of the values either way, at
-// radii between the points'.
-const Calibration kCourse2 = calibration(veldan::geometry::vor2::kCoursePosition, veldan::geometry::vor2::kCourseTable);
-
-Pt course2_dot(double fraction) {
-  const TablePoint& end = kCourse2.table()[fraction > 0 ? 0 : 2];
-  const TablePoint& zero = kCourse2.table()[1];
-  const Pt p = kCourse2.position;
-  const double r0 = distance(p.x, p.y, zero.x, zero.y), r1 = distance(p.x, p.y, end.x, end.y);
-  return kCourse2.at(std::abs(fraction) * end.value, r0 + (r1 - r0) * std::abs(fraction));
-}
+// Read as NAV 1 is: one row of dots through the face's centre, where the
+// hanging course bar crosses it at each fifth of full scale either way, and
+// the one ring where it crosses at zero. The course index at the top is its
+// own picture (353), drawn over card and bar; the reciprocal at the bottom
+// is on the glass.
+namespace v2 = veldan::geometry::vor2;
+const Calibration kCourse2 = calibration(v2::kCoursePosition, v2::kCourseTable);
+constexpr Pt kNav2Centre{v2::kCoursePosition.x + (v2::kCoursePivot.y - v1::kBarMiddle), kNavCentre.y};
 
 void nav2_markings(cairo_t* cr) {
-  stroke_circle(cr, 149, 150, 6, kStrokeMinor, kWhite);
+  centre_circle(cr, kNav2Centre);
   for (int k = 1; k <= 5; ++k)
-    for (int side : {-1, 1}) dot(cr, course2_dot(side * k / 5.0));
-  centre_circle(cr, course2_dot(0));
-  yellow_triangles(cr, 149);
+    for (int side : {-1, 1}) {
+      const TablePoint& end = kCourse2.table()[side > 0 ? 0 : 2];
+      dot(cr, crossing(kCourse2, v2::kCoursePivot.y, std::abs(end.value) * side * k / 5.0, kNav2Centre));
+    }
+  reciprocal_index(cr, kNav2Centre.x);
 }
 
 void nav2_face(cairo_t* cr) {
@@ -111,61 +118,81 @@ void nav2_face(cairo_t* cr) {
   knob(cr, 33.5, 263.5, 30, "OBS", kWhite);
 }
 
-void nav2_course_index(cairo_t* cr) { fill_polygon(cr, {{9.5, 1}, {18, 17}, {1, 17}}, kYellow); }
+// The course index as NAV 1 has it on its glass, in the index's own picture.
+void nav2_course_index(cairo_t* cr) {
+  const Pt at = pt(v2::kCourseIndex);
+  course_index(cr, kNav2Centre.x - at.x, kIndexTop - at.y, 1);
+}
 
 // ---------------------------------------------------------------- ADF
+// The marks on the glass are triangles in the accent colour, pointing in at
+// the card from outside its graduation, so that they read apart from the
+// card's own white marks; the bearing pointer's head reaches into the
+// card's long marks.
 void adf_marks(cairo_t* cr, bool with_bottom) {
   for (int a = 45; a < 360; a += 45) {
     if (a == 180 && !with_bottom) continue;
-    radial_mark(cr, kNavCentre.x, kNavCentre.y, a, 108, 127, 4, kOrange);
+    fill_polygon(cr, {polar(kNavCentre.x, kNavCentre.y, 111, a), polar(kNavCentre.x, kNavCentre.y, 126, a - 2.6),
+                      polar(kNavCentre.x, kNavCentre.y, 126, a + 2.6)},
+                 kAccent);
   }
 }
 
 void adf_face(cairo_t* cr) {
   nav_case(cr);
   adf_marks(cr, true);
-  knob(cr, 34.5, 263.5, 30, "HDG", kOrange);
+  knob(cr, 34.5, 263.5, 30, "HDG", kAccent);
 }
 
+// The lubber line ends where the card's long marks begin outside.
 void adf_overlay(cairo_t* cr) {
   const double x = 150.5;
-  fill_polygon(cr, {{x, 33}, {x - 7, 18}, {x + 7, 18}}, kOrange);
-  line(cr, {x, 30}, {x, 60}, 3, kOrange);
+  fill_polygon(cr, {{x, 33}, {x - 7, 18}, {x + 7, 18}}, kAccent);
+  line(cr, {x, 30}, {x, 44}, 3, kAccent);
   const double cy = 150.5;
-  line(cr, {x, cy - 13}, {x, cy + 14}, 4, kOrange);
-  line(cr, {x - 17, cy - 2}, {x + 17, cy - 2}, 4, kOrange);
-  line(cr, {x - 7, cy + 12}, {x + 7, cy + 12}, 3, kOrange);
+  line(cr, {x, cy - 13}, {x, cy + 14}, 4, kAccent);
+  line(cr, {x - 17, cy - 2}, {x + 17, cy - 2}, 4, kAccent);
+  line(cr, {x - 7, cy + 12}, {x + 7, cy + 12}, 3, kAccent);
 }
 
 void adf_pointer(cairo_t* cr) {
-  constexpr Rgb kOlive{196, 184, 70};
   const double y = 7.5;
-  line(cr, {3, y}, {152, y}, 3, kOlive);
-  fill_polygon(cr, {{150, y - 6.5}, {178.5, y}, {150, y + 6.5}}, kOlive);
+  line(cr, {3, y}, {152, y}, 3, kPointerYellow);
+  fill_polygon(cr, {{150, y - 6.5}, {178.5, y}, {150, y + 6.5}}, kPointerYellow);
   for (double x : {4.0, 12.0})
-    fill_polygon(cr, {{x, y - 5}, {x + 8, y - 1}, {x + 8, y + 1}, {x, y + 5}}, kOlive);
-  fill_circle(cr, 89.5, y, 4, kOlive);
+    fill_polygon(cr, {{x, y - 5}, {x + 8, y - 1}, {x + 8, y + 1}, {x, y + 5}}, kPointerYellow);
+  fill_circle(cr, 89.5, y, 4, kPointerYellow);
 }
 
 // ---------------------------------------------------------------- shared parts
-// Shown enlarged by 1 / 0.95, so the outer ends of the ticks fall just inside
-// the inner face.
-void compass_card(cairo_t* cr) {
+// Shown enlarged by 1 / 0.95. A card's graduation runs from `tick_inner` (its
+// long marks; the short ones start further out) to `tick_outer`, and its
+// figures stand upright to the card's edge at `figures`.
+void card(cairo_t* cr, double tick_inner, double tick_outer, double figures) {
   const double c = 128;
   for (int a = 0; a < 360; a += 5) {
     if (a % 10 == 0)
-      radial_mark(cr, c, c, a, 104, 119, kStrokeMedium, kWhite);
+      radial_mark(cr, c, c, a, tick_inner, tick_outer, kStrokeMedium, kWhite);
     else
-      radial_mark(cr, c, c, a, 111, 119, kStrokeMinor, kWhite);
+      radial_mark(cr, c, c, a, tick_outer - 8, tick_outer, kStrokeMinor, kWhite);
   }
   const char* labels[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
   for (int k = 0; k < 12; ++k) {
     const double a = 30.0 * k;
-    const Pt p = polar(c, c, 91, a);
+    const Pt p = polar(c, c, figures, a);
     const bool cardinal = k % 3 == 0;
-    text_turned(cr, labels[k], p.x, p.y, a, legend_font(cardinal ? 12.0 : 9.5), kWhite);
+    text_turned(cr, labels[k], p.x, p.y, a, legend_font(cardinal ? 13.0 : 10.0), kWhite);
   }
 }
+
+// The course indicators' card: its graduation ends just inside the inner
+// face, and its figures stand clear of the course indexes between them.
+constexpr double kNavTickInner = 104;
+void compass_card(cairo_t* cr) { card(cr, kNavTickInner, 119, 83); }
+
+// The ADF's card: its long marks reach in to where the bearing pointer's
+// head (89.5 from the centre as shown) ends.
+void adf_card(cairo_t* cr) { card(cr, 91, 111, 76); }
 
 // A card's window: the round inner face of a nav instrument seen from the
 // window's place `origin` on the face, the marks of `Marks` drawn over the
@@ -263,6 +290,7 @@ constexpr Picture kPictures[] = {
     {9992, glide_slope_plate}, {9993, compass_card},     {9994, nav1_inner_face},
     {352, nav2_face},         {353, nav2_course_index},  {357, nav_from},
     {358, nav_flag},          {361, nav2_inner_face},    {12592, adf_face},
+    {12596, adf_card},
     {12593, adf_overlay},     {12594, adf_pointer},      {12597, adf_inner_face},
 };
 
