@@ -179,8 +179,8 @@ kill -0 "$view_pid" 2>/dev/null && fail "the view did not close on Esc"
 wait "$view_pid" || fail "the view exited with status $?"
 view_pid=
 grep -q 'set = 80' "$work/recorded.toml" || fail "the keys are not in the recording"
-grep -q 'set = "temperature_unit"' "$work/recorded.toml" || fail "the temperature unit is not in the recording"
-grep -q 'click = "VSI"' "$work/recorded.toml" || fail "the clicks are not in the recording"
+grep -qE "set = [\"']temperature_unit[\"']" "$work/recorded.toml" || fail "the temperature unit is not in the recording"
+grep -qE "click = [\"']VSI[\"']" "$work/recorded.toml" || fail "the clicks are not in the recording"
 timeout 300 "$run" "$exe" fly "$work/recorded.toml" --out "$work/fly" >"$work/fly.out" 2>&1 ||
   { cat "$work/fly.out" >&2; fail "fly did not replay the recording to the same tokens"; }
 grep -q 'every expectation held' "$work/fly.out" || fail "fly's replay did not check the tokens"
