@@ -41,6 +41,8 @@ class Flight {
                   .after_step = std::move(after_step)}),
         log_(log), panel_(panel) {}
 
+  // The whole flight: the gauges installed, the stepper ticked to the
+  // scenario's end, then the record and the pictures written.
   FlightResult run() {
     std::vector<GaugeToInstall> gauges;
     std::string error;
@@ -72,6 +74,7 @@ class Flight {
     return false;
   }
 
+  // After every record_every frames: a row of the recorded tokens.
   void record_row(int frame) {
     if (scenario_.record.empty()) return;
     times_.push_back(seconds_for(frame));

@@ -63,6 +63,7 @@ Stepper::Tick Stepper::tick() {
   return Tick::Ran;
 }
 
+// A step that failed: the flight's result says where and why, and no step plays after it.
 bool Stepper::fail(int line, std::string message) {
   failed_ = true;
   active_ = nullptr;
@@ -72,6 +73,7 @@ bool Stepper::fail(int line, std::string message) {
   return false;
 }
 
+// One frame of flight time through the clock, then the driver's hook.
 void Stepper::run_frame() {
   set_since_frame_ = false;
   host_.clock().tick(Clock::kFrameSeconds);  // a held repeating click rings after the frame
@@ -79,6 +81,7 @@ void Stepper::run_frame() {
   if (options_.after_frame) options_.after_frame(frame_);
 }
 
+// The installed gauge a click or a picture step names, or null.
 GAUGEHDR* Stepper::installed_gauge(const std::string& name) const {
   for (GAUGEHDR* g : host_.gauges().installed()) {
     if (g->name && name == g->name) return g;
