@@ -29,6 +29,7 @@
 #include "scenario/scenario.h"
 #include "scenario/scenario_panel.h"
 #include "sim/guarded_memory.h"
+#include "support/files.h"
 
 namespace panel::cli {
 
@@ -283,7 +284,7 @@ void measure_panel(const std::string& module, const std::string& out_dir, int ru
         for (const Canvas& c : pictures) c.write_png(path);
       });
       const double bare = median_seconds(runs, [&] {
-        for (const auto& bytes : files) write_file(path, bytes);
+        for (const auto& bytes : files) support::write_file(path, bytes);
       });
       std::filesystem::remove(path);
       out->push_back({.name = "PNG files written at scale 1", .value = written / pixels * 1e9, .unit = "ns/pixel",

@@ -18,6 +18,7 @@
 #include "scenario/player.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_panel.h"
+#include "support/paths.h"
 
 namespace panel::cli {
 
@@ -28,7 +29,7 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
     std::fprintf(stderr, "panelhost fly: %s\n", error.c_str());
     return 2;
   }
-  if (options.module.empty()) options.module = program_dir() + "VELDAN_GAUGE.dll";
+  if (options.module.empty()) options.module = support::program_folder() + "VELDAN_GAUGE.dll";
   if (!make_folder("fly", options.out)) return kExitFailed;
 
   sim::World world;

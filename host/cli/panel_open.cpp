@@ -8,15 +8,9 @@
 #include "cli/command.h"
 #include "cli/contract_checks.h"
 #include "panel/panel_drawing.h"
+#include "support/paths.h"
 
 namespace panel::cli {
-
-std::string program_dir() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string file(path, n);
-  return file.substr(0, file.find_last_of("\\/") + 1);
-}
 
 namespace {
 
@@ -31,7 +25,7 @@ std::string default_panel() {
   const std::string here = "panel/panel.cfg";
   if (is_file(here)) return here;
   const std::string project =
-      std::filesystem::path(program_dir() + "../../panel/panel.cfg").lexically_normal().string();
+      std::filesystem::path(support::program_folder() + "../../panel/panel.cfg").lexically_normal().string();
   return is_file(project) ? project : here;
 }
 
@@ -45,7 +39,7 @@ bool open_panel(const char* command, Session& session, Renderer& renderer, const
   };
   *status = kExitBadInput;
   if (!read_panel_file(panel_path, out, &problems)) return tell(), false;
-  if (module_path.empty()) module_path = panel_module_path(*out, panel_path, program_dir());
+  if (module_path.empty()) module_path = panel_module_path(*out, panel_path, support::program_folder());
   if (module_path.empty()) {
     std::fprintf(stderr, "panelhost %s: %s names no gauge, so no module; give --module\n", command, panel_path.c_str());
     return false;

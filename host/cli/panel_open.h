@@ -11,8 +11,6 @@
 
 namespace panel::cli {
 
-// The folder panelhost.exe lies in, with its separator.
-std::string program_dir();
 // panel/panel.cfg in the current folder, else in the project that holds
 // build/bin/panelhost.exe.
 std::string default_panel();

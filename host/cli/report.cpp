@@ -18,6 +18,7 @@
 #include "results/validate_output.h"
 #include "report/report_page.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "validate/validator.h"
 
 namespace panel::cli {
@@ -51,7 +52,7 @@ int run_report(const ReportOptions& o) {
   }
   set_expected(std::move(expectations));
   const ValidationReport checked = validate_module(
-      o.module, {.child_program = own_program_path(), .time_limit = o.timeout, .expect = expect}, checks());
+      o.module, {.child_program = support::program_path(), .time_limit = o.timeout, .expect = expect}, checks());
   if (checked.unreadable) {
     for (const CheckResult& r : checked.results) std::fprintf(stderr, "panelhost report: %s\n", ValidationReport::line(r).c_str());
     return kExitBadInput;

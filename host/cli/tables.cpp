@@ -7,6 +7,7 @@
 #include "cli/panel_open.h"
 #include "cli/session.h"
 #include "inspect/tables.h"
+#include "support/paths.h"
 
 namespace panel::cli {
 
@@ -27,7 +28,7 @@ std::function<int()> define(Arguments& command) {
   return [o] {
     Session session;
     int status = kExitOk;
-    if (!session.open(o->module.empty() ? program_dir() + "VELDAN_GAUGE.dll" : o->module, &status)) return status;
+    if (!session.open(o->module.empty() ? support::program_folder() + "VELDAN_GAUGE.dll" : o->module, &status)) return status;
     const inspect::FailureReactions reactions = inspect::failure_reactions(session.host);
     std::fputs(inspect::tables_text(o->markdown, &reactions).c_str(), stdout);
     return kExitOk;

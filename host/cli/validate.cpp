@@ -2,7 +2,6 @@
 #include <io.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,8 @@
 #include "core/format.h"
 #include "probe/child_runner.h"
 #include "results/validate_output.h"
+#include "support/files.h"
+#include "support/paths.h"
 #include "validate/fuzz.h"
 #include "validate/validator.h"
 
@@ -70,13 +71,15 @@ void print_fuzz_progress(uint64_t done, uint64_t total) {
   std::fflush(stderr);
 }
 
-bool write_file(const std::string& path, const std::string& text);
-
 // The report in its --format: into --output, else on stdout where the text
 // lines are not; the exit status.
 int deliver(const ValidateCliOptions& o, const std::string& formatted, bool unreadable, bool passed) {
   if (!o.output.empty()) {
-    if (!write_file(o.output, formatted)) return kExitFailed;
+    std::string reason;
+    if (!support::write_file(o.output, formatted, &reason)) {
+      std::fprintf(stderr, "panelhost validate: cannot write %s: %s\n", o.output.c_str(), reason.c_str());
+      return kExitFailed;
+    }
   } else if (o.format != "text") {
     std::fputs(formatted.c_str(), stdout);
   }
@@ -182,16 +185,6 @@ std::string known_check(const std::string& id) {
   return "no check \"" + id + "\" (the checks: " + ids + ")";
 }
 
-// Writes text into the file, or says why it cannot.
-bool write_file(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
-    std::fprintf(stderr, "panelhost validate: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  return true;
-}
-
 int run_validate(const ValidateCliOptions& o) {
   if (o.list) {
     print_list();
@@ -249,7 +242,7 @@ int run_validate(const ValidateCliOptions& o) {
   live.progress = !o.quiet && on_terminal(2);
   ValidateOptions options{.only = only, .time_limit = o.timeout, .expect = expect, .parallel = static_cast<unsigned>(o.jobs),
                           .seed = seed};
-  if (!o.in_process) options.child_program = own_program_path();
+  if (!o.in_process) options.child_program = support::program_path();
   const ValidationReport report = validate_module(o.module, options, checks(), print_result);
   if (live.progress) std::fputs("\r\x1b[K", stderr);
   if (live.lines) {

@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include "support/files.h"
+
 namespace {
 
 // Deflate for the PNG writer: zlib at its fastest level. The host's pictures
@@ -103,14 +105,7 @@ std::vector<unsigned char> Canvas::png() const {
 
 bool Canvas::write_png(const std::string& path) const {
   const std::vector<unsigned char> bytes = png();
-  return !bytes.empty() && write_file(path, bytes);
-}
-
-bool write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
+  return !bytes.empty() && support::write_file(path, bytes);
 }
 
 }  // namespace panel

@@ -57,7 +57,4 @@ class Canvas {
   std::vector<Rgba> pixels_;
 };
 
-// Writes bytes into a file of their own; false where it cannot be made or written whole.
-bool write_file(const std::string& path, const std::vector<unsigned char>& bytes);
-
 }  // namespace panel

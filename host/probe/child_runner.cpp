@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 
+#include "support/paths.h"
+
 namespace panel {
 
 namespace {
@@ -202,15 +204,9 @@ struct ChildPool::Running {
   uint64_t result_read = 0;  // bytes of the result file already given as progress
 };
 
-std::string own_program_path() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, n < MAX_PATH ? n : 0);
-}
-
 ChildPool::ChildPool(unsigned parallel)
     : parallel_(std::min<unsigned>(parallel ? parallel : processors(), MAXIMUM_WAIT_OBJECTS)),
-      program_(own_program_path()) {
+      program_(support::program_path()) {
   remove_stale_temp_files();
 }
 

@@ -77,7 +77,4 @@ class ChildPool {
 void run_children(const std::vector<ChildJob>& jobs, unsigned parallel,
                   const std::function<void(size_t index, const ChildOutcome&)>& done);
 
-// This program's own path.
-std::string own_program_path();
-
 }  // namespace panel

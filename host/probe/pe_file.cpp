@@ -8,6 +8,8 @@
 #include <cstring>
 #include <set>
 
+#include "support/handles.h"
+
 namespace panel {
 
 namespace {
@@ -326,17 +328,12 @@ PeFile read_pe_file(const std::string& path) {
     return fail("cannot be read: " + system_message(error));
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return fail("a folder, not a DLL");
-  HANDLE h = CreateFileA(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return fail("cannot be read: " + system_message(GetLastError()));
+  const support::Handle h(CreateFileA(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) return fail("cannot be read: " + system_message(GetLastError()));
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(h, &size)) {
-    const DWORD error = GetLastError();
-    CloseHandle(h);
-    return fail("cannot be read: " + system_message(error));
-  }
+  if (!GetFileSizeEx(h.get(), &size)) return fail("cannot be read: " + system_message(GetLastError()));
   if (static_cast<uint64_t>(size.QuadPart) > kMaxFileSize) {
-    CloseHandle(h);
     return fail(format("not a gauge module: the file is %llu bytes long", static_cast<unsigned long long>(size.QuadPart)));
   }
   file.bytes.resize(static_cast<size_t>(size.QuadPart));
@@ -344,10 +341,9 @@ PeFile read_pe_file(const std::string& path) {
   while (done < file.bytes.size()) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<size_t>(file.bytes.size() - done, 1u << 24));
-    if (!ReadFile(h, file.bytes.data() + done, want, &got, nullptr) || got == 0) break;
+    if (!ReadFile(h.get(), file.bytes.data() + done, want, &got, nullptr) || got == 0) break;
     done += got;
   }
-  CloseHandle(h);
   if (done != file.bytes.size()) return fail("cannot be read: it ended while being read");
   Reader reader(file);
   if (!reader.parse()) return file;

@@ -19,6 +19,7 @@
 #include "probe/child_runner.h"
 #include "probe/pe_file.h"
 #include "probe/stack_check.h"
+#include "support/child_output.h"
 #include "validate/checks.h"
 #include "validate/child_protocol.h"
 #include "validate/fuzz_cases.h"
@@ -457,20 +458,6 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
 
 namespace {
 
-// The last line a child printed that says something, for a child that died without a word.
-std::string last_line(const std::string& output) {
-  std::string out;
-  size_t start = 0;
-  while (start < output.size()) {
-    const size_t end = std::min(output.find('\n', start), output.size());
-    std::string t = output.substr(start, end - start);
-    start = end + 1;
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
-    if (!t.empty() && t.find("fixme:") == std::string::npos && t.find("err:") == std::string::npos) out = t;
-  }
-  return out.size() > 200 ? out.substr(out.size() - 200) : out;
-}
-
 class FuzzRun {
  public:
   FuzzRun(const std::string& path, const FuzzOptions& options, FuzzReport& report,
@@ -582,8 +569,9 @@ class FuzzRun {
     CloseHandle(child.mapping);
     if (!loaded || (!stop && !end && at == UINT64_MAX)) {
       if (report_.error.empty()) {
+        const std::string said = support::last_words(o.output);
         fail(o.error.empty() ? format("the child process ended with exit code 0x%X before it ran a case", o.exit_code) +
-                                   (last_line(o.output).empty() ? "" : " (it printed: " + last_line(o.output) + ")")
+                                   (said.empty() ? "" : " (it printed: " + said + ")")
                              : o.error);
       }
       finish_child();
@@ -599,7 +587,7 @@ class FuzzRun {
       last = at + 1;
       resume = last;
       const FindingKind kind = o.end == ChildOutcome::End::TimedOut ? FindingKind::Hung : FindingKind::Crashed;
-      const std::string said = last_line(o.output);
+      const std::string said = support::last_words(o.output);
       FuzzFinding f{.case_index = at, .target = at_target, .kind = kind,
                     .detail = (kind == FindingKind::Hung ? std::string("did not return and its process was ended")
                                                          : format("its process ended with exit code 0x%X", o.exit_code)) +

@@ -15,6 +15,7 @@
 #include "validate/expectations.h"
 #include "probe/child_runner.h"
 #include "probe/guard.h"
+#include "support/child_output.h"
 #include "validate/child_protocol.h"
 
 namespace panel {
@@ -252,34 +253,10 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
 
 // --- Children ---------------------------------------------------------------
 
-std::string one_line(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  std::replace(text.begin(), text.end(), '\r', ' ');
-  std::replace(text.begin(), text.end(), '\t', ' ');
-  return text;
-}
-
-// The last line a child printed that says something (a message of the
-// module's runtime, "terminate called after throwing ...").
-std::string last_words(const std::string& output) {
-  std::string out;
-  size_t start = 0;
-  while (start <= output.size()) {
-    const size_t end = std::min(output.find('\n', start), output.size());
-    std::string t = one_line(output.substr(start, end - start));
-    start = end + 1;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    if (t.empty() || t.find("fixme:") != std::string::npos || t.find("err:") != std::string::npos) continue;
-    out = out.empty() ? t : out + " " + t;
-    if (out.size() > 300) out = out.substr(out.size() - 300);
-  }
-  return out;
-}
-
 // What a child's end says about the check it was running and left without a result.
 Outcome outcome_of(const ChildOutcome& child, double time_limit) {
   if (!child.error.empty()) return {CheckStatus::Crashed, child.error};
-  const std::string said = last_words(child.output);
+  const std::string said = support::last_words(child.output);
   if (child.end == ChildOutcome::End::TimedOut) {
     return {CheckStatus::Timeout, format("the check did not end within %g s and was stopped", time_limit) +
                                       (said.empty() ? "" : " (it printed: " + said + ")")};

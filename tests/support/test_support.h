@@ -8,14 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "core/panel_host.h"
+#include "support/paths.h"
 
 // A file next to the running test program (everything lands in build/bin).
-inline std::string beside_test(const char* file) {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of("\\/") + 1) + file;
-}
+inline std::string beside_test(const char* file) { return panel::support::program_folder() + file; }
 
 inline std::string module_path() { return beside_test("VELDAN_GAUGE.dll"); }
 
