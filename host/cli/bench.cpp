@@ -1,35 +1,17 @@
-// panelhost bench: how fast the host runs a module. Every figure is printed
-// beside a floor measured in the same run (or the budget it must keep) and
-// the ratio of the two; a text report and a chart of the ratios go into the
-// output folder.
-#include <windows.h>
-
-#include <algorithm>
-#include <cmath>
+// panelhost bench: how fast the host runs a module (host/bench), each figure
+// beside its floor; the report and the chart written where --out says.
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "bench/bench.h"
 #include "cli/command.h"
-#include "cli/session.h"
-#include "core/wall_clock.h"
-#include "image/dib_surface.h"
 #include "cli/panel_open.h"
-#include "panel/panel_drawing.h"
-#include "panel/panel_file.h"
-#include "probe/allocations.h"
-#include "probe/guard.h"
-#include "probe/resume_point.h"
+#include "cli/session.h"
 #include "render/render.h"
-#include "scenario/player.h"
-#include "scenario/scenario.h"
-#include "scenario/scenario_panel.h"
-#include "sim/guarded_memory.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 namespace panel::cli {
 
@@ -37,617 +19,45 @@ namespace {
 
 struct BenchOptions {
   std::string module;    // empty: VELDAN_GAUGE.dll beside panelhost.exe
-  std::string out;       // empty: build/out, the out folder beside bin
-  std::string scenario;  // empty: scenarios/sample_flight.toml of the source tree
-  std::string panel;     // empty: panel/panel.cfg of the source tree
+  std::string out = ".";
+  std::string scenario;  // empty: no flight timed
+  std::string panel;     // empty: no panel frame timed
   bool json = false;
   bool quick = false;    // fewer repeats, no validation runs
 };
 
-// One measured figure and what it is held against.
-struct Figure {
-  std::string name;
-  double value = 0;
-  std::string unit;
-  double floor = 0;        // measured in the same run, or the budget
-  std::string floor_name;  // what the floor is
-  double target = 0;       // the ratio the figure should keep within (0: none)
-  double limit = 0;        // the value it should keep within, in its unit (0: none)
-  std::string note;
-  double ratio() const { return floor > 0 ? value / floor : 0.0; }
-};
-
-std::string program_folder() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string file(path, n);
-  return file.substr(0, file.find_last_of("\\/") + 1);
+// A file of the output folder as the user named the folder: "bench.txt" in
+// the current one, "out/bench.txt" for --out out.
+std::string shown_in(const std::string& folder, const std::string& file) {
+  if (folder.empty() || folder == ".") return file;
+  const char last = folder.back();
+  return folder + (last == '/' || last == '\\' ? "" : "/") + file;
 }
 
-// The median of runs of f, each timed whole, in seconds.
-double median_seconds(int runs, const std::function<void()>& f) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const double t0 = now_seconds();
-    f();
-    times.push_back(now_seconds() - t0);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-// The floor of every call the host makes: an indirect call of a function
-// that does nothing, through a pointer the compiler cannot see through.
-__attribute__((noinline)) void empty_function() { asm volatile(""); }
-void (*volatile g_empty)() = empty_function;
-
-double empty_call_seconds() {
-  constexpr int kCalls = 1000000;
-  return median_seconds(5, [] {
-           for (int i = 0; i < kCalls; ++i) g_empty();
-         }) /
-         kCalls;
-}
-
-std::string gauge_label(const GAUGEHDR* g) { return g && g->name ? g->name : "?"; }
-
-// A session with the module loaded and the world set up as the running
-// commands set it up; null (after a line on stderr) when it will not load.
-std::unique_ptr<Session> open_session(const std::string& module) {
-  auto s = std::make_unique<Session>();
-  if (!s->open(module)) return nullptr;
-  s->apply(WorldOptions{});
-  return s;
-}
-
-// Per gauge, installed alone: a frame in which no time passes, against as
-// many empty indirect calls as the frame makes into the module.
-void measure_gauge_frames(const std::string& module, double empty_call, int runs, std::vector<Figure>* out) {
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    auto s = open_session(module);
-    if (!s) return;
-    GAUGEHDR* g = s->host.module().gauge(i);
-    if (!g || !s->host.gauges().install(g)) continue;
-    for (int k = 0; k < 20; ++k) s->host.clock().tick();
-    constexpr int kFrames = 200;
-    const uint64_t calls0 = module_calls_made();
-    const double t = median_seconds(runs, [&] {
-                       for (int k = 0; k < kFrames; ++k) s->host.clock().tick();
-                     }) /
-                     kFrames;
-    const double calls = static_cast<double>(module_calls_made() - calls0) / (kFrames * runs);
-    char floor_name[64];
-    std::snprintf(floor_name, sizeof floor_name, "%.0f empty indirect calls", calls);
-    out->push_back({.name = "frame of " + gauge_label(g), .value = t * 1e6, .unit = "us", .floor = calls * empty_call * 1e6,
-                    .floor_name = floor_name});
-  }
-}
-
-// The first waypoint of the plan the session flies, where the bench's plans start.
-GPS_WAYPOINT plan_start(const sim::Gps& gps) {
-  return gps.plan.empty() ? sim::make_waypoint("WPT", 47.4, 8.6, 500) : gps.plan.front();
-}
-
-// A plan of count waypoints spiralling out from first.
-void lay_plan(sim::Gps& gps, const GPS_WAYPOINT& first, int count) {
-  gps.plan.clear();
-  for (int k = 0; k < count; ++k) {
-    char name[8];
-    std::snprintf(name, sizeof name, "W%02d", k);
-    const double lat = sim::latitude_degrees(first.latitude) + 0.01 * k * std::sin(k * 0.7);
-    const double lon = sim::longitude_degrees(first.longitude) + 0.01 * k * std::cos(k * 0.7);
-    gps.plan.push_back(sim::make_waypoint(name, lat, lon, 500));
-  }
-  gps.active = count > 2 ? 2 : 0;
-}
-
-// The flight map's frame with its plan of 32 waypoints, its GPS records
-// against their guards, against the same frame with the records in
-// ordinary memory (a module loaded afresh for each).
-void measure_map_guards(const std::string& module, int runs, std::vector<Figure>* out) {
-  double seconds[2] = {0, 0};
-  for (const bool guarded : {true, false}) {
-    sim::set_guard_pages(guarded);
-    auto s = open_session(module);
-    sim::set_guard_pages(true);
-    if (!s) return;
-    GAUGEHDR* map = s->host.module().find_gauge("FlightMap");
-    if (!map || !s->host.gauges().install(map)) return;
-    sim::Gps& gps = s->host.world().gps();
-    lay_plan(gps, plan_start(gps), 32);
-    for (int k = 0; k < 5; ++k) s->host.clock().tick();
-    constexpr int kFrames = 50;
-    seconds[guarded ? 0 : 1] = median_seconds(runs, [&] {
-                                 for (int k = 0; k < kFrames; ++k) s->host.clock().tick();
-                               }) /
-                               kFrames;
-  }
-  out->push_back({.name = "map frame, 32 waypoints, guarded GPS", .value = seconds[0] * 1e6,
-                  .unit = "us", .floor = seconds[1] * 1e6, .floor_name = "the same, GPS in ordinary memory"});
-}
-
-// The flight map's frame with its plan at 0, 5, 16 and 32 waypoints, against
-// the same GDI calls made directly on the same surfaces.
-void measure_map(const std::string& module, int runs, std::vector<Figure>* out) {
-  auto s = open_session(module);
-  if (!s) return;
-  GAUGEHDR* map = s->host.module().find_gauge("FlightMap");
-  if (!map || !s->host.gauges().install(map)) return;
-  sim::Gps& gps = s->host.world().gps();
-  const GPS_WAYPOINT first = plan_start(gps);
-  for (int count : {0, 5, 16, 32}) {
-    lay_plan(gps, first, count);
-    for (int k = 0; k < 5; ++k) s->host.clock().tick();
-    constexpr int kFrames = 50;
-    const double frame = median_seconds(runs, [&] {
-                           for (int k = 0; k < kFrames; ++k) s->host.clock().tick();
-                         }) /
-                         kFrames;
-    s->host.log().clear_gdi_calls();
-    s->host.clock().tick();
-    const std::vector<GdiCall> calls = s->host.log().gdi_calls();
-    std::vector<std::vector<POINT>> polygons;
-    for (const GdiCall& c : calls) {
-      if (c.op != GdiOp::Polygon) continue;
-      std::vector<POINT> points;
-      for (size_t k = 0; k + 1 < c.args.size(); k += 2) points.push_back({c.args[k], c.args[k + 1]});
-      polygons.push_back(std::move(points));
+// The bench's hosts, opened as the running commands open theirs: a session
+// with the module loaded, or with a panel file opened against it.
+bench::Opener session_opener(const std::string& module) {
+  return [module](const std::string& panel_path, bool set_up) {
+    auto s = std::make_shared<Session>();
+    bench::ReadyHost ready{.owner = s};
+    if (panel_path.empty()) {
+      if (!s->open(module)) return bench::ReadyHost{};
+    } else {
+      Renderer renderer(s->host);
+      int status = kExitOk;
+      if (!open_panel("bench", *s, renderer, panel_path, module, &ready.panel, &status)) return bench::ReadyHost{};
     }
-    const double direct = median_seconds(runs, [&] {
-                            for (int k = 0; k < kFrames; ++k) {
-                              size_t polygon = 0;
-                              for (const GdiCall& c : calls) {
-                                const int32_t* a = c.args.data();
-                                switch (c.op) {
-                                  case GdiOp::GetStockObject: GetStockObject(a[0]); break;
-                                  case GdiOp::SelectObject:
-                                    if (a[0] >= 0) SelectObject(c.dc, GetStockObject(a[0]));
-                                    break;
-                                  case GdiOp::Rectangle: Rectangle(c.dc, a[0], a[1], a[2], a[3]); break;
-                                  case GdiOp::Ellipse: Ellipse(c.dc, a[0], a[1], a[2], a[3]); break;
-                                  case GdiOp::Polygon: {
-                                    const auto& p = polygons[polygon++];
-                                    Polygon(c.dc, p.data(), static_cast<int>(p.size()));
-                                    break;
-                                  }
-                                  case GdiOp::MoveToEx: MoveToEx(c.dc, a[0], a[1], nullptr); break;
-                                  case GdiOp::LineTo: LineTo(c.dc, a[0], a[1]); break;
-                                }
-                              }
-                              GdiFlush();
-                            }
-                          }) /
-                          kFrames;
-    char name[64], floor_name[64];
-    std::snprintf(name, sizeof name, "map frame, %d waypoints", count);
-    std::snprintf(floor_name, sizeof floor_name, "its %u GDI calls made directly", static_cast<unsigned>(calls.size()));
-    out->push_back({.name = name, .value = frame * 1e6, .unit = "us", .floor = direct * 1e6, .floor_name = floor_name});
-  }
-}
-
-// Every gauge installed: the renderer per output pixel at three scales and
-// PNG encoding, against a plain copy of the same pixels, and PNG files
-// against writing their bytes alone; allocations per
-// steady-state frame; one guarded call against an empty one.
-void measure_panel(const std::string& module, const std::string& out_dir, int runs, std::vector<Figure>* out) {
-  auto s = open_session(module);
-  if (!s) return;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = s->host.module().gauge(i)) s->host.gauges().install(g);
-  }
-  for (int k = 0; k < 20; ++k) s->host.clock().tick(1.0 / 18);
-  Renderer renderer(s->host);
-  const std::vector<GAUGEHDR*> gauges = s->host.gauges().installed();
-  for (double scale : {0.5, 1.0, 2.0}) {
-    std::vector<Canvas> pictures;
-    for (GAUGEHDR* g : gauges) pictures.push_back(renderer.render(g, scale));
-    double pixels = 0;
-    size_t most = 0;
-    for (const Canvas& c : pictures) {
-      pixels += static_cast<double>(c.width()) * c.height();
-      most = std::max(most, c.pixels().size());
-    }
-    const double drawn = median_seconds(runs, [&] {
-      for (GAUGEHDR* g : gauges) renderer.render(g, scale);
-    });
-    std::vector<Rgba> copy(most);
-    const double copied = median_seconds(runs * 4, [&] {
-      for (const Canvas& c : pictures) std::memcpy(copy.data(), c.pixels().data(), c.pixels().size() * sizeof(Rgba));
-    });
-    char name[64];
-    std::snprintf(name, sizeof name, "renderer at scale %g", scale);
-    char note[96];
-    std::snprintf(note, sizeof note, "%d gauges, %.0f pixels in %.1f ms", static_cast<int>(gauges.size()), pixels, drawn * 1e3);
-    out->push_back({.name = name, .value = drawn / pixels * 1e9, .unit = "ns/pixel", .floor = copied / pixels * 1e9,
-                    .floor_name = "a plain copy of the same pixels", .limit = scale >= 1.0 ? 20.0 : 0.0, .note = note});
-    if (scale == 2.0) {
-      // A renderer of its own for each picture: the gauges' backgrounds drawn too.
-      const double first = median_seconds(runs, [&] {
-        for (GAUGEHDR* g : gauges) Renderer(s->host).render(g, scale);
-      });
-      out->push_back({.name = "renderer at scale 2, first picture", .value = first / pixels * 1e9, .unit = "ns/pixel",
-                      .floor = copied / pixels * 1e9, .floor_name = "a plain copy of the same pixels",
-                      .note = "each gauge's background drawn as well"});
-    }
-    if (scale == 1.0) {
-      // Encoding alone, then whole files: against the same bytes written to the same files.
-      const double encoded = median_seconds(runs, [&] {
-        for (const Canvas& c : pictures) c.png();
-      });
-      out->push_back({.name = "PNG encoding at scale 1", .value = encoded / pixels * 1e9, .unit = "ns/pixel",
-                      .floor = copied / pixels * 1e9, .floor_name = "a plain copy of the same pixels",
-                      .note = "zlib at its fastest level"});
-      std::vector<std::vector<unsigned char>> files;
-      for (const Canvas& c : pictures) files.push_back(c.png());
-      const std::string path = out_dir + "/bench_picture.png";
-      const double written = median_seconds(runs, [&] {
-        for (const Canvas& c : pictures) c.write_png(path);
-      });
-      const double bare = median_seconds(runs, [&] {
-        for (const auto& bytes : files) support::write_file(path, bytes);
-      });
-      std::filesystem::remove(path);
-      out->push_back({.name = "PNG files written at scale 1", .value = written / pixels * 1e9, .unit = "ns/pixel",
-                      .floor = bare / pixels * 1e9, .floor_name = "the same bytes written to the same files",
-                      .note = "one file per gauge"});
-    }
-  }
-  // Steady state: long enough for the module's logs to have filled to their bounds once.
-  for (int k = 0; k < 3000; ++k) s->host.clock().tick(1.0 / 18);
-  constexpr int kFrames = 50;
-  const uint64_t before = heap_allocations();
-  for (int k = 0; k < kFrames; ++k) s->host.clock().tick(1.0 / 18);
-  const double allocations = static_cast<double>(heap_allocations() - before) / kFrames;
-  char per_gauge[64];
-  std::snprintf(per_gauge, sizeof per_gauge, "%.1f per gauge", allocations / std::max<size_t>(1, gauges.size()));
-  out->push_back({.name = "heap allocations per frame", .value = allocations, .unit = "", .floor = 0,
-                  .floor_name = "none", .note = per_gauge});
-
-  // One guarded call of a function that does nothing, the way every call into the module is made.
-  constexpr int kCalls = 100000;
-  // Kept for the call site: it outlives the module's note of the frames' calls.
-  static const std::string what = "the bench's empty call";
-  // Inside a frame, as a value callback is called (the heaps are walked at
-  // the frame's end as often as a twentieth of the time allows).
-  const double guarded_call = median_seconds(runs, [&] {
-                                s->host.module().begin_frame();
-                                for (int k = 0; k < kCalls; ++k) s->host.module().call_kept_name(what, [] { g_empty(); });
-                                s->host.module().end_frame();
-                              }) /
-                              kCalls;
-  out->push_back({.name = "one guarded call", .value = guarded_call * 1e9, .unit = "ns", .floor = empty_call_seconds() * 1e9,
-                  .floor_name = "an empty indirect call", .target = 5.0});
-  // What the guard keeps, made directly: a resume point for a fault, the
-  // floating-point controls read before and after the call and compared,
-  // and the x87 unit's exception flags read after it.
-  volatile bool changed = false;
-  const double kept = median_seconds(runs, [&] {
-                        for (int k = 0; k < kCalls; ++k) {
-                          ResumePoint resume;
-                          const FpuState before = read_fpu_state();
-                          if (set_resume_point(&resume) == 0) g_empty();
-                          changed = changed | fpu_controls_differ(before, read_fpu_state()) | x87_exceptions_pending();
-                        }
-                      }) /
-                      kCalls;
-  out->push_back({.name = "guarded call, against its checks", .value = guarded_call * 1e9, .unit = "ns",
-                  .floor = kept * 1e9, .floor_name = "a resume point and the FPU reads"});
-}
-
-// The panel file's main window as the live window draws it, a frame of the
-// world and its gauges and then the drawing, against the 18 Hz budget.
-void measure_panel_frame(const std::string& module, const std::string& panel_path, int runs, std::vector<Figure>* out) {
-  Session s;
-  Renderer renderer(s.host);
-  PanelFile file;
-  int status = 0;
-  std::string error;
-  if (!open_panel("bench", s, renderer, panel_path, module, &file, &status)) return;
-  s.apply(WorldOptions{});
-  const PanelWindow* main = file.main_window();
-  if (!main || !install_panel(s.host, file, &error)) {
-    std::fprintf(stderr, "panelhost bench: %s: no main window can be drawn (the panel frame is left out) %s\n",
-                 panel_path.c_str(), error.c_str());
-    return;
-  }
-  auto panel_frame = [&] {
-    s.host.clock().tick(1.0 / 18);
-    return draw_window(renderer, s.host, *main);
+    if (set_up) s->apply(WorldOptions{});
+    ready.host = &s->host;
+    return ready;
   };
-  for (int k = 0; k < 5; ++k) panel_frame();
-  const Canvas panel = panel_frame();
-  const double frame = median_seconds(runs, [&] { panel_frame(); });
-  char note[64];
-  std::snprintf(note, sizeof note, "%d x %d pixels", panel.width(), panel.height());
-  out->push_back({.name = "full panel frame, drawn", .value = frame * 1e3, .unit = "ms", .floor = 1e3 / 18,
-                  .floor_name = "the 18 Hz frame budget", .target = 1.0, .note = note});
-}
-
-// The sample flight with and without its pictures, against the budget of
-// a thousand times real time.
-void measure_flight(const std::string& module, const std::string& path, const std::string& out_dir, std::vector<Figure>* out) {
-  scenario::Scenario flight;
-  std::string error;
-  if (!scenario::read_file(path, scenario::host_names(), &flight, &error)) {
-    std::fprintf(stderr, "panelhost bench: %s (the flight is left out)\n", error.c_str());
-    return;
-  }
-  const double seconds = scenario::seconds_for(flight.total_frames);
-  const std::string dir = out_dir + "/bench_flight";
-  std::filesystem::create_directories(dir);
-  const std::string panel_path = scenario::panel_file_for(path, flight);
-  auto fly = [&](const scenario::Scenario& f) {
-    auto s = std::make_unique<Session>();
-    Renderer renderer(s->host);
-    PanelFile panel;
-    int status = 0;
-    if (panel_path.empty() ? !s->open(module) : !open_panel("bench", *s, renderer, panel_path, module, &panel, &status)) {
-      return -1.0;
-    }
-    const double t0 = now_seconds();
-    const scenario::FlightResult result = scenario::fly(s->host, f, dir, nullptr, panel_path.empty() ? nullptr : &panel);
-    const double t = now_seconds() - t0;
-    if (!result.passed) std::fprintf(stderr, "panelhost bench: the flight did not pass: %s\n", result.message.c_str());
-    return t;
-  };
-  scenario::Scenario bare = flight;
-  std::erase_if(bare.steps, [](const scenario::Step& s) { return s.action == scenario::Action::Png; });
-  const double with = fly(flight), without = fly(bare);
-  const std::string name = std::filesystem::path(path).stem().string();
-  char note[96];
-  for (auto [label, t] : {std::pair{" with its pictures", with}, std::pair{" without its pictures", without}}) {
-    if (t <= 0) continue;
-    std::snprintf(note, sizeof note, "%.0f s of flight at %.0f times real time", seconds, seconds / t);
-    out->push_back({.name = name + label, .value = t, .unit = "s", .floor = seconds / 1000,
-                    .floor_name = "a thousand times real time", .target = 1.0, .note = note});
-  }
-}
-
-// Runs panelhost itself with these arguments, its output thrown away; the
-// seconds it took, or a negative number when it could not start.
-double run_self(const std::string& arguments) {
-  char exe[MAX_PATH];
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string line = "\"" + std::string(exe) + "\" " + arguments;
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOA start{};
-  start.cb = sizeof start;
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  start.hStdOutput = nul;
-  start.hStdError = nul;
-  PROCESS_INFORMATION process{};
-  const double t0 = now_seconds();
-  if (!CreateProcessA(exe, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process)) {
-    CloseHandle(nul);
-    return -1;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  const double t = now_seconds() - t0;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  CloseHandle(nul);
-  return t;
-}
-
-void measure_validation(const std::string& module, std::vector<Figure>* out) {
-  const std::string quoted = "\"" + module + "\"";
-  const double children = run_self("validate " + quoted);
-  const double in_process = run_self("validate " + quoted + " --in-process");
-  if (children <= 0 || in_process <= 0) return;
-  out->push_back({.name = "validate", .value = children, .unit = "s", .floor = in_process,
-                  .floor_name = "validate --in-process", .target = 2.0, .note = "whole processes, start-up included"});
-}
-
-// A fuzz of a million cases (a whole process, its children at once)
-// against as many guarded calls of an empty function with the heaps
-// walked after each, as the fuzz walks them, one after another here.
-void measure_fuzz(const std::string& module, std::vector<Figure>* out) {
-  constexpr double kCases = 1e6;
-  const double fuzz = run_self("validate \"" + module + "\" --fuzz 1000000 --seed 0x5EED");
-  Session s;
-  if (fuzz <= 0 || !s.open(module)) return;
-  s.host.module().set_heap_checks(LoadedModule::HeapChecks::EveryCall);
-  constexpr int kCalls = 20000;
-  static const std::string what = "the bench's empty call";
-  const double t0 = now_seconds();
-  for (int k = 0; k < kCalls; ++k) s.host.module().call_kept_name(what, [] { g_empty(); });
-  const double per_call = (now_seconds() - t0) / kCalls;
-  char rate[64];
-  std::snprintf(rate, sizeof rate, "%.0f cases/s, whole processes", kCases / fuzz);
-  out->push_back({.name = "validate --fuzz 1000000", .value = fuzz, .unit = "s", .floor = per_call * kCases,
-                  .floor_name = "10^6 empty guarded calls, heaps walked after each", .note = rate});
-}
-
-BOOL CALLBACK add_resource_size(HMODULE m, LPCSTR type, LPSTR name, LONG_PTR sum) {
-  if (HRSRC r = FindResourceA(m, name, type)) *reinterpret_cast<double*>(sum) += SizeofResource(m, r);
-  return TRUE;
-}
-
-void measure_file(Session& s, const std::string& module, std::vector<Figure>* out) {
-  std::error_code error;
-  const double size = static_cast<double>(std::filesystem::file_size(module, error));
-  if (error) return;
-  double bitmaps = 0;
-  EnumResourceNamesA(s.host.module().handle(), reinterpret_cast<LPCSTR>(RT_BITMAP), add_resource_size,
-                     reinterpret_cast<LONG_PTR>(&bitmaps));
-  if (bitmaps > 0) {
-    out->push_back({.name = "module file", .value = size / 1024, .unit = "KiB", .floor = bitmaps / 1024,
-                    .floor_name = "its bitmaps, uncompressed"});
-  }
-}
-
-// The machine in one line: processor, processors, the Wine under us, the date.
-std::string machine() {
-  char cpu[128] = "an unknown processor";
-  DWORD size = sizeof cpu;
-  RegGetValueA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", "ProcessorNameString",
-               RRF_RT_REG_SZ, nullptr, cpu, &size);
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  using WineVersion = const char*(CDECL*)();
-  const auto wine = reinterpret_cast<WineVersion>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
-  char date[32];
-  const std::time_t t = std::time(nullptr);
-  std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&t));
-  std::string text = cpu;
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  char rest[160];
-  std::snprintf(rest, sizeof rest, ", %lu processors, %s%s, %s", static_cast<unsigned long>(info.dwNumberOfProcessors),
-                wine ? "Wine " : "Windows", wine ? wine() : "", date);
-  return text + rest;
-}
-
-std::string figure_value(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, v >= 100 || v == 0 ? "%.0f" : v >= 10 ? "%.1f" : v >= 1 ? "%.2f" : "%.3g", v);
-  return text;
-}
-
-std::string text_report(const std::string& where, const std::vector<Figure>& figures) {
-  std::string text = "panelhost bench on " + where + "\n\n";
-  char line[400];
-  std::snprintf(line, sizeof line, "%-34s %12s  %12s %-36s %8s  %s\n", "figure", "value", "floor", "(what the floor is)",
-                "ratio", "target");
-  text += line;
-  for (const Figure& f : figures) {
-    const std::string value = figure_value(f.value) + (f.unit.empty() ? "" : " " + f.unit);
-    const std::string floor = figure_value(f.floor) + (f.unit.empty() ? "" : " " + f.unit);
-    const std::string ratio = f.floor > 0 ? figure_value(f.ratio()) : "-";
-    std::string target;
-    if (f.target > 0) {
-      target = "<= " + figure_value(f.target) + (f.ratio() <= f.target ? " met" : " NOT MET");
-    } else if (f.limit > 0) {
-      target = "<= " + figure_value(f.limit) + " " + f.unit + (f.value <= f.limit ? " met" : " NOT MET");
-    } else if (f.floor == 0) {
-      target = f.value == 0 ? "0 met" : "0 NOT MET";
-    }
-    std::snprintf(line, sizeof line, "%-34s %12s  %12s %-36s %8s  %s%s%s\n", f.name.c_str(), value.c_str(), floor.c_str(),
-                  ("(" + f.floor_name + ")").c_str(), ratio.c_str(), target.c_str(), f.note.empty() ? "" : "  ",
-                  f.note.c_str());
-    text += line;
-  }
-  return text;
-}
-
-std::string json_text(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) >= 0x20) out += c;
-  }
-  return out + "\"";
-}
-
-std::string json_report(const std::string& where, const std::vector<Figure>& figures) {
-  std::string text = "{\"machine\": " + json_text(where) + ", \"figures\": [";
-  char number[64];
-  for (size_t i = 0; i < figures.size(); ++i) {
-    const Figure& f = figures[i];
-    text += i ? ",\n  " : "\n  ";
-    text += "{\"name\": " + json_text(f.name);
-    std::snprintf(number, sizeof number, "%.6g", f.value);
-    text += ", \"value\": " + std::string(number) + ", \"unit\": " + json_text(f.unit);
-    std::snprintf(number, sizeof number, "%.6g", f.floor);
-    text += ", \"floor\": " + std::string(number) + ", \"floor_is\": " + json_text(f.floor_name);
-    std::snprintf(number, sizeof number, "%.6g", f.ratio());
-    text += ", \"ratio\": " + std::string(f.floor > 0 ? number : "null");
-    std::snprintf(number, sizeof number, "%.6g", f.target);
-    text += ", \"target_ratio\": " + std::string(f.target > 0 ? number : "null");
-    std::snprintf(number, sizeof number, "%.6g", f.limit);
-    text += ", \"target_value\": " + std::string(f.limit > 0 ? number : "null") + ", \"note\": " + json_text(f.note) + "}";
-  }
-  return text + "\n]}\n";
-}
-
-// A bar per figure, its length the ratio on a logarithmic scale from 0.1
-// to 10000, a mark at its target.
-bool write_chart(const std::string& path, const std::string& where, const std::vector<Figure>& figures) {
-  constexpr int kRow = 20, kTop = 40, kLabel = 260, kBar = 560;
-  const int width = kLabel + kBar + 120, height = kTop + kRow * static_cast<int>(figures.size()) + 30;
-  DibSurface surface(width, height);
-  if (!surface.ok()) return false;
-  HDC dc = surface.dc();
-  RECT all{0, 0, width, height};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetBkMode(dc, TRANSPARENT);
-  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  const std::string title = "panelhost bench: each figure over its floor (log scale), " + where;
-  TextOutA(dc, 8, 8, title.c_str(), static_cast<int>(title.size()));
-  auto x_of = [&](double ratio) {
-    return kLabel + static_cast<int>(std::clamp((std::log10(std::max(ratio, 1e-3)) + 1.0) / 5.0, 0.0, 1.0) * kBar);
-  };
-  HPEN grid = CreatePen(PS_DOT, 1, RGB(180, 180, 180));
-  SelectObject(dc, grid);
-  SetTextColor(dc, RGB(90, 90, 90));
-  for (double r : {0.1, 1.0, 10.0, 100.0, 1000.0, 10000.0}) {
-    const int x = x_of(r);
-    MoveToEx(dc, x, kTop - 4, nullptr);
-    LineTo(dc, x, height - 24);
-    char label_text[16];
-    std::snprintf(label_text, sizeof label_text, "%gx", r);
-    const std::string label = label_text;
-    TextOutA(dc, x - 8, height - 20, label.c_str(), static_cast<int>(label.size()));
-  }
-  HBRUSH met = CreateSolidBrush(RGB(60, 150, 80)), missed = CreateSolidBrush(RGB(210, 70, 50)),
-         plain = CreateSolidBrush(RGB(70, 110, 190));
-  HPEN target_pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
-  SetTextColor(dc, RGB(0, 0, 0));
-  for (size_t i = 0; i < figures.size(); ++i) {
-    const Figure& f = figures[i];
-    const int y = kTop + kRow * static_cast<int>(i);
-    TextOutA(dc, 8, y + 2, f.name.c_str(), static_cast<int>(f.name.size()));
-    if (f.floor <= 0) {
-      const std::string value = figure_value(f.value) + " (floor 0)";
-      TextOutA(dc, kLabel + 4, y + 2, value.c_str(), static_cast<int>(value.size()));
-      continue;
-    }
-    RECT bar{x_of(1.0), y + 3, std::max(x_of(1.0) + 2, x_of(f.ratio())), y + kRow - 3};
-    if (f.ratio() < 1.0) bar.left = x_of(f.ratio()), bar.right = x_of(1.0);
-    const bool has_target = f.target > 0 || f.limit > 0;
-    const bool holds = f.target > 0 ? f.ratio() <= f.target : f.value <= f.limit;
-    FillRect(dc, &bar, !has_target ? plain : holds ? met : missed);
-    if (f.target > 0) {
-      SelectObject(dc, target_pen);
-      MoveToEx(dc, x_of(f.target), y + 1, nullptr);
-      LineTo(dc, x_of(f.target), y + kRow - 1);
-    }
-    const std::string ratio = figure_value(f.ratio()) + "x";
-    TextOutA(dc, bar.right + 6, y + 2, ratio.c_str(), static_cast<int>(ratio.size()));
-  }
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  DeleteObject(grid);
-  DeleteObject(target_pen);
-  DeleteObject(met);
-  DeleteObject(missed);
-  DeleteObject(plain);
-  Canvas chart(width, height);
-  const uint8_t* px = surface.bits();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* p = px + (static_cast<size_t>(y) * width + x) * 4;
-      chart.at(x, y) = Rgba{p[2], p[1], p[0], 255};
-    }
-  }
-  return chart.write_png(path);
 }
 
 int run_bench(BenchOptions o) {
-  const std::string here = program_folder();
-  // Our panel file and sample flight are for our module: another module is
-  // drawn and flown only from the files given for it.
-  const bool ours = o.module.empty();
-  const bool with_panel = ours || !o.panel.empty(), with_flight = ours || !o.scenario.empty();
-  if (o.module.empty()) o.module = here + "VELDAN_GAUGE.dll";
-  if (o.out.empty()) o.out = std::filesystem::path(here + "../out").lexically_normal().string();
-  if (o.scenario.empty()) o.scenario = std::filesystem::path(here + "../../scenarios/sample_flight.toml").lexically_normal().string();
-  if (o.panel.empty()) o.panel = std::filesystem::path(here + "../../panel/panel.cfg").lexically_normal().string();
-  std::error_code made;
-  std::filesystem::create_directories(o.out, made);
-  if (made || !std::filesystem::is_directory(o.out)) {
-    std::fprintf(stderr, "panelhost bench: cannot make the folder %s\n", o.out.c_str());
+  if (o.module.empty()) o.module = support::program_folder() + "VELDAN_GAUGE.dll";
+  std::string reason;
+  if (!support::make_folders(o.out, &reason)) {
+    std::fprintf(stderr, "panelhost bench: cannot make the folder %s: %s\n", o.out.c_str(), reason.c_str());
     return kExitBadInput;
   }
   int status = kExitOk;
@@ -655,41 +65,21 @@ int run_bench(BenchOptions o) {
     Session probe;
     if (!probe.open(o.module, &status)) return status;
   }
-  const int runs = o.quick ? 3 : 7;
-  std::vector<Figure> figures;
-  const double empty_call = empty_call_seconds();
-  measure_gauge_frames(o.module, empty_call, runs, &figures);
-  measure_map(o.module, runs, &figures);
-  measure_map_guards(o.module, runs, &figures);
-  measure_panel(o.module, o.out, runs, &figures);
-  if (with_panel) {
-    measure_panel_frame(o.module, o.panel, runs, &figures);
-  } else {
-    std::fprintf(stderr, "panelhost bench: no panel file given for this module (--panel): the panel frame is left out\n");
-  }
-  if (with_flight) {
-    measure_flight(o.module, o.scenario, o.out, &figures);
-  } else {
-    std::fprintf(stderr, "panelhost bench: no scenario given for this module (--scenario): the flight is left out\n");
-  }
-  if (!o.quick) measure_validation(o.module, &figures);
-  if (!o.quick) measure_fuzz(o.module, &figures);
-  {
-    Session s;
-    if (s.open(o.module)) measure_file(s, o.module, &figures);
-  }
-  const std::string where = machine();
-  const std::string text = text_report(where, figures);
-  const std::string report = o.out + "/bench.txt", chart = o.out + "/bench.png";
-  if (std::FILE* f = std::fopen(report.c_str(), "wb")) {
-    std::fputs(text.c_str(), f);
-    if (std::fclose(f) != 0) status = kExitFailed;
-  } else {
+  const bench::Settings settings{.module = o.module, .out = o.out, .panel = o.panel, .scenario = o.scenario,
+                                 .program = support::program_path(), .quick = o.quick};
+  const std::vector<bench::Figure> figures = bench::measure(settings, session_opener(o.module));
+  const std::string where = bench::machine();
+  const std::string text = bench::text_report(where, figures);
+  const std::string report = shown_in(o.out, "bench.txt"), chart = shown_in(o.out, "bench.png");
+  if (!support::write_file(report, text, &reason)) {
+    std::fprintf(stderr, "panelhost bench: cannot write %s: %s\n", report.c_str(), reason.c_str());
     status = kExitFailed;
   }
-  if (!write_chart(chart, where, figures)) status = kExitFailed;
-  if (status != kExitOk) std::fprintf(stderr, "panelhost bench: cannot write %s or %s\n", report.c_str(), chart.c_str());
-  std::fputs(o.json ? json_report(where, figures).c_str() : text.c_str(), stdout);
+  if (!bench::write_chart(chart, where, figures)) {
+    std::fprintf(stderr, "panelhost bench: cannot write %s\n", chart.c_str());
+    status = kExitFailed;
+  }
+  std::fputs(o.json ? bench::json_report(where, figures).c_str() : text.c_str(), stdout);
   if (!o.json) std::printf("\n%s\n%s\n", report.c_str(), chart.c_str());
   return status;
 }
@@ -698,17 +88,19 @@ std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<BenchOptions>();
   command.add_option("MODULE", o->module, "the gauge module (default: VELDAN_GAUGE.dll beside panelhost.exe)");
   command.add_flag("--json", o->json, "print the figures as JSON instead of the text report");
-  command.add_option("--out", o->out, "the folder the report and the chart are written into (default: build/out)");
-  command.add_option("--scenario", o->scenario, "the flight timed (default for our module: scenarios/sample_flight.toml)");
-  command.add_option("--panel", o->panel,
-                     "the panel file whose main window is drawn (default for our module: panel/panel.cfg)");
+  command.add_option("--out", o->out,
+                     "the folder bench.txt and bench.png are written into, made if missing (default: the current one)");
+  command.add_option("--scenario", o->scenario, "a scenario to fly, timed with and without its pictures");
+  command.add_option("--panel", o->panel, "a panel file whose main window is drawn, frame by frame");
   command.add_flag("--quick", o->quick, "fewer repeats, and validation left out");
   command.footer(
-      "Measures the host on the module: each gauge's frame against as many empty indirect calls, the flight map "
-      "against its GDI calls made directly and with its GPS records on guarded pages against ordinary memory, the renderer and PNG writing per pixel against a plain copy, the whole "
-      "panel against the 18 Hz frame budget, heap allocations per frame, one guarded call, a scripted flight against "
-      "a thousand times real time, validate against --in-process, a fuzz of a million cases against as many empty guarded calls with their heap walks, the module file against its bitmaps. Writes "
-      "bench.txt and bench.png into the output folder.");
+      "Measures the host on the module: each gauge's frame against as many empty indirect calls, each gauge that "
+      "reads the GPS records against its GDI calls made directly and with the records on guarded pages against "
+      "ordinary memory, the renderer and PNG writing per pixel against a plain copy, heap allocations per frame, one "
+      "guarded call, validate against --in-process, a fuzz of a million cases against as many empty guarded calls "
+      "with their heap walks, the module file against its bitmaps; with --panel the panel's main window against the "
+      "18 Hz frame budget, with --scenario the flight against a thousand times real time. Writes bench.txt and "
+      "bench.png into the output folder, and reads no file it is not given.");
   return [o] { return run_bench(*o); };
 }
 

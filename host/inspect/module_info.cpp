@@ -244,6 +244,16 @@ Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR*
 
 }  // namespace
 
+std::set<std::string> records_asked(PanelHost& host, GAUGEHDR* gauge) {
+  Listener heard;
+  Listening listen(heard);
+  if (host.gauges().install(gauge, 1.0f)) {
+    host.clock().tick(0.0);
+    host.gauges().remove(gauge);
+  }
+  return heard.names;
+}
+
 Json describe_module(PanelHost& host, const std::string& path) {
   const PeFile& file = host.module().file();
   Json out = Json::object();

@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
 #include <string>
+
+#include "gauge_abi.h"
 
 namespace panel {
 class PanelHost;
@@ -22,6 +25,11 @@ namespace panel::inspect {
 // clicked once at its centre; what the module did against its contract
 // stays in host's log.
 nlohmann::ordered_json describe_module(PanelHost& host, const std::string& path);
+
+// The named records the gauge asks the host for when it is installed at
+// scale 1 and run one frame (and then removed), heard on the service slot:
+// for the bench, which times the gauges that read the GPS records.
+std::set<std::string> records_asked(PanelHost& host, GAUGEHDR* gauge);
 
 // The description as text for a reader.
 std::string module_info_text(const nlohmann::ordered_json& info);
