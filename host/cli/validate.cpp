@@ -62,6 +62,7 @@ struct ValidateCliOptions {
   std::string seed;         // --seed S: of the checks that draw their cases (else 1) and of the fuzz (else a fresh one)
   std::string fuzz_case;    // --fuzz-case K: that case alone
   std::string fuzz_child;   // a fuzz child's task
+  std::vector<std::string> refused;  // a child's routines not to call: "OFFSET<tab>WHAT" each
 };
 
 // The cases done so far, on a terminal's stderr.
@@ -209,7 +210,7 @@ int run_validate(const ValidateCliOptions& o) {
   uint32_t seed = 1;
   if (!o.seed.empty()) parse_uint32(o.seed, &seed);
   set_check_seed(seed);
-  if (!o.child.empty()) return run_validation_child(o.module, o.child, o.result_file, o.timeout);
+  if (!o.child.empty()) return run_validation_child(o.module, o.child, o.result_file, o.timeout, o.refused);
   if (!o.fuzz_child.empty()) return run_fuzz_child(o.module, o.fuzz_child, o.result_file, o.timeout);
   if (!o.output.empty()) {
     const std::filesystem::path parent = std::filesystem::path(o.output).parent_path();
@@ -326,6 +327,7 @@ std::function<int()> define(Arguments& command) {
   command.add_option("--fuzz-child", o->fuzz_child)->group("");
   command.add_option("--child", o->child)->group("");
   command.add_option("--result", o->result_file)->group("");
+  command.add_option("--refuse", o->refused)->group("");
   command.footer(
       "The checks run one after another in a child process, each with a time limit; after a check that crashed, "
       "timed out or saw the module break a rule, a new child goes on with the next. Each result is PASS, FAIL with "

@@ -6,10 +6,13 @@
 // back before anything of the host's runs on a wrong one.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "gauge_abi.h"
 
@@ -41,6 +44,22 @@ inline void note_stack_error(int32_t left) {
 // "popped 8 bytes too few: not stdcall" (positive left), "popped 4 bytes too many".
 std::string describe_stack_error(int32_t left);
 
+// The module's routine a checked call is in (null between calls), for a
+// watchdog that finds it hung; and the routines not to call again (those
+// that did not return in an earlier process of the same run, by address): a
+// checked call of one returns at once with a zero result, counted, the last
+// one kept.
+inline std::atomic<const void*> g_routine_under_way{nullptr};
+inline std::vector<const void*> g_refused_routines;
+inline size_t g_refused_calls = 0;
+inline const void* g_last_refused = nullptr;
+inline bool refused_routine(const void* target) {
+  if (std::find(g_refused_routines.begin(), g_refused_routines.end(), target) == g_refused_routines.end()) return false;
+  ++g_refused_calls;
+  g_last_refused = target;
+  return true;
+}
+
 template <typename A>
 uint32_t stack_word(A a) {
   static_assert(sizeof(A) == 4, "every argument of a module function is one 32-bit word");
@@ -55,16 +74,23 @@ R stdcall_checked(R(GAUGE_CALL* fn)(A...), std::type_identity_t<A>... args) {
   const uint32_t words[] = {stack_word<A>(args)..., 0};
   int32_t left = 0;
   const void* target = reinterpret_cast<const void*>(fn);
+  if (!g_refused_routines.empty() && refused_routine(target)) [[unlikely]] {
+    return R();
+  }
+  g_routine_under_way.store(target, std::memory_order_relaxed);
   if constexpr (std::is_void_v<R>) {
     panel_stack_checked_call(target, words, sizeof...(A), &left);
+    g_routine_under_way.store(nullptr, std::memory_order_relaxed);
     note_stack_error(left);
   } else if constexpr (std::is_floating_point_v<R>) {
     const R r = static_cast<R>(panel_stack_checked_call_x87(target, words, sizeof...(A), &left));
+    g_routine_under_way.store(nullptr, std::memory_order_relaxed);
     note_stack_error(left);
     return r;
   } else {
     static_assert(sizeof(R) == 4);
     const uint32_t raw = panel_stack_checked_call(target, words, sizeof...(A), &left);
+    g_routine_under_way.store(nullptr, std::memory_order_relaxed);
     note_stack_error(left);
     R r;
     std::memcpy(&r, &raw, 4);

@@ -39,7 +39,7 @@ std::vector<Callback> value_callbacks(const CheckContext& c, size_t index) {
     for_each_callback(h, [&](const ElementCallback& cb) {
       if (!cb.function || cb.role == CallbackRole::String) return;
       const auto fn = reinterpret_cast<double(GAUGE_CALL*)(ELEMENT_HEADER*)>(cb.function);
-      out.push_back({h, callback_role_name(cb.role), {cb.source}, [h, fn] { return fn(h); }});
+      out.push_back({h, callback_role_name(cb.role), {cb.source}, [h, fn] { return stdcall_checked(fn, h); }});
     });
   }
   return out;

@@ -13,7 +13,7 @@ namespace panel {
 
 namespace {
 
-constexpr std::string_view kKindNames[] = {"begin", "load", "row", "start", "result"};
+constexpr std::string_view kKindNames[] = {"begin", "load", "row", "start", "result", "hung"};
 
 std::string one_line(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
@@ -100,7 +100,7 @@ std::optional<ChildTask> ChildTask::decode(std::string_view text) {
   return task;
 }
 
-// begin / load STATUS DETAIL / row N ID GAUGE / start N / result N STATUS SECONDS CODE ADDRESS DETAIL
+// begin / load STATUS DETAIL / row N ID GAUGE / start N / result N STATUS SECONDS CODE ADDRESS DETAIL / hung OFFSET CALL
 std::string ChildRecord::encode() const {
   switch (kind) {
     case Kind::Begin: return "begin\n";
@@ -113,6 +113,7 @@ std::string ChildRecord::encode() const {
       return format("result\t%u\t%s\t%.6f\t%X\t%X\t", unsigned(row), status_name(status), seconds, fault.code,
                     static_cast<unsigned>(fault.address)) +
              one_line(detail) + "\n";
+    case Kind::Hung: return format("hung\t%X\t", static_cast<unsigned>(fault.address)) + one_line(detail) + "\n";
   }
   return {};
 }
@@ -154,6 +155,13 @@ std::optional<ChildRecord> ChildRecord::decode(std::string_view line) {
       }
       r.fault.address = address;
       r.detail = f[6];
+      return r;
+    }
+    case Kind::Hung: {
+      uint32_t offset = 0;
+      if (f.size() != 3 || !read_number(f[1], &offset, 16)) return std::nullopt;
+      r.fault.address = offset;
+      r.detail = f[2];
       return r;
     }
   }

@@ -44,6 +44,8 @@ struct ChildRecord {
     Row,     // row, check, gauge: a row of the report, in report order
     Start,   // row: the child begins running it
     Result,  // row, status, detail, seconds, fault: what the row found
+    Hung,    // fault.address, detail: the routine (its offset in the module) and the call that did not return,
+             // said before the row's time-out
   };
   Kind kind = Kind::Begin;
   size_t row = 0;

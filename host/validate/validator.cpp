@@ -16,6 +16,7 @@
 #include "probe/child_runner.h"
 #include "probe/guard.h"
 #include "support/child_output.h"
+#include "probe/stack_check.h"
 #include "validate/child_protocol.h"
 
 namespace panel {
@@ -128,6 +129,9 @@ void fold_module_faults(const Check& check, PanelHost& host, const Misdeeds& bef
   outcome->detail = outcome->detail.empty() || outcome->status == CheckStatus::Pass ? joined : joined + "; " + outcome->detail;
 }
 
+// Why each refused routine is refused, by its address (a child's).
+std::map<const void*, std::string> refusals;
+
 // One check run here, guarded.
 struct RowRun {
   std::optional<Outcome> outcome;  // nullopt where the check does not apply
@@ -138,6 +142,7 @@ struct RowRun {
 RowRun run_here(const Check& check, CheckContext& context, size_t gauge) {
   PanelHost& host = context.host();
   const Misdeeds before = Misdeeds::of(host);
+  const size_t refused = g_refused_calls;
   const double started = now_seconds();
   std::optional<Outcome> decided;
   Outcome outcome{CheckStatus::Pass, ""};
@@ -158,6 +163,13 @@ RowRun run_here(const Check& check, CheckContext& context, size_t gauge) {
   }
   fold_module_faults(check, host, before, &outcome);
   run.misdeed = !guard.ok || before.grew(host);
+  // A row that needed a call that did not return before is not run: what
+  // it found without that call says nothing.
+  if (g_refused_calls > refused) {
+    const auto why = refusals.find(g_last_refused);
+    outcome = {CheckStatus::Skipped, "not run: it calls a routine that did not return before" +
+                                         (why == refusals.end() ? std::string() : ": " + why->second)};
+  }
   run.outcome = outcome;
   return run;
 }
@@ -294,6 +306,15 @@ class ChildRun {
   struct Pending {
     Row row;
     std::optional<CheckResult> result;
+    size_t known = 0;  // the hung routines its child knew of (see Hung)
+  };
+  // A routine that did not return: its offset in the module, the row of its
+  // first time-out and that time-out in words. The rows after that row do
+  // without it, whichever child runs them.
+  struct Hung {
+    uint32_t offset;
+    size_t row;
+    std::string what;
   };
   struct Child {
     ChildTask task;
@@ -303,6 +324,7 @@ class ChildRun {
     double running_since = 0;
     size_t settled = 0;         // rows it finished
     size_t consumed = 0;        // bytes of its result file taken so far
+    size_t known = 0;           // the first hung routines it was told of
   };
 
   void start(ChildTask task) {
@@ -311,8 +333,12 @@ class ChildRun {
                                      format("%g", options_.time_limit), "--expect",
                                      options_.expect.empty() ? "none" : options_.expect, "--seed",
                                      format("%u", options_.seed)};
+    for (const Hung& h : hung_) {
+      args.push_back("--refuse");
+      args.push_back(format("%X\t%u\t", h.offset, unsigned(h.row)) + h.what);
+    }
     const size_t id = pool_.add({std::move(args), limit});
-    children_[id] = Child{std::move(task)};
+    children_[id] = Child{.task = std::move(task), .known = hung_.size()};
   }
 
   void take(size_t id, std::string_view lines) {
@@ -347,14 +373,60 @@ class ChildRun {
         child.running = r.row;
         child.running_since = now_seconds();
         break;
+      case ChildRecord::Kind::Hung:
+        // The row under way takes the time-out; the rows after it do without
+        // the routine: what a child that knew nothing of it found there is
+        // found again.
+        if (child.running && *child.running < rows_.size() && knows_all_before(child, *child.running)) {
+          const size_t at = *child.running;
+          const std::string where = result_of(rows_[at].row, {}, 0).name();
+          hung_.push_back({static_cast<uint32_t>(r.fault.address), at,
+                           r.detail + format(" did not return within %g s in %s", options_.time_limit, where.c_str())});
+          for (size_t i = at + 1; i < rows_.size(); ++i) {
+            if (rows_[i].result && rows_[i].known < hung_.size() && rows_[i].row.check->reads != CheckReads::FileOnly) {
+              rows_[i].result.reset();
+            }
+          }
+        }
+        break;
       case ChildRecord::Kind::Result:
         listed_ = listed_ || load_told_;
         if (r.row < rows_.size() && !rows_[r.row].result) {
-          rows_[r.row].result = result_of(rows_[r.row].row, {r.status, r.detail, r.fault}, r.seconds);
+          // Counted either way: the child did its part of the row.
+          if (knows_all_before(child, r.row)) {
+            rows_[r.row].result = result_of(rows_[r.row].row, {r.status, r.detail, r.fault}, r.seconds);
+            rows_[r.row].known = hung_.size();
+          }
           ++child.settled;
         }
         if (child.running == r.row) child.running.reset();
         break;
+    }
+  }
+
+  // Whether a child knew of every routine that hung in a row before this one.
+  bool knows_all_before(const Child& child, size_t row) const {
+    for (size_t k = child.known; k < hung_.size(); ++k) {
+      if (hung_[k].row < row) return false;
+    }
+    return true;
+  }
+
+  // Called when the last child has ended: the rows whose results were
+  // found again (after a routine hung) run in new children, a child for
+  // each run of them.
+  void run_rows_left() {
+    if (hung_.empty() || !loaded_ || !children_.empty()) return;
+    auto left = [&](size_t i) { return !rows_[i].result && rows_[i].row.check->reads != CheckReads::FileOnly; };
+    for (size_t i = 0; i < rows_.size();) {
+      if (!left(i)) {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (end < rows_.size() && left(end)) ++end;
+      start({.first = i, .end = end, .only = options_.only});
+      i = end;
     }
   }
 
@@ -408,6 +480,7 @@ class ChildRun {
     } else if (child.loaded) {
       resume(child, o);
     }
+    run_rows_left();
     emit();
   }
 
@@ -459,6 +532,8 @@ class ChildRun {
   ChildPool pool_;
   std::map<size_t, Child> children_;
   std::vector<Pending> rows_;
+  // The module's routines that did not return, in the order they were met.
+  std::vector<Hung> hung_;
   bool load_told_ = false, loaded_ = false, listed_ = false;
   size_t next_ = 0;
 };
@@ -478,6 +553,7 @@ void validate_in_children(const std::string& path, const ValidateOptions& option
 // the row it is running, for the time-out handler.
 HANDLE g_result = INVALID_HANDLE_VALUE;
 std::atomic<long> g_running_row{-1};
+uintptr_t g_module_base = 0;  // where the module is loaded
 
 void say(const ChildRecord& record) { say_line(g_result, record.encode()); }
 
@@ -485,6 +561,10 @@ void say(const ChildRecord& record) { say_line(g_result, record.encode()); }
 // process then ends.
 void child_timeout(const char* what, double seconds) {
   const long row = g_running_row.load();
+  const auto routine = reinterpret_cast<uintptr_t>(g_routine_under_way.load(std::memory_order_relaxed));
+  if (row >= 0 && routine > g_module_base && g_module_base) {
+    say({.kind = ChildRecord::Kind::Hung, .detail = what, .fault = {.address = routine - g_module_base}});
+  }
   ChildRecord r{.kind = row < 0 ? ChildRecord::Kind::Load : ChildRecord::Kind::Result,
                 .row = static_cast<size_t>(row < 0 ? 0 : row),
                 .status = CheckStatus::Timeout,
@@ -543,7 +623,7 @@ ValidationReport validate_module(const std::string& path, const ValidateOptions&
 size_t results_expected() { return expected_results; }
 
 int run_validation_child(const std::string& path, const std::string& task_text, const std::string& result_file,
-                         double time_limit) {
+                         double time_limit, const std::vector<std::string>& refused) {
   g_result = open_result_file(result_file);
   if (g_result == INVALID_HANDLE_VALUE) return 2;
   end_quietly_on_unheld_faults();
@@ -563,6 +643,18 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
   if (!host.module().load(path, &error)) {
     say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Fail, .detail = path + ": " + error});
     end_child_process(0);
+  }
+  g_module_base = reinterpret_cast<uintptr_t>(host.module().handle());
+  // Each refused routine: its address here and the row after which it is not called.
+  std::vector<std::pair<const void*, size_t>> refused_after;
+  for (const std::string& routine : refused) {
+    char* end = nullptr;
+    const uintptr_t offset = std::strtoul(routine.c_str(), &end, 16);
+    const size_t row = *end == '\t' ? std::strtoul(end + 1, &end, 10) : 0;
+    if (offset == 0 || *end != '\t') continue;
+    const void* address = reinterpret_cast<const void*>(g_module_base + offset);
+    refused_after.emplace_back(address, row);
+    refusals[address] = end + 1;
   }
   CheckContext context(host);
   const GuardResult found = guarded([&] { context.find_gauges(); });
@@ -586,6 +678,10 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
     const Row& row = rows[i];
     if (row.check->reads == CheckReads::FileOnly) continue;  // the validating process runs those
     write_fpu_state(fpu);
+    g_refused_routines.clear();
+    for (const auto& [address, after] : refused_after) {
+      if (i > after) g_refused_routines.push_back(address);
+    }
     g_running_row = static_cast<long>(i);
     say({.kind = ChildRecord::Kind::Start, .row = i});
     const RowRun run = run_here(*row.check, context, row.gauge);

@@ -82,8 +82,11 @@ size_t results_expected();
 // The child's side: loads the module, reads the gauge table, lists the
 // report's rows and runs those the task (child_protocol.h) names, saying
 // each as it goes into result_file; it stops after a row during which the
-// module broke a rule, and returns the exit status.
+// module broke a rule, and returns the exit status. refused: the module's
+// routines that did not return in an earlier child of the run, each
+// "OFFSET<tab>WHAT" (its offset in the module in hex, and the time-out in
+// words): they are not called again, and a row that needs one is not run.
 int run_validation_child(const std::string& path, const std::string& task, const std::string& result_file,
-                         double time_limit);
+                         double time_limit, const std::vector<std::string>& refused = {});
 
 }  // namespace panel

@@ -113,14 +113,28 @@ const ValidateCase kValidateCases[] = {
     {"fixture_entry_crash.dll", "load", "FAIL", "its entry point crashed", 1},
     {"fixture_routine_crash.dll", "standard-routines", "CRASHED",
      "the install routine of \"Attitude\" crashed: exception 0xC0000005 at", 1},
-    {"fixture_routine_loop.dll", "standard-routines", "TIMEOUT", "the update routine of \"Attitude\" did not return",
+    // The first check that runs a frame meets the loop; those after do without the routine.
+    {"fixture_routine_loop.dll", "texts \"Attitude\"", "TIMEOUT", "the update routine of \"Attitude\" did not return",
+     1},
+    {"fixture_routine_loop.dll", "standard-routines", "SKIPPED",
+     "not run: it calls a routine that did not return before: the update routine of \"Attitude\" did not return", 1},
+    // A routine that did not return is not called again: the rows after the
+    // first that needs it are not run, each naming that first time-out.
+    {"fixture_query_loop.dll", "texts \"Attitude\"", "TIMEOUT", "the query routine of \"Attitude\" did not return", 1},
+    {"fixture_query_loop.dll", "standard-routines", "SKIPPED",
+     "not run: it calls a routine that did not return before: the query routine of \"Attitude\" did not return "
+     "within 2 s in texts \"Attitude\"",
      1},
     {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED",
      "\"Attitude\" needle 101 at (4, 4): its value callback with its source at -1 crashed", 1},
     {"fixture_subnormal.dll", "callbacks \"Attitude\"", "CRASHED",
      "needle 101 at (4, 4): its value callback with its source at -4.9406564584124654e-324 crashed", 1},
-    {"fixture_callback_loop.dll", "callbacks \"Attitude\"", "TIMEOUT",
-     "its value callback with its source at not a number did not return", 1},
+    {"fixture_callback_loop.dll", "texts \"Attitude\"", "TIMEOUT",
+     "\"Attitude\" needle 101 at (4, 4): its value callback did not return within 1 s", 1},
+    {"fixture_callback_loop.dll", "callbacks \"Attitude\"", "SKIPPED",
+     "not run: it calls a routine that did not return before: \"Attitude\" needle 101 at (4, 4): its value callback "
+     "did not return within 2 s in texts \"Attitude\"",
+     1},
     {"fixture_stack_overflow.dll", "callbacks \"Attitude\"", "CRASHED", "stack overflow", 1},
     {"fixture_mouse_crash.dll", "mouse-functions \"Attitude\"", "CRASHED",
      "the mouse function of \"Attitude\" at (10, 10, 20 x 20), clicked at (10, 10) crashed", 1},
@@ -706,7 +720,7 @@ TEST(ChildProcesses, FilesADayOldAreRemovedByTheNextRun) {
   const std::string young_file = std::string(temp) + "panelhost-4000000002-0.result";
   for (const std::string& path : {old_file, young_file}) std::ofstream(path, std::ios::binary) << "begin\n";
   HANDLE h = CreateFileA(old_file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << "system error " << GetLastError();
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
