@@ -116,6 +116,14 @@ int run_report(const ReportOptions& o) {
   }
   std::printf("%s: %u checks, %u gauges\n", path.c_str(), static_cast<unsigned>(checked.results.size()),
               static_cast<unsigned>(page.info["gauges"].size()));
+  // The page is written either way; a status of failure says why here too.
+  std::fflush(stdout);
+  for (const CheckResult& r : checked.results) {
+    if (r.status == CheckStatus::Fail || r.status == CheckStatus::Crashed || r.status == CheckStatus::Timeout) {
+      std::fprintf(stderr, "panelhost report: %s", ValidationReport::line(r).c_str());
+    }
+  }
+  if (!flight_held) std::fprintf(stderr, "panelhost report: the flight's expectations did not all hold (see its section)\n");
   return checked.passed() && flight_held ? kExitOk : kExitFailed;
 }
 
