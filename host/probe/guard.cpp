@@ -23,8 +23,11 @@ struct GuardFrame {
   GuardFrame* outer;
 };
 
-// Guarded calls are made from one thread, the host's.
+// Guarded calls are made from one thread, the host's: the one that made the
+// outermost call under way. A fault on any other thread (the watchdog's, a
+// thread of the system's) is none of the guard's.
 GuardFrame* g_frame = nullptr;
+DWORD g_frame_thread = 0;
 
 // The timed call under way, for the watchdog. Its name is a copy of the
 // caller's text held by the call under way, or the caller's own text where
@@ -40,6 +43,9 @@ void default_timeout(const char* what, double seconds) {
   std::fprintf(stderr, "panelhost: %s did not return within %g s; the run stops here\n", what, seconds);
 }
 std::atomic<TimeoutHandler> g_on_timeout{default_timeout};
+
+// Whether a guarded call is under way on this thread.
+bool on_guarded_thread() { return g_frame && GetCurrentThreadId() == g_frame_thread; }
 
 [[noreturn]] void resume(uint32_t code, FaultKind kind, uintptr_t address) {
   GuardResult* r = g_frame->result;
@@ -59,7 +65,7 @@ bool passes_through(DWORD code) {
 
 LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
   const DWORD code = info->ExceptionRecord->ExceptionCode;
-  if (!g_frame || passes_through(code)) return EXCEPTION_CONTINUE_SEARCH;
+  if (!on_guarded_thread() || passes_through(code)) return EXCEPTION_CONTINUE_SEARCH;
   GuardResult* r = g_frame->result;
   if (code == EXCEPTION_ACCESS_VIOLATION && info->ExceptionRecord->NumberParameters >= 2) {
     r->write = info->ExceptionRecord->ExceptionInformation[0] == 1;
@@ -73,7 +79,7 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
 // left the module's code (a DWARF-unwinding module cannot throw into ours).
 void on_abort(int) {
   std::signal(SIGABRT, on_abort);
-  if (g_frame) resume(0, FaultKind::CppException, 0);
+  if (on_guarded_thread()) resume(0, FaultKind::CppException, 0);
   std::signal(SIGABRT, SIG_DFL);
   std::raise(SIGABRT);
 }
@@ -89,7 +95,7 @@ const char* g_unguarded_what = nullptr;
 // The C runtime's exit, diverted in the module's imports: from a guarded
 // call it is a fault of that call before the host's own exit handlers run.
 void __cdecl module_exit(int code) {
-  if (g_frame) {
+  if (on_guarded_thread()) {
     g_frame->result->c_exit = true;
     resume(static_cast<uint32_t>(code), FaultKind::Exit, 0);
   }
@@ -97,7 +103,7 @@ void __cdecl module_exit(int code) {
 }
 
 void WINAPI exit_hook(UINT code) {
-  if (g_frame) resume(code, FaultKind::Exit, 0);
+  if (on_guarded_thread()) resume(code, FaultKind::Exit, 0);
   if (g_unguarded_what) {
     std::fprintf(stderr, "panelhost: %s called ExitProcess(%lu); the run stops here\n", g_unguarded_what,
                  static_cast<unsigned long>(code));
@@ -285,6 +291,7 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what, Cal
     if (!timed) return;
     g_watched.set(outer.what, outer.deadline);
   };
+  if (!frame.outer) g_frame_thread = GetCurrentThreadId();
   g_frame = &frame;
   if (set_resume_point(&frame.resume) == 0) {
     try {

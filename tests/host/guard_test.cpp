@@ -105,6 +105,31 @@ TEST(GuardTest, FloatingPointControlsAreCheckedAndPutBack) {
   EXPECT_FALSE(panel::guarded([] { volatile double x = 1.0, y = 3.0; x = x / y; }).fpu_changed());
 }
 
+// A fault on another thread while a guarded call is under way is that
+// thread's own: the call goes on and ends as it would have.
+LONG CALLBACK continue_after_raise(EXCEPTION_POINTERS* info) {
+  return info->ExceptionRecord->ExceptionCode == 0xE0001234 ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
+}
+volatile bool g_raised = false;
+DWORD WINAPI raise_and_go_on(void*) {
+  RaiseException(0xE0001234, 0, 0, nullptr);
+  g_raised = true;
+  return 0;
+}
+TEST(GuardTest, AFaultOnAnotherThreadIsNoneOfTheCallsOwn) {
+  void* handler = AddVectoredExceptionHandler(0, continue_after_raise);
+  const panel::GuardResult r = panel::guarded(
+      [] {
+        HANDLE thread = CreateThread(nullptr, 0, raise_and_go_on, nullptr, 0, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+      },
+      "the test's call");
+  RemoveVectoredExceptionHandler(handler);
+  EXPECT_TRUE(r.ok) << r.describe();
+  EXPECT_TRUE(g_raised);
+}
+
 // The watchdog held between its reads while the host's thread changes the
 // call under way (ends it, returns to the outer call, starts the next): it
 // never reports a call that returned, and names only the call that overran.
