@@ -22,6 +22,8 @@ bool read_text_file(const std::string& path, std::string* text, std::string* why
   std::ostringstream bytes;
   bytes << file.rdbuf();
   *text = std::move(bytes).str();
+  // The UTF-8 byte order mark some editors write first is no text of the file.
+  if (text->rfind("\xEF\xBB\xBF", 0) == 0) text->erase(0, 3);
   return true;
 }
 

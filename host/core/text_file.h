@@ -5,7 +5,8 @@
 
 namespace panel {
 
-// The file's bytes into *text; false, with why not in a few words ("No such
+// The file's bytes into *text, without the UTF-8 byte order mark that some
+// editors write first; false, with why not in a few words ("No such
 // file or directory", "it is a folder") in *why, where it cannot be read.
 bool read_text_file(const std::string& path, std::string* text, std::string* why);
 

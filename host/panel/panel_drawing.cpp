@@ -75,7 +75,11 @@ bool resolve_with_host(PanelFile* file, PanelHost& host, Renderer& renderer, con
         return g && renderer.design_size(g, w, h) ? g : nullptr;
       },
   };
-  return resolve_panel(file, module, problems);
+  PanelModule with_names = module;
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    if (GAUGEHDR* g = host.module().gauge(i)) with_names.gauges.push_back(gauge_name(g));
+  }
+  return resolve_panel(file, with_names, problems);
 }
 
 std::string panel_module_path(const PanelFile& file, const std::string& panel_path, const std::string& fallback_dir) {

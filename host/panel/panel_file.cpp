@@ -8,6 +8,7 @@
 
 #include "core/format.h"
 #include "core/text_file.h"
+#include "support/near_miss.h"
 
 namespace panel {
 
@@ -63,6 +64,13 @@ bool window_number(std::string_view name, int* number) {
   if (!integer(digits, &n)) return false;
   *number = static_cast<int>(n);
   return true;
+}
+
+// The digits a name ends in ("07" of "Windw07"), for the name it meant.
+std::string trailing_digits(std::string_view name) {
+  size_t start = name.size();
+  while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+  return start == name.size() ? "00" : std::string(name.substr(start));
 }
 
 // "gaugeNN" into NN.
@@ -146,9 +154,11 @@ class Reader {
       section_ = Section::Window;
       out_->windows.push_back(PanelWindow{.line = line, .number = number});
       sizes_.push_back(false);
+      idents_.push_back(false);
     } else {
       section_ = Section::Unknown;
-      warning(line, "unknown section [" + section_name_ + "] ignored");
+      warning(line, "unknown section [" + section_name_ + "] ignored" +
+                        did_you_mean(name, {"Window Titles", "Window" + trailing_digits(name)}));
     }
   }
 
@@ -181,10 +191,10 @@ class Reader {
     std::vector<long long> v;
     int number = 0;
     if (k == "size_mm") {
+      sizes_.back() = true;  // given: a value refused is its one error, not also "no size"
       if (!integers(line, key, value, 2, 1, kMaxWindowSide, "W,H: two whole numbers from 1 to 16384", &v)) return;
       w.width = static_cast<int>(v[0]);
       w.height = static_cast<int>(v[1]);
-      sizes_.back() = true;
     } else if (k == "position") {
       if (!integers(line, key, value, 1, 0, 8, "a screen position from 0 to 8", &v)) return;
       w.position = static_cast<int>(v[0]);
@@ -197,6 +207,7 @@ class Reader {
       if (!integers(line, key, value, 1, 0, 1, "0 or 1", &v)) return;
       w.visible = v[0] == 1;
     } else if (k == "ident") {
+      idents_.back() = true;  // likewise: a refused ident is not also "no ident"
       if (lower(value) == "main_panel") {
         w.main = true;
       } else {
@@ -209,7 +220,9 @@ class Reader {
     } else if (gauge_number(key, &number)) {
       read_gauge(line, key, value, number, &w);
     } else {
-      warning(line, "unknown key " + std::string(key) + " in [" + section_name_ + "] ignored");
+      const std::vector<std::string> known = {"size_mm", "position", "window_pos", "visible", "ident",
+                                              "background_color", "gauge" + trailing_digits(key)};
+      warning(line, "unknown key " + std::string(key) + " in [" + section_name_ + "] ignored" + did_you_mean(key, known));
     }
   }
 
@@ -271,7 +284,7 @@ class Reader {
       if (w.main) {
         if (main) error(w.line, name + " is a second MAIN_PANEL (the first is at line " + std::to_string(main->line) + ")");
         main = &w;
-      } else if (w.ident == 0) {
+      } else if (w.ident == 0 && !idents_[i]) {
         error(w.line, name + " has no ident: give ident=N, or ident=MAIN_PANEL for the main panel");
       } else if (auto [seen, fresh] = idents.emplace(w.ident, &w); !fresh) {
         error(w.line, name + " has ident " + std::to_string(w.ident) + ", as the window at line " +
@@ -303,6 +316,7 @@ class Reader {
   std::map<std::string, int> keys_;      // of the section being read
   std::map<int, std::pair<std::string, int>> titles_;  // window number: title, line
   std::vector<bool> sizes_;              // per window, in file order: size given
+  std::vector<bool> idents_;             // and ident given
 };
 
 }  // namespace
@@ -370,13 +384,14 @@ bool resolve_panel(PanelFile* file, const PanelModule& module, PanelProblems* pr
     for (PanelGauge& g : w.gauges) {
       const std::string name = g.module + "!" + g.name;
       if (lower(g.module) != lower(module.name)) {
-        error(g.line, "unknown module " + g.module + " (the module loaded is " + module.name + ")");
+        error(g.line, "unknown module " + g.module + " (the module loaded is " + module.name + ")" +
+                          did_you_mean(g.module, {module.name}));
         continue;
       }
       g.gauge = module.find(g.name, &g.design_width, &g.design_height);
       if (!g.gauge || g.design_width <= 0 || g.design_height <= 0) {
         g.gauge = nullptr;
-        error(g.line, "the module " + module.name + " has no gauge \"" + g.name + "\"");
+        error(g.line, "the module " + module.name + " has no gauge \"" + g.name + "\"" + did_you_mean(g.name, module.gauges));
         continue;
       }
       if (!g.height_given) {

@@ -89,6 +89,7 @@ bool read_panel_file(const std::string& path, PanelFile* out, PanelProblems* pro
 struct PanelModule {
   std::string name;
   std::function<GAUGEHDR*(std::string_view gauge, int* width, int* height)> find;
+  std::vector<std::string> gauges;  // every gauge name it has, for the name a mistyped one meant
 };
 
 // Finds every gauge line's gauge in the module (the module name matched

@@ -13,6 +13,8 @@
 #include "core/text_file.h"
 #include "failure_keys.h"
 #include "sim/flight_model.h"
+#include "sim/tokens.h"
+#include "support/near_miss.h"
 
 namespace panel::scenario {
 
@@ -55,6 +57,26 @@ std::optional<double> number(const toml::node* node) {
   return std::nullopt;
 }
 
+// Every name a set step, an expectation or a list of tokens may give: the
+// tokens' and the quantities', for the name a mistyped one meant.
+const std::vector<std::string>& known_names(bool with_quantities) {
+  static const std::vector<std::string> tokens = [] {
+    std::vector<std::string> names;
+    for (const sim::Token& t : sim::tokens()) names.push_back(t.name);
+    return names;
+  }();
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> names = tokens;
+    for (const sim::Quantity& q : sim::quantities()) names.push_back(q.name);
+    return names;
+  }();
+  return with_quantities ? all : tokens;
+}
+
+std::string unknown_token(const std::string& name) {
+  return "unknown token \"" + name + "\"" + did_you_mean(name, known_names(false));
+}
+
 // The tokens of an array, each one the host knows.
 std::optional<Fault> read_tokens(const toml::node& node, const char* key, const Names& names,
                                  std::vector<uint32_t>* out) {
@@ -64,7 +86,7 @@ std::optional<Fault> read_tokens(const toml::node& node, const char* key, const 
     auto t = item.value_exact<int64_t>();
     if (auto name = item.value_exact<std::string>(); name && names.token_named) {
       if (const uint32_t id = names.token_named(*name)) t = id;
-      else return Fault{line_of(item), "unknown token \"" + *name + "\""};
+      else return Fault{line_of(item), unknown_token(*name)};
     }
     if (!t || *t <= 0 || *t > 0xFFFFFFFFll) {
       return Fault{line_of(item), std::string(key) + " must be a list of token numbers or names"};
@@ -93,7 +115,7 @@ std::optional<Fault> token_of(const StepInput& in, uint32_t* out) {
   auto t = in.node.value_exact<int64_t>();
   if (auto name = in.node.value_exact<std::string>(); name && in.names.token_named) {
     if (const uint32_t id = in.names.token_named(*name)) t = id;
-    else return Fault{line_of(in.node), "unknown token \"" + *name + "\""};
+    else return Fault{line_of(in.node), unknown_token(*name)};
   }
   if (!t || *t <= 0 || *t > 0xFFFFFFFFll) {
     return Fault{line_of(in.node), in.action + " names a token by its number or its name"};
@@ -128,7 +150,11 @@ std::optional<Fault> read_set(const StepInput& in, Step* step) {
   } else if (name) {
     quantity = in.names.quantity ? in.names.quantity(*name) : nullptr;
     if (in.names.quantity && !quantity) {
-      return Fault{line_of(in.node), "unknown quantity or token \"" + *name + "\""};
+      if (*name == "pitch") {
+        return Fault{line_of(in.node), "\"pitch\" is now \"pitch_command\", the pilot's pitch command (the attitude, "
+                                       "which follows it, is the token PITCH)"};
+      }
+      return Fault{line_of(in.node), "unknown quantity or token \"" + *name + "\"" + did_you_mean(*name, known_names(true))};
     }
     step->name = *name;
   } else if (auto f = token_of(in, &step->token)) {
@@ -309,11 +335,23 @@ std::optional<Fault> read_step(const toml::table& table, const Names& names, int
     if (kind) return Fault{line, std::string("a step has one action; this one has both ") + kind->action + " and " + k.action};
     kind = &k;
   }
-  if (!kind) return Fault{line, "a step needs one action: set, click, advance, frames, png, expect, fail or repair"};
+  if (!kind) {
+    std::vector<std::string> actions;
+    for (const StepKind& k : kStepKinds) actions.push_back(k.action);
+    std::string meant;
+    for (const auto& [key, value] : table) {
+      if (meant.empty()) meant = did_you_mean(key.str(), actions);
+    }
+    return Fault{line, "a step needs one action: set, click, advance, frames, png, expect, fail or repair" + meant};
+  }
   for (const auto& [key, value] : table) {
     if (!takes_key(*kind, key.str())) {
+      std::vector<std::string> keys{"at"};
+      for (const char* k : kind->keys) {
+        if (k) keys.push_back(k);
+      }
       return Fault{line_of(value), std::string(kind->article) + " " + kind->action + " step has no key \"" +
-                                       std::string(key.str()) + "\""};
+                                       std::string(key.str()) + "\"" + did_you_mean(key.str(), keys)};
     }
   }
   if (auto f = read_at(table, frame)) return f;
@@ -436,7 +474,8 @@ std::optional<Fault> read_all(const toml::table& root, const Names& names, Scena
   for (const auto& [key, value] : root) {
     if (!top.count(std::string(key.str()))) {
       return Fault{line_of(value), "unknown key \"" + std::string(key.str()) +
-                                       "\" (a scenario has title, gauges, panel, record, plot and step)"};
+                                       "\" (a scenario has title, gauges, panel, record, plot and step)" +
+                                       did_you_mean(key.str(), {top.begin(), top.end()})};
     }
   }
   if (auto f = read_heading(root, out)) return f;

@@ -159,7 +159,7 @@ bool FlightModel::set_quantity(std::string_view name, double value) {
   if (!q || !accepts(*q, value)) return false;
   if (name == "throttle") {
     controls.throttle = value;
-  } else if (name == "pitch") {
+  } else if (name == "pitch_command") {
     controls.pitch_command = value;
   } else if (name == "rudder") {
     controls.rudder = value;

@@ -13,7 +13,7 @@ namespace {
 // lowest shore and the highest airfields.
 constexpr Quantity kQuantities[] = {
     {"throttle", "0 idle to 1 full power", 0.0, 1.0, false},
-    {"pitch", "degrees nose up: the pilot's pitch command, that the nose follows", -30.0, 30.0, false},
+    {"pitch_command", "degrees nose up: the pilot's pitch command, that the attitude (PITCH) follows", -30.0, 30.0, false},
     {"rudder", "-1 full left to 1 full right", -1.0, 1.0, false},
     {"airspeed", "knots, true", 0.0, 200.0, false},
     {"altitude", "feet above sea level, true (at or below the ground: on the ground)", -1500.0, 30000.0, false},

@@ -488,7 +488,7 @@ void LiveView::set_quantity(const char* name, double value) {
 
 void LiveView::reset_flight() {
   set_quantity("throttle", start_controls_.throttle);
-  set_quantity("pitch", start_controls_.pitch_command);
+  set_quantity("pitch_command", start_controls_.pitch_command);
   set_quantity("rudder", start_controls_.rudder);
   set_quantity("airspeed", start_state_.airspeed / 0.514444);
   set_quantity("altitude", start_state_.altitude / 0.3048);
@@ -522,8 +522,8 @@ void LiveView::key(WPARAM key) {
   switch (key) {
     case VK_LEFT: set_token(token::bank, std::min(bank + 3.0, 60.0)); break;
     case VK_RIGHT: set_token(token::bank, std::max(bank - 3.0, -60.0)); break;
-    case VK_UP: set_quantity("pitch", c.pitch_command - 1.0); break;
-    case VK_DOWN: set_quantity("pitch", c.pitch_command + 1.0); break;
+    case VK_UP: set_quantity("pitch_command", c.pitch_command - 1.0); break;
+    case VK_DOWN: set_quantity("pitch_command", c.pitch_command + 1.0); break;
     case VK_PRIOR: set_quantity("throttle", std::round((c.throttle + 0.05) * 100) / 100); break;
     case VK_NEXT: set_quantity("throttle", std::round((c.throttle - 0.05) * 100) / 100); break;
     case 'Z': set_quantity("rudder", std::round((c.rudder - 0.1) * 10) / 10); break;

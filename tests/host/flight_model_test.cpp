@@ -206,12 +206,12 @@ TEST(FlightModelTest, LevelFlightHoldsAfterALevelOff) {
     ASSERT_TRUE(world.set_quantity("ground", 1417));
     ASSERT_TRUE(world.set_quantity("altitude", 1417));
     ASSERT_TRUE(world.set_quantity("airspeed", 0));
-    ASSERT_TRUE(world.set_quantity("pitch", 0));
+    ASSERT_TRUE(world.set_quantity("pitch_command", 0));
     ASSERT_TRUE(world.set_quantity("throttle", 1));
     for (int i = 0; i < 15 * 18; ++i) world.advance(kDt);
-    ASSERT_TRUE(world.set_quantity("pitch", 8));
+    ASSERT_TRUE(world.set_quantity("pitch_command", 8));
     for (int i = 0; i < 95 * 18; ++i) world.advance(kDt);
-    ASSERT_TRUE(world.set_quantity("pitch", 2));
+    ASSERT_TRUE(world.set_quantity("pitch_command", 2));
     ASSERT_TRUE(world.set_quantity("throttle", 0.75));
     const double level = world.vars().get(token::indicated_altitude);
     world.write(token::autopilot_engaged, 1.0);
@@ -265,14 +265,14 @@ TEST(FlightModelTest, TheEdgesOfTheEnvelopeKeepEveryTokenInItsRange) {
     double top;  // the highest pressure altitude it may reach, feet
   };
   const Case cases[] = {
-      {"six hours at full power, nose up", 6 * 3600.0, {{"throttle", 1}, {"pitch", 30}}, 29.92, FlightModel::kCeilingAltitude},
+      {"six hours at full power, nose up", 6 * 3600.0, {{"throttle", 1}, {"pitch_command", 30}}, 29.92, FlightModel::kCeilingAltitude},
       {"a zoom from 30000 ft at 200 knots in a low",
        600.0,
-       {{"sea_level_pressure", 25}, {"altitude", 30000}, {"airspeed", 200}, {"throttle", 1}, {"pitch", 30}},
+       {{"sea_level_pressure", 25}, {"altitude", 30000}, {"airspeed", 200}, {"throttle", 1}, {"pitch_command", 30}},
        31.5, 37000},
       {"the lowest ground in a high",
        600.0,
-       {{"sea_level_pressure", 32.5}, {"ground", -1500}, {"altitude", -1500}, {"throttle", 0}, {"pitch", -30}},
+       {{"sea_level_pressure", 32.5}, {"ground", -1500}, {"altitude", -1500}, {"throttle", 0}, {"pitch_command", -30}},
        28.1, -3000},
   };
   for (const Case& c : cases) {

@@ -187,7 +187,7 @@ TEST(ScenarioTest, SetStepsOutOfRangeNameTheRange) {
       {"throttle", "-0.01", "throttle must be 0 to 1 (0 idle to 1 full power); -0.01 is not"},
       {"rudder", "-7", "rudder must be -1 to 1 (-1 full left to 1 full right); -7 is not"},
       {"airspeed", "-50", "airspeed must be 0 to 200 (knots, true); -50 is not"},
-      {"pitch", "400", "pitch must be -30 to 30 (degrees nose up"},
+      {"pitch_command", "400", "pitch_command must be -30 to 30 (degrees nose up"},
       {"altitude", "1e6", "altitude must be -1500 to 30000 (feet above sea level"},
       {"ground", "20000", "ground must be -1500 to 15000 (feet above sea level"},
       {"sea_level_pressure", "0", "sea_level_pressure must be 25 to 32.5 (inches of mercury: the day's air); 0 is not"},
