@@ -29,6 +29,7 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
     std::fprintf(stderr, "panelhost fly: %s\n", error.c_str());
     return 2;
   }
+  for (const std::string& w : flight.warnings) std::fprintf(stderr, "panelhost fly: warning: %s\n", w.c_str());
   if (options.module.empty()) options.module = support::program_folder() + "VELDAN_GAUGE.dll";
   if (!make_folder("fly", options.out)) return kExitFailed;
 

@@ -12,6 +12,7 @@
 #include "cli/contract_checks.h"
 #include "cli/values.h"
 #include "render/render.h"
+#include "sim/tokens.h"
 
 namespace panel::cli {
 
@@ -159,7 +160,11 @@ void Session::apply(const WorldOptions& options) {
   for (uint32_t key : options.failures) world.set_failure(key, true);
   for (const std::string& v : options.vars) {
     TokenValue tv{};
-    if (read_token_assignment(v, &tv)) world.write_raw(tv.token, tv.raw);
+    if (!read_token_assignment(v, &tv)) continue;
+    world.write_raw(tv.token, tv.raw);
+    // Kept as given, and told: a value the aircraft cannot take.
+    const std::string why = sim::range_warning(tv.token, world.vars().get(tv.token));
+    if (!why.empty()) std::fprintf(stderr, "panelhost: warning: --var %s: %s\n", v.c_str(), why.c_str());
   }
   if (options.no_gps) host.module().publish_gps(false);
   uint32_t size = 0;

@@ -8,6 +8,7 @@
 
 #include "failure_keys.h"
 #include "sim/tokens.h"
+#include "support/near_miss.h"
 
 namespace panel::cli {
 
@@ -166,7 +167,10 @@ bool read_token_assignment(const std::string& text, TokenValue* out, std::string
   const std::string name = text.substr(0, eq), value = text.substr(eq + 1);
   uint32_t token = 0;
   if (!parse_token(name, &token)) {
-    return refuse("\"" + name + "\" in \"" + text + "\" is not a token number or a token name (panelhost tables lists them)");
+    std::vector<std::string> names;
+    for (const sim::Token& t : sim::tokens()) names.push_back(t.name);
+    return refuse("\"" + name + "\" in \"" + text + "\" is not a token number or a token name (panelhost tables lists them)" +
+                  did_you_mean(name, names));
   }
   out->token = token;
   out->raw = VAR_VALUE{};

@@ -511,6 +511,16 @@ bool read(std::string_view text, const std::string& source, const Names& names, 
     *out = Scenario{};
     return false;
   }
+  for (const Step& step : out->steps) {
+    const sim::Token* t = sim::find_token(step.token);
+    std::string why;
+    if (step.action == Action::Set && step.name.empty()) {
+      why = sim::range_warning(step.token, step.value);
+    } else if (step.action == Action::Expect && t && (step.max < t->min || step.min > t->max)) {
+      why = sim::range_warning(step.token, step.max < t->min ? step.max : step.min) + ": the expectation cannot hold";
+    }
+    if (!why.empty()) out->warnings.push_back(source + ":" + std::to_string(step.line) + ": " + why);
+  }
   return true;
 }
 

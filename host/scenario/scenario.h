@@ -86,6 +86,9 @@ struct Scenario {
   std::vector<Plot> plots;
   std::vector<Step> steps;
   int total_frames = 0;             // the flight's length
+  // "SOURCE:LINE: ..." for each value given a token outside its range (a
+  // set, an expectation): played as given, and told.
+  std::vector<std::string> warnings;
 };
 
 // What the host knows of: tokens in its table, and named quantities with

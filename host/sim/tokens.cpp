@@ -1,6 +1,7 @@
 #include "sim/tokens.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace panel::sim {
 
@@ -19,6 +20,14 @@ const char* storage_name(Storage storage) {
     case Storage::Int16: return "int16";
   }
   return "?";
+}
+
+std::string range_warning(uint32_t token, double value) {
+  const Token* t = find_token(token);
+  if (!t || veldan::within_range(*t, value)) return {};
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %.17g lies outside its range, %g to %g", t->name, value, t->min, t->max);
+  return text;
 }
 
 }  // namespace panel::sim

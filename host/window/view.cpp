@@ -703,6 +703,7 @@ int run_view(PanelHost& host, Renderer& renderer, const PanelFile& panel, const 
     std::fprintf(stderr, "panelhost view: %s\n", error.c_str());
     return 2;
   }
+  for (const std::string& w : flight.warnings) std::fprintf(stderr, "panelhost view: warning: %s\n", w.c_str());
   return LiveView(host, renderer, panel, options, std::move(flight)).run();
 }
 

@@ -145,6 +145,19 @@ TEST(CliTest, VarTakesNotANumberInfinitiesAndBitPatterns) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// A value the aircraft cannot take is set as given, and told with the
+// token's range; a near miss of a token's name gets the name meant.
+TEST(CliTest, VarOutsideItsRangeIsWarnedAndKept) {
+  Ran r = panelhost({"frame", module_path(), "Attitude", "--var", "BANK=500", "--var", "PITCH=10"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("rotation 500"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("warning: --var BANK=500: BANK 500 lies outside its range, -180 to 180"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("PITCH"), std::string::npos) << r.err;
+  r = panelhost({"frame", module_path(), "Attitude", "--var", "BAMK=5"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("(did you mean \"BANK\"?)"), std::string::npos) << r.err;
+}
+
 // Values print with the digits a reader needs, not a double's seventeen.
 TEST(CliTest, NumbersPrintWithTheDigitsTheyNeed) {
   const Ran r = panelhost({"frame", module_path(), "Altimetro", "--var", "74=12345.6", "--var", "76=29.95"});

@@ -131,6 +131,51 @@ TEST(PanelFileTest, EveryErrorNamesItsLine) {
   }
 }
 
+// A file as an editor saves it: a byte order mark first is no text; a near
+// miss of a name is answered with the name meant; one cause, one error.
+TEST(PanelFileTest, FilesAsEditorsSaveThem) {
+  panel::PanelModule module = kModule;
+  module.gauges = {"Round", "Tall"};
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "panel_file_test_bom.cfg";
+  std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF[Window00]\r\nsize_mm=400,300\r\nident=MAIN_PANEL\r\n";
+  {
+    PanelFile file;
+    PanelProblems problems;
+    EXPECT_TRUE(panel::read_panel_file(path.string(), &file, &problems)) << problems.errors[0];
+    EXPECT_TRUE(problems.warnings.empty()) << problems.warnings[0];
+  }
+  std::filesystem::remove(path);
+
+  const std::string head = "[Window00]\nsize_mm=400,300\nident=MAIN_PANEL\n";  // lines 1 to 3
+  struct Case {
+    std::string text;
+    std::vector<std::string> errors;  // every one, whole
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {head + "gauge00=MOD!round, 10, 10, 50\n", {"p.cfg:4: the module MOD has no gauge \"round\" (did you mean \"Round\"?)"}},
+      {head + "gauge00=MOD!Tal, 10, 10, 5\n", {"p.cfg:4: the module MOD has no gauge \"Tal\" (did you mean \"Tall\"?)"}},
+      {head + "gauge00=MOD!Dial, 10, 10, 50\n", {"p.cfg:4: the module MOD has no gauge \"Dial\""}},
+      {head + "gauge00=MDO!Round, 10, 10, 50\n",
+       {"p.cfg:4: unknown module MDO (the module loaded is MOD) (did you mean \"MOD\"?)"}},
+      {head + "sise_mm=1,1\nguage03=MOD!Round, 1, 1, 5\n", {},
+       {"p.cfg:4: unknown key sise_mm in [Window00] ignored (did you mean \"size_mm\"?)",
+        "p.cfg:5: unknown key guage03 in [Window00] ignored (did you mean \"gauge03\"?)"}},
+      {head + "[Windw01]\n", {}, {"p.cfg:4: unknown section [Windw01] ignored (did you mean \"Window01\"?)"}},
+      {"[Window00]\nsize_mm=100000,70000\nident=MAIN_PANEL\n",
+       {"p.cfg:2: size_mm=100000,70000: expected W,H: two whole numbers from 1 to 16384"}},
+      {head + "[Window01]\nsize_mm=10,10\nident=popup\n",
+       {"p.cfg:6: ident=popup: expected MAIN_PANEL or a whole number from 1 to 4294967295"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PanelFile file;
+    PanelProblems problems;
+    if (panel::read_panel(c.text, "p.cfg", &file, &problems)) panel::resolve_panel(&file, module, &problems);
+    EXPECT_EQ(problems.errors, c.errors);
+    EXPECT_EQ(problems.warnings, c.warnings);
+  }
+}
+
 std::string panel_file() { return VELDAN_PANEL_FILE; }
 
 // The aircraft's panel: every window's gauges where the gauge drawn alone at

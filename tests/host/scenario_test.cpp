@@ -1,9 +1,12 @@
 // The scenario reader: a good file read into its timed steps, and malformed
 // files refused with the line of the fault.
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "scenario/player.h"
 #include "scenario/scenario.h"
 #include "sim/tokens.h"
 
@@ -175,6 +178,57 @@ TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
     EXPECT_TRUE(s.steps.empty());
     EXPECT_TRUE(s.title.empty());
   }
+}
+
+// A near miss of a name is answered with the name meant: steps, their keys,
+// tokens and quantities, and the attitude apart from the pilot's command.
+TEST(ScenarioTest, NearMissesNameWhatWasMeant) {
+  const panel::scenario::Names host = panel::scenario::host_names();
+  struct Case { const char* text; const char* error; };
+  const Case cases[] = {
+      {"[[step]]\nadvnce = 1\n", "flight.toml:1: a step needs one action: set, click, advance, frames, png, expect, "
+                                "fail or repair (did you mean \"advance\"?)"},
+      {"[[step]]\nset = \"bank\"\nvalue = 5\n", "flight.toml:2: unknown quantity or token \"bank\" (did you mean \"BANK\"?)"},
+      {"[[step]]\nset = \"throtle\"\nvalue = 1\n",
+       "flight.toml:2: unknown quantity or token \"throtle\" (did you mean \"throttle\"?)"},
+      {"[[step]]\nset = \"pitch\"\nvalue = 5\n", "flight.toml:2: \"pitch\" is now \"pitch_command\", the pilot's pitch "
+                                               "command (the attitude, which follows it, is the token PITCH)"},
+      {"[[step]]\nset = \"BANK\"\nvlaue = 5\n", "flight.toml:3: a set step has no key \"vlaue\" (did you mean \"value\"?)"},
+      {"[[step]]\nexpect = \"PICTH\"\nequals = 1\n", "flight.toml:2: unknown token \"PICTH\" (did you mean \"PITCH\"?)"},
+      {"[recrod]\n[[step]]\nadvance = 1\n", "flight.toml:1: unknown key \"recrod\" (a scenario has title, gauges, panel, "
+                                            "record, plot and step) (did you mean \"record\"?)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Scenario s;
+    std::string error;
+    EXPECT_FALSE(panel::scenario::read(c.text, "flight.toml", host, &s, &error));
+    EXPECT_EQ(error, c.error);
+  }
+  // A byte order mark before the first line is no text of the file.
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "scenario_test_bom.toml";
+  std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF[[step]]\r\nadvance = 1\r\n";
+  Scenario s;
+  std::string error;
+  EXPECT_TRUE(panel::scenario::read_file(path.string(), host, &s, &error)) << error;
+  std::filesystem::remove(path);
+}
+
+// A token set or expected outside its range is played as given, and told
+// with the range, at the step's line.
+TEST(ScenarioTest, TokensOutsideTheirRangeAreWarned) {
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(panel::scenario::read("[[step]]\nset = \"BANK\"\nvalue = 500\n[[step]]\nset = \"INDICATED_ALTITUDE\"\n"
+                                    "value = -90000\n[[step]]\nexpect = \"FUEL_QUANTITY\"\nmin = 70\n[[step]]\nset = "
+                                    "\"BANK\"\nvalue = 30\n[[step]]\nexpect = \"BANK\"\nmin = 100\nmax = 900\n",
+                                    "flight.toml", panel::scenario::host_names(), &s, &error))
+      << error;
+  EXPECT_EQ(s.steps[0].value, 500);
+  EXPECT_EQ(s.warnings, (std::vector<std::string>{
+                            "flight.toml:1: BANK 500 lies outside its range, -180 to 180",
+                            "flight.toml:4: INDICATED_ALTITUDE -90000 lies outside its range, -6000 to 40000",
+                            "flight.toml:7: FUEL_QUANTITY 70 lies outside its range, 0 to 60: the expectation cannot hold"}));
 }
 
 // A set step names a quantity within its range: a value outside it is
