@@ -9,6 +9,7 @@
 #include "core/format.h"
 #include "panel/panel_drawing.h"
 #include "render/render.h"
+#include "support/near_miss.h"
 
 namespace panel::cli {
 
@@ -43,12 +44,14 @@ int run_render_panel(const RenderOptions& o) {
   const PanelWindow* window = o.window.empty() ? file.main_window() : file.find(o.window);
   if (!window) {
     std::string names;
+    std::vector<std::string> known;
     for (const PanelWindow& w : file.windows) {
-      names += (names.empty() ? "" : ", ") + (w.main ? std::string("MAIN_PANEL") : std::to_string(w.ident)) + " \"" +
-               w.title + "\"";
+      const std::string ident = w.main ? std::string("MAIN_PANEL") : std::to_string(w.ident);
+      names += (names.empty() ? "" : ", ") + ident + " \"" + w.title + "\"";
+      known.insert(known.end(), {ident, w.title, "Window" + format("%02d", w.number)});
     }
-    std::fprintf(stderr, "panelhost render: %s has no window \"%s\" (it has: %s)\n", o.panel.c_str(), o.window.c_str(),
-                 names.c_str());
+    std::fprintf(stderr, "panelhost render: %s has no window \"%s\" (it has: %s)%s\n", o.panel.c_str(), o.window.c_str(),
+                 names.c_str(), did_you_mean(o.window, known).c_str());
     return kExitBadInput;
   }
   session.apply(o.gauge.world);
