@@ -76,6 +76,11 @@ std::string full_path(const std::string& path);
 // What keeps the host from writing its service table into ImportTable, read
 // from the file: not exported, in code, in read-only data, too short for its
 // sixteen bytes. Empty when the record lies in writable data.
+// For a DLL named by a missing or non-system import (any case; "NAME (needed
+// by ...)" too) that is one of the cross compiler's runtime libraries, how to
+// do without it, after "; "; else nothing.
+std::string runtime_library_hint(std::string_view dll);
+
 std::string import_table_problem(const PeFile& file);
 
 }  // namespace panel

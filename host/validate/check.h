@@ -116,8 +116,15 @@ inline std::string counted(size_t n, std::string_view one, std::string_view many
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
+// Problems in a verdict's words, every distinct problem named in the order
+// found. Only repeats of one problem are folded: problems that differ only in
+// their place (before the first ": ", a few words and a number: "record 2",
+// "needle 101") are named once with their places, the first three and how
+// many more.
+std::string fold_problems(const std::vector<std::string>& problems);
+
 // The problems one check found: none is a PASS with the passing detail, any
-// a FAIL listing the first few.
+// a FAIL naming every one of them (fold_problems).
 class Problems {
  public:
   // A problem already listed is not listed again.

@@ -16,18 +16,24 @@ Outcome exports(CheckContext& c, size_t) {
     p.add("no export directory");
     return p.verdict("");
   }
-  if (file.exports.size() != 2) p.add(counted(file.exports.size(), "export", "exports") + ", expected exactly 2");
+  if (file.exports.size() != 2 && module_design_applies()) {
+    p.add("found " + counted(file.exports.size(), "export", "exports") + ": exactly 2, ImportTable and Linkage" +
+          design_rule());
+  }
   struct Want { const char* name; uint32_t ordinal; };
   for (const Want& want : {Want{"ImportTable", 1}, Want{"Linkage", 2}}) {
     const PeExport* e = file.find_export(want.name);
     if (!e) {
-      p.add(format("%s is not exported", want.name));
+      p.add(format("found no export %s: a module exports ImportTable and Linkage by name", want.name));
       continue;
     }
-    if (e->ordinal != want.ordinal) p.add(format("%s has ordinal %u, expected %u", want.name, e->ordinal, want.ordinal));
-    if (e->executable) p.add(format("%s lies in code, expected data", want.name));
+    if (e->ordinal != want.ordinal && module_design_applies()) {
+      p.add(format("%s: found ordinal %u: ordinal %u", want.name, e->ordinal, want.ordinal) + design_rule());
+    }
+    if (e->executable) p.add(format("%s: found it in code: both exports are data records", want.name));
   }
-  return p.verdict("ImportTable @1 and Linkage @2, both data, in \"" + file.export_name + "\"");
+  return p.verdict(module_design_applies() ? "ImportTable @1 and Linkage @2, both data, in \"" + file.export_name + "\""
+                                           : "ImportTable and Linkage, both data, in \"" + file.export_name + "\"");
 }
 
 Outcome imports(CheckContext& c, size_t) {
@@ -39,10 +45,14 @@ Outcome imports(CheckContext& c, size_t) {
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
     names += (names.empty() ? "" : ", ") + dll;
     if (std::none_of(std::begin(system_dlls), std::end(system_dlls), [&](const char* s) { return lower == s; })) {
-      p.add("imports " + dll + ", which is not a system library");
+      p.add("found an import of " + dll + ": a module imports system libraries only (an aircraft's folder holds the "
+            "module alone)" + runtime_library_hint(lower));
     }
   }
-  for (const std::string& missing : c.file().missing_imports) p.add(missing + " cannot be found");
+  for (const std::string& missing : c.file().missing_imports) {
+    p.add("found " + missing + " nowhere (beside the module, the system folders, PATH): every DLL a module imports is "
+          "found" + runtime_library_hint(missing));
+  }
   return p.verdict(names.empty() ? std::string("no imports") : "system libraries only: " + names);
 }
 
@@ -55,55 +65,81 @@ Outcome import_table(CheckContext& c, size_t) {
   if (const std::string problem = import_table_problem(file); !problem.empty()) p.add(problem);
   if (e && file.read(e->rva, words, sizeof words) &&
       (words[0] != HOST_SERVICE_TABLE_ID || words[1] != 0 || words[2] != 0 || words[3] != 0)) {
-    p.add(format("in the file: 0x%X, 0x%X, 0x%X, 0x%X; expected 0xF, null, 0, null", words[0], words[1], words[2],
+    p.add(format("found 0x%X, 0x%X, 0x%X, 0x%X in the file: 0xF, null, 0, null", words[0], words[1], words[2],
                  words[3]));
   }
   if (c.loaded()) {
     const IMPORT_TABLE* now = c.host().module().import_table();
     if (now->services_id != words[0] || now->end_id != words[2] || reinterpret_cast<uintptr_t>(now->end_ptr) != words[3]) {
-      p.add("words other than the service table pointer changed");
+      p.add("found words other than the service table pointer changed once loaded: the host writes the second word alone");
     }
-    if (now->services != LoadedModule::service_table()) p.add("the service table pointer was not taken");
+    if (now->services != LoadedModule::service_table()) {
+      p.add("found the second word is not the host's service table once loaded: the module leaves it to the host");
+    }
   }
   return p.verdict("0xF, null, 0, null in the file, in writable data of section " +
                    (e && file.section_at(e->rva) ? file.section_at(e->rva)->name : std::string("?")));
 }
 
+// An entry point as the checks name it: null, or where it lies.
+std::string entry_found(const CheckContext& c, MODULE_ENTRY entry) {
+  if (!entry) return "null";
+  return format("0x%08lX%s", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(entry)),
+                c.image().in_code(reinterpret_cast<const void*>(entry)) ? "" : ", outside the module's code");
+}
+
 Outcome linkage(CheckContext& c, size_t) {
   Problems p;
-  const LINKAGE* l = c.host().module().linkage();
-  if (!c.image().contains(l, sizeof(LINKAGE))) {
-    p.add("Linkage lies outside the module");
+  const LINKAGE_HEAD* l = reinterpret_cast<const LINKAGE_HEAD*>(c.host().module().linkage());
+  if (!c.image().contains(l, sizeof(LINKAGE_HEAD))) {
+    p.add("found Linkage outside the module: the record lies in the module's data");
     return p.verdict("");
   }
-  if (l->module_id != MODULE_ID) p.add(format("module id 0x%X, expected 0x13", l->module_id));
-  if (l->version != LINKAGE_VERSION) p.add(format("linkage version 0x%X, expected 0x900", l->version));
-  if (l->flags != 0) p.add(format("module flags 0x%X, expected 0", l->flags));
-  if (l->priority != 0) p.add(format("module priority %u, expected 0", l->priority));
-  if (!c.image().in_code(reinterpret_cast<const void*>(l->module_init))) p.add("module init is not module code");
-  if (!c.image().in_code(reinterpret_cast<const void*>(l->module_deinit))) p.add("module deinit is not module code");
+  const bool design = module_design_applies();
+  if (design && l->module_id != MODULE_ID) p.add(format("found module id 0x%X: 0x13", l->module_id) + design_rule());
+  if (l->version != LINKAGE_VERSION) p.add(format("found linkage version 0x%X: 0x900", l->version));
+  if (design && l->flags != 0) p.add(format("found module flags 0x%X: 0", l->flags) + design_rule());
+  if (design && l->priority != 0) p.add(format("found module priority %u: 0", l->priority) + design_rule());
+  struct Entry {
+    const char* name;
+    MODULE_ENTRY entry;
+  };
+  for (const Entry& e : {Entry{"module init", l->module_init}, Entry{"module deinit", l->module_deinit}}) {
+    if (e.entry && !c.image().in_code(reinterpret_cast<const void*>(e.entry))) {
+      p.add(e.name + (": found " + entry_found(c, e.entry)) + ": null (none) or a function of the module");
+    } else if (!e.entry && design) {
+      p.add(e.name + std::string(": found null: a routine of the module") + design_rule());
+    }
+  }
   // What the module's entry point left of ImportTable: all but the service
   // table pointer as the file has them.
   const IMPORT_TABLE* now = c.host().module().import_table();
   const std::array<uint32_t, 4>& file_words = c.host().module().import_table_at_load();
   if (now && (now->services_id != file_words[0] || now->end_id != file_words[2] ||
               reinterpret_cast<uintptr_t>(now->end_ptr) != file_words[3])) {
-    p.add(format("ImportTable holds 0x%X, the table, 0x%X, 0x%lX once loaded; the file has 0x%X, null, 0x%X, 0x%X",
+    p.add(format("found ImportTable holding 0x%X, the table, 0x%X, 0x%lX once loaded: the file's 0x%X, null, 0x%X, 0x%X "
+                 "with the table",
                  now->services_id, now->end_id, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(now->end_ptr)),
                  file_words[0], file_words[2], file_words[3]));
   }
-  return p.verdict("module id 0x13, version 0x900, flags 0, priority 0, init and deinit present; ImportTable as in the file");
+  return p.verdict(format("module id 0x%X, version 0x900, flags %u, priority %u, init %s, deinit %s; ImportTable as in "
+                          "the file",
+                          l->module_id, l->flags, l->priority, entry_found(c, l->module_init).c_str(),
+                          entry_found(c, l->module_deinit).c_str()));
 }
 
 Outcome entry_points(CheckContext& c, size_t) {
-  const LINKAGE* l = c.host().module().linkage();
-  if (!c.image().in_code(reinterpret_cast<const void*>(l->module_init)) ||
-      !c.image().in_code(reinterpret_cast<const void*>(l->module_deinit))) {
-    return {CheckStatus::Skipped, "module init or deinit is not module code (see linkage)"};
+  const LINKAGE_HEAD* l = reinterpret_cast<const LINKAGE_HEAD*>(c.host().module().linkage());
+  for (MODULE_ENTRY e : {l->module_init, l->module_deinit}) {
+    if (e && !c.image().in_code(reinterpret_cast<const void*>(e))) {
+      return {CheckStatus::Skipped, "module init or deinit lies outside the module's code (see linkage)"};
+    }
   }
-  c.host().module().call("module init", [&] { stdcall_checked(l->module_init); });
-  c.host().module().call("module deinit", [&] { stdcall_checked(l->module_deinit); });
-  return {CheckStatus::Pass, "module init and deinit return"};
+  if (l->module_init) c.host().module().call("module init", [&] { stdcall_checked(l->module_init); });
+  if (l->module_deinit) c.host().module().call("module deinit", [&] { stdcall_checked(l->module_deinit); });
+  if (!l->module_init && !l->module_deinit) return {CheckStatus::Pass, "no init or deinit routine (both null)"};
+  return {CheckStatus::Pass, std::string(l->module_init ? "module init returns" : "no init routine (null)") + "; " +
+                                 (l->module_deinit ? "module deinit returns" : "no deinit routine (null)")};
 }
 
 Outcome gauge_table(CheckContext& c, size_t) {
@@ -113,14 +149,19 @@ Outcome gauge_table(CheckContext& c, size_t) {
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
     if (!l->gauges.entry[i]) continue;
     if (!c.gauge(i)) {
-      p.add(format("entry %u does not point at a gauge header in the module", unsigned(i)));
+      p.add(format("entry %u: found 0x%08lX: a pointer to a gauge header in the module's data, or null", unsigned(i),
+                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(l->gauges.entry[i]))));
       continue;
     }
     ++present;
   }
-  if (l->gauges.entry[GAUGE_COUNT] != nullptr) p.add("entry 14 is not the null end of the table");
-  if (present == 0) p.add("the gauge table holds no gauge: a panel can show nothing of this module");
-  return p.verdict(format("%u of 14 gauges present, entry 14 null", present));
+  if (l->gauges.entry[GAUGE_COUNT] != nullptr) {
+    p.add(format("entry %u: found 0x%08lX: null, the end of the table (the host reads at most %u gauges)",
+                 unsigned(GAUGE_COUNT), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(l->gauges.entry[GAUGE_COUNT])),
+                 unsigned(GAUGE_COUNT)));
+  }
+  if (present == 0) p.add("found no gauge in the table: at least one, or a panel can show nothing of this module");
+  return p.verdict(format("%u gauges, the table ended by a null entry", present));
 }
 
 Outcome gauge_names(CheckContext& c, size_t) {
@@ -179,12 +220,18 @@ Outcome manifest(CheckContext& c, size_t) {
                           unsigned(want->gauges.size())));
 }
 
+// Each gauge's seven routines called as the host calls them. Every module:
+// each returns, calls no slot but its own, and passes on the value it is
+// given unchanged. This project's design besides: each makes exactly one call,
+// with the first gauge's top element, whichever gauge's header names it.
 Outcome standard_routines(CheckContext& c, size_t) {
-  if (!c.gauge(0)) return {CheckStatus::Missing, "gauge 0 is not in the table yet"};
+  const bool design = module_design_applies();
+  if (!c.first_gauge()) return {CheckStatus::Skipped, "the gauge table holds no gauge header"};
   Problems p;
   PanelHost& host = c.host();
   const GAUGEHDR* first = c.gauge(0);
-  ELEMENT_HEADER* e = readable_memory(first->element_list, sizeof(void*)) ? first->element_list[0] : nullptr;
+  if (design && !first) return {CheckStatus::Missing, "gauge 0 is not in the table yet"};
+  ELEMENT_HEADER* e = first && readable_memory(first->element_list, sizeof(void*)) ? first->element_list[0] : nullptr;
   const uint32_t v = 0xA5C3F00Fu;
   struct Routine {
     const char* name;
@@ -212,15 +259,27 @@ Outcome standard_routines(CheckContext& c, size_t) {
         if (std::strcmp(r.name, "kill") == 0) stdcall_checked(g->kill);
       });
       const auto& calls = host.log().service_calls();
-      if (calls.size() != 1 || calls[0].slot != r.slot || calls[0].element != e ||
-          (r.takes_value && calls[0].value != v)) {
-        p.add(format("\"%s\" %s did not make exactly one call to slot %u with the first gauge's top element%s",
-                     g->name, r.name, r.slot, r.takes_value ? " and the value unchanged" : ""));
+      std::string found = calls.empty() ? "no call" : "";
+      bool wrong = false;
+      for (size_t k = 0; k < calls.size(); ++k) {
+        found += (k ? ", " : "") + format("slot %u", calls[k].slot);
+        if (calls[k].slot != r.slot || (r.takes_value && calls[k].value != v)) wrong = true;
+        if (calls[k].slot == r.slot && r.takes_value && calls[k].value != v) found += format(" with value 0x%X", calls[k].value);
+      }
+      const std::string at = format("\"%s\" %s", g->name, r.name);
+      if (wrong) {
+        p.add(at + ": found " + found +
+              format(": a %s routine calls slot %u alone (or nothing)%s", r.name, r.slot,
+                     r.takes_value ? format(", passing on the value 0x%X it was given", v).c_str() : ""));
+      } else if (design && (calls.size() != 1 || calls[0].element != e)) {
+        p.add(at + ": found " + (calls.size() == 1 ? std::string("another element") : found) +
+              format(": exactly one call to slot %u with the first gauge's top element", r.slot) + design_rule());
       }
     }
   }
   host.log().clear_service_calls();
-  return p.verdict("each forwards to its slot with the first gauge's top element, values unchanged");
+  return p.verdict(design ? "each forwards to its slot with the first gauge's top element, values unchanged"
+                          : "each returns, calling its own slot alone, values unchanged");
 }
 
 // Every gauge installed, run two frames and removed, on top of whatever the

@@ -16,7 +16,7 @@ const ExpectedGauge* Expectations::at(size_t index) const {
 }
 
 Expectations project_manifest() {
-  Expectations out{.source = "VELDAN_GAUGE", .export_name = "VELDAN_GAUGE.dll"};
+  Expectations out{.source = "VELDAN_GAUGE", .export_name = "VELDAN_GAUGE.dll", .module_design = true};
   for (const veldan::ManifestGauge& g : veldan::kGaugeManifest) {
     out.gauges.push_back({g.index, g.name, g.design_width, g.has_callback});
   }
@@ -26,5 +26,9 @@ Expectations project_manifest() {
 const Expectations* expected() { return current ? &*current : nullptr; }
 
 void set_expected(std::optional<Expectations> expectations) { current = std::move(expectations); }
+
+bool module_design_applies() { return current && current->module_design; }
+
+std::string design_rule() { return current ? " (" + current->source + "'s design)" : std::string(); }
 
 }  // namespace panel

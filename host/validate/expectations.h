@@ -25,6 +25,12 @@ struct Expectations {
   std::string source;       // where they come from: "VELDAN_GAUGE" or a file
   std::string export_name;  // empty: any
   std::vector<ExpectedGauge> gauges;
+  // The rules of this project's module's own design apply as well (its
+  // manifest only): every header's seven routines the same functions, each
+  // passing the first gauge's top element; module id 0x13; init and deinit
+  // routines; a mouse list on every gauge; tooltips of at least one
+  // argument; no offsets, switch words or user data beyond the module's.
+  bool module_design = false;
 
   // The gauge expected at that table index, or null.
   const ExpectedGauge* at(size_t index) const;
@@ -37,5 +43,10 @@ Expectations project_manifest();
 // validator and in each of its children); null for none.
 const Expectations* expected();
 void set_expected(std::optional<Expectations> expectations);
+
+// Whether this run applies the module's own design (module_design above).
+bool module_design_applies();
+// Said after a problem only that design asks: " (VELDAN_GAUGE's design)".
+std::string design_rule();
 
 }  // namespace panel

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <regex>
 
 #include "validate/check.h"
 #include "validate/checks.h"
@@ -113,13 +114,41 @@ const char* status_name(CheckStatus status) {
   return "?";
 }
 
+std::string fold_problems(const std::vector<std::string>& problems) {
+  struct Rule {
+    std::string rule;
+    std::vector<std::string> places;
+  };
+  std::vector<Rule> rules;
+  for (const std::string& problem : problems) {
+    // A place is a few words and a number: "record 3", "entry 2", "needle 101", "string -1".
+    const size_t colon = problem.find(": ");
+    static const std::regex kPlace("[a-z][a-z ]* -?[0-9]+");
+    const std::string place = colon != std::string::npos && std::regex_match(problem.substr(0, colon), kPlace)
+                                  ? problem.substr(0, colon)
+                                  : std::string();
+    const std::string rule = place.empty() ? problem : problem.substr(colon + 2);
+    auto same = std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return r.rule == rule && !place.empty() && !r.places.empty(); });
+    if (same == rules.end() || place.empty()) {
+      rules.push_back({rule, place.empty() ? std::vector<std::string>{} : std::vector<std::string>{place}});
+    } else {
+      same->places.push_back(place);
+    }
+  }
+  std::string out;
+  for (const Rule& r : rules) {
+    if (!out.empty()) out += "; ";
+    const size_t shown = std::min<size_t>(r.places.size(), 3);
+    for (size_t i = 0; i < shown; ++i) out += (i ? ", " : "") + r.places[i];
+    if (r.places.size() > shown) out += format(" and %u more", static_cast<unsigned>(r.places.size() - shown));
+    out += (r.places.empty() ? "" : ": ") + r.rule;
+  }
+  return out;
+}
+
 Outcome Problems::verdict(std::string passed_detail) const {
   if (list_.empty()) return {CheckStatus::Pass, std::move(passed_detail)};
-  std::string out;
-  const size_t shown = std::min<size_t>(list_.size(), 4);
-  for (size_t i = 0; i < shown; ++i) out += (i ? "; " : "") + list_[i];
-  if (list_.size() > shown) out += format("; and %u more", static_cast<unsigned>(list_.size() - shown));
-  return {CheckStatus::Fail, out};
+  return {CheckStatus::Fail, fold_problems(list_)};
 }
 
 CheckContext::CheckContext(PanelHost& host) : host_(host), image_(host.module().handle()) {}

@@ -107,10 +107,7 @@ void fold_module_faults(const Check& check, PanelHost& host, const Misdeeds& bef
     }
   }
   if (lines.empty() && log.crashes() == before.crashes) return;
-  std::string joined;
-  const size_t shown = std::min<size_t>(lines.size(), 4);
-  for (size_t i = 0; i < shown; ++i) joined += (i ? "; " : "") + lines[i];
-  if (lines.size() > shown) joined += format("; and %u more", static_cast<unsigned>(lines.size() - shown));
+  const std::string joined = fold_problems(lines);
   const CheckStatus was = outcome->status;
   if (log.crashes() > before.crashes) {
     outcome->status = CheckStatus::Crashed;

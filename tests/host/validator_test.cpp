@@ -48,17 +48,17 @@ TEST(ValidatorTest, BrokenModuleFailsTheChecksItBreaks) {
   const panel::ValidationReport report = panel::validate_module(beside_test("broken_module.dll"));
   struct Want { const char* check; const char* gauge; const char* reason; };
   const Want failures[] = {
-      {"elements", "Attitude", "child list is not null-terminated"},
-      {"mouse", "Attitude", "names both an event and a function"},
-      {"mouse", "Temperature", "record 2: a child names neither an event nor a function"},
-      {"mouse", "Attitude", "insert %1 shows"},
-      {"mouse", "Attitude", "insert %3 names no argument"},
+      {"elements", "Attitude", "a child list ends with a null entry"},
+      {"mouse", "Attitude", "a child names one of them, never both"},
+      {"mouse", "Temperature", "record 2: found neither an event nor a function"},
+      {"mouse", "Attitude", "found insert %1 showing"},
+      {"mouse", "Attitude", "found insert %3 in the format with"},
       {"manifest", "", "entry 1 is \"Fuel\", expected \"Control_Surfaces\""},
       {"manifest", "", "export directory names \"broken_module.dll\", expected \"VELDAN_GAUGE.dll\""},
-      {"header", "Fuel", "version 700, expected 800"},
+      {"header", "Fuel", "found version 700: a gauge header is of version 800"},
       {"service-slots", "", "the module called slot 30"},
-      {"standard-routines", "", "did not make exactly one call"},
-      {"bitmaps", "Attitude", "bitmap 1 is not in the module"},
+      {"standard-routines", "", "exactly one call to slot"},
+      {"bitmaps", "Attitude", "bitmap 1 nowhere in the module's resources"},
       {"texts", "Temperature", "\"Temperature\" element 1 (string at (0, 0)): its callback wrote past the 4 bytes"},
   };
   for (const Want& w : failures) {

@@ -77,38 +77,44 @@ struct ValidateCase {
   const char* status;
   const char* words;
   int exit_status;
+  // The manifest the run applies (--expect), or none: a rule of the module's
+  // own design is broken only under its manifest.
+  const char* expect = "none";
 };
 const ValidateCase kValidateCases[] = {
     {"fixture_sound.dll", "callbacks \"Attitude\"", "PASS", "value callbacks called", 0},
-    {"fixture_extra_export.dll", "exports", "FAIL", "3 exports, expected exactly 2", 1},
+    {"fixture_extra_export.dll", "exports", "FAIL", "found 3 exports: exactly 2, ImportTable and Linkage (VELDAN_GAUGE's design)", 1, "VELDAN_GAUGE"},
+    {"fixture_extra_export.dll", "exports", "PASS", "ImportTable and Linkage, both data", 0},
     {"fixture_no_linkage.dll", "load", "FAIL", "no export named Linkage", 1},
-    {"fixture_linkage.dll", "linkage", "FAIL", "linkage version 0x800, expected 0x900", 1},
-    {"fixture_module_id.dll", "linkage", "FAIL", "module id 0x14, expected 0x13", 1},
-    {"fixture_import_table_id.dll", "import-table", "FAIL", "in the file: 0x0, 0x0, 0x0, 0x0; expected 0xF, null, 0, null", 1},
-    {"fixture_import_table_end.dll", "import-table", "FAIL", "in the file: 0xF, 0x0, 0x1, 0x0", 1},
-    {"fixture_import_table_loaded.dll", "linkage", "FAIL", "ImportTable holds 0x10, the table, 0x0, 0x0 once loaded", 1},
-    {"fixture_gauge_table.dll", "gauge-table", "FAIL", "entry 3 does not point at a gauge header", 1},
+    {"fixture_linkage.dll", "linkage", "FAIL", "found linkage version 0x800: 0x900", 1},
+    {"fixture_module_id.dll", "linkage", "FAIL", "found module id 0x14: 0x13 (VELDAN_GAUGE's design)", 1, "VELDAN_GAUGE"},
+    {"fixture_module_id.dll", "linkage", "PASS", "module id 0x14, version 0x900", 0},
+    {"fixture_import_table_id.dll", "import-table", "FAIL", "found 0x0, 0x0, 0x0, 0x0 in the file: 0xF, null, 0, null", 1},
+    {"fixture_import_table_end.dll", "import-table", "FAIL", "found 0xF, 0x0, 0x1, 0x0 in the file", 1},
+    {"fixture_import_table_loaded.dll", "linkage", "FAIL", "found ImportTable holding 0x10, the table, 0x0, 0x0 once loaded", 1},
+    {"fixture_gauge_table.dll", "gauge-table", "FAIL", "a pointer to a gauge header in the module's data, or null", 1},
     {"fixture_gauge_name.dll", "gauge-names", "FAIL", "entry 0's name runs on without its end byte", 1},
-    {"fixture_design_width.dll", "header \"Attitude\"", "FAIL", "design width 0: a panel cannot show it", 1},
+    {"fixture_design_width.dll", "header \"Attitude\"", "FAIL", "found design width 0: a width of 1 or more", 1},
     {"fixture_element_kind.dll", "elements \"Attitude\"", "FAIL",
      "static image 100: child list entry 3 is an element of unknown kind 9 (bitmap 100)", 1},
     {"fixture_element_gauge.dll", "elements \"Attitude\"", "FAIL",
      "child list entry 2 is icon 102 of another gauge (its gauge field names \"FlightMap\")", 1},
-    {"fixture_table_null.dll", "elements \"Attitude\"", "FAIL", "the calibration table and its entry count disagree", 1},
-    {"fixture_needle_turn.dll", "elements \"Attitude\"", "FAIL", "a maximum turn of -6 degrees per frame", 1},
-    {"fixture_string_count.dll", "elements \"Attitude\"", "FAIL", "string -1: a text of 0 characters (1 to 255)", 1},
-    {"fixture_icon_fields.dll", "elements \"Attitude\"", "FAIL", "the icon's switch type, scale or offset is not 0", 1},
-    {"fixture_mouse_cursor.dll", "mouse \"Attitude\"", "FAIL", "record 3: cursor 6 is none of -1, 1 to 5 and 7", 1},
-    {"fixture_no_gauges.dll", "gauge-table", "FAIL", "the gauge table holds no gauge", 1},
-    {"fixture_header.dll", "header \"Attitude\"", "FAIL", "the element list is not in the module", 1},
-    {"fixture_tree_cycle.dll", "elements \"Attitude\"", "FAIL", "needle 101 is reached twice", 1},
+    {"fixture_table_null.dll", "elements \"Attitude\"", "FAIL", "found table null with 3 entries: a table and a count above 0, or neither", 1},
+    {"fixture_needle_turn.dll", "elements \"Attitude\"", "FAIL", "found a maximum turn of -6 degrees per frame", 1},
+    {"fixture_string_count.dll", "elements \"Attitude\"", "FAIL", "string -1: found a text of 0 characters: 1 to 255", 1},
+    {"fixture_icon_fields.dll", "elements \"Attitude\"", "FAIL", "found switch type 0, scale 1, offset 0: 0, 0, 0 (VELDAN_GAUGE's design)", 1, "VELDAN_GAUGE"},
+    {"fixture_icon_fields.dll", "elements \"Attitude\"", "PASS", "4 elements", 0},
+    {"fixture_mouse_cursor.dll", "mouse \"Attitude\"", "FAIL", "record 3: found cursor 6: a cursor is -1, 1 to 5 or 7", 1},
+    {"fixture_no_gauges.dll", "gauge-table", "FAIL", "found no gauge in the table", 1},
+    {"fixture_header.dll", "header \"Attitude\"", "FAIL", "found the element list at 0x00000010: it lies in the module", 1},
+    {"fixture_tree_cycle.dll", "elements \"Attitude\"", "FAIL", "needle 101: found it reached twice", 1},
     {"fixture_tree_cycle.dll", "elements \"FlightMap\"", "PASS", "1 element, child lists", 1},
-    {"fixture_table_count.dll", "elements \"Attitude\"", "FAIL", "a calibration table of 2147483647 entries", 1},
+    {"fixture_table_count.dll", "elements \"Attitude\"", "FAIL", "found a calibration table of 2147483647 entries", 1},
     {"fixture_bitmap_huge.dll", "bitmaps \"Attitude\"", "FAIL", "bitmap 110: claims 65536 x 65537 pixels", 1},
     {"fixture_bitmap_palette.dll", "bitmaps \"Attitude\"", "FAIL", "a palette of 300 colours", 1},
-    {"fixture_bitmap_id_wide.dll", "bitmaps \"Attitude\"", "FAIL", "bitmap 65638 is no resource id", 1},
-    {"fixture_icon_count.dll", "bitmaps \"Attitude\"", "FAIL", "an icon of 1000000 images", 1},
-    {"fixture_mouse_list.dll", "mouse \"Attitude\"", "FAIL", "no end of list record", 1},
+    {"fixture_bitmap_id_wide.dll", "bitmaps \"Attitude\"", "FAIL", "found image bitmap 65638: a resource id is 1 to 65535", 1},
+    {"fixture_icon_count.dll", "bitmaps \"Attitude\"", "FAIL", "found an icon of 1000000 images", 1},
+    {"fixture_mouse_list.dll", "mouse \"Attitude\"", "FAIL", "record 2: found record type 2139062143: a type is 0 to 4", 1},
     {"fixture_entry_loop.dll", "load", "TIMEOUT", "the module's entry point (DllMain, on loading) did not return", 1},
     {"fixture_entry_crash.dll", "load", "FAIL", "its entry point crashed", 1},
     {"fixture_routine_crash.dll", "standard-routines", "CRASHED",
@@ -196,7 +202,7 @@ const ValidateCase kValidateCases[] = {
      "trial 4 of seed 1: a plan of 31 waypoints",
      1},
     {"fixture_missing_dependency.dll", "load", "FAIL", "a DLL it needs cannot be found: fixture_absent.dll", 1},
-    {"beside\\fixture_dependency_beside.dll", "imports", "FAIL", "imports fixture_helper.dll, which is not a system library",
+    {"beside\\fixture_dependency_beside.dll", "imports", "FAIL", "found an import of fixture_helper.dll: a module imports system libraries only",
      1},
     // Faults that hide from the checks' values: only the fuzz finds them (FuzzFindsEachPlantedFault).
     {"fixture_fuzz_nan_payload.dll", "callbacks \"Attitude\"", "PASS", "value callbacks called", 0},
@@ -220,7 +226,8 @@ TEST(FixtureTable, ValidateNamesEachBrokenRuleAndFinishesItsReport) {
   std::stable_partition(order.begin(), order.end(), times_out);
   std::vector<Invocation> runs;
   for (size_t i : order) {
-    runs.push_back({{"validate", fixture(cases[i].fixture), "--timeout", times_out(i) ? "1" : "2"}, ""});
+    runs.push_back(
+        {{"validate", fixture(cases[i].fixture), "--timeout", times_out(i) ? "1" : "2", "--expect", cases[i].expect}, ""});
   }
   const std::vector<panel::ChildOutcome> ran = run_all(runs);
   std::vector<panel::ChildOutcome> outcomes(std::size(cases));
@@ -578,7 +585,7 @@ TEST(ContractChecks, ARunningCommandRefusesWhatValidateFails) {
   std::vector<const ValidateCase*> refused;
   std::vector<Invocation> runs;
   for (const ValidateCase& c : kValidateCases) {
-    if (!is_contract_check(c.check) || std::string_view(c.status) != "FAIL") continue;
+    if (!is_contract_check(c.check) || std::string_view(c.status) != "FAIL" || std::string_view(c.expect) != "none") continue;
     refused.push_back(&c);
     runs.push_back({{"frame", fixture(c.fixture), "Attitude"}, ""});
   }
@@ -630,7 +637,7 @@ TEST(ContractChecks, EveryRunningCommandMakesThem) {
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(joined(runs[i].args));
     EXPECT_EQ(o[i].exit_code, 1u) << o[i].output;
-    EXPECT_NE(o[i].output.find("linkage version 0x800, expected 0x900"), std::string::npos) << o[i].output;
+    EXPECT_NE(o[i].output.find("found linkage version 0x800: 0x900"), std::string::npos) << o[i].output;
     EXPECT_NE(o[i].output.find("refused"), std::string::npos) << o[i].output;
   }
   EXPECT_EQ(GetFileAttributesA(png.c_str()), INVALID_FILE_ATTRIBUTES);
