@@ -341,7 +341,7 @@ std::function<int()> define(Arguments& command) {
       "and a point in or out of its rectangle. Found per callback: crashes, hangs, contract violations, results its "
       "element cannot show, texts longer than their room, heap and stack damage; each with what it was given and "
       "the command that replays it. The seed is printed first.\n"
-      "Exit status: 0 all passed (the fuzz: nothing found), 1 a check failed, crashed or timed out (the fuzz found "
+      "Exit status: 0 all passed (the fuzz: nothing found), 1 a check failed, crashed or timed out or an expected gauge is MISSING (the fuzz found "
       "something), 2 a bad command line or a file that cannot be read as a module.");
   return [o] { return run_validate(*o); };
 }

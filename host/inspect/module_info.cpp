@@ -101,6 +101,15 @@ Json token_entry(uint32_t token) {
   return t;
 }
 
+// An event as the listings give it: its id and the host's name for it, or null.
+Json event_entry(uint32_t event) {
+  const veldan::Event* row = veldan::find_event(event);
+  return {{"id", event}, {"name", row ? Json(row->name) : Json(nullptr)}};
+}
+
+// A panel window a click toggled, by its ident.
+Json window_entry(uint32_t ident) { return {{"ident", ident}}; }
+
 // A numbered entry (a token, a failure key) as "74 INDICATED_ALTITUDE", or
 // its number alone where the host has no name for it.
 std::string numbered(const Json& entry, const char* number) {
@@ -156,7 +165,14 @@ Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR*
   ELEMENT_HEADER* top = readable_memory(g->element_list, sizeof(void*)) ? g->element_list[0] : nullptr;
   for_each_element(top, [&](ELEMENT_HEADER* e) {
     ++kinds[element_kind_name(e->element_type)];
-    if (e->bitmap_id >= 0) bitmaps.insert(e->bitmap_id);
+    // Every image the element draws: an icon's whole range, a sprite's or a
+    // moving image's window after its picture.
+    if (e->bitmap_id >= 0) {
+      int images = 1;
+      if (const ELEMENT_ICON* icon = element_cast<ELEMENT_ICON>(e)) images = std::clamp(icon->picture_count, 1, kMaxIconImages);
+      if (e->element_type == ELEMENT_TYPE_SPRITE || e->element_type == ELEMENT_TYPE_MOVING_IMAGE) images = 2;
+      for (int k = 0; k < images; ++k) bitmaps.insert(e->bitmap_id + k);
+    }
     for_each_source(e, [&](const MODULE_VAR& v) {
       if (v.token) element_tokens.insert(v.token);
     });
@@ -184,7 +200,9 @@ Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR*
         const uint32_t type = r.record->type;
         if (type == MOUSE_RECT_PARENT_END || type == MOUSE_RECT_END) continue;
         Json rect = {{"kind", record_kind(type)}, {"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height},
-                     {"depth", r.depth}};
+                     {"depth", r.depth},
+                     {"record_box", {{"x", r.record->x}, {"y", r.record->y}, {"width", r.record->width},
+                                     {"height", r.record->height}}}};
         const int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
         if (type == MOUSE_RECT_TOOLTIP) {
           rect["text"] = cp1252_to_utf8(mouse.hover(g, cx, cy));
@@ -194,18 +212,22 @@ Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR*
         }
         if (type == MOUSE_RECT_CHILD) {
           rect["repeats"] = (r.record->mouse_flags & MOUSE_REPEAT) != 0;
-          rect["event"] = r.record->event_id ? Json(event_label(r.record->event_id)) : Json(nullptr);
+          rect["event"] = r.record->event_id ? event_entry(r.record->event_id) : Json(nullptr);
           rect["function"] = r.record->action.function != nullptr;
           if (r.record->mouse_flags & MOUSE_LEFT_SINGLE) {
             const size_t events_before = host.log().events().given();
             const size_t windows_before = host.log().window_toggles().given();
             mouse.press(g, cx, cy);
             mouse.release();
-            std::set<std::string> sent;
-            for (const KeyEvent& e : host.log().events().since(events_before)) sent.insert(event_label(e.event));
-            rect["events_sent"] = sent;
+            std::set<uint32_t> sent;
+            for (const KeyEvent& e : host.log().events().since(events_before)) sent.insert(e.event);
+            Json sent_list = Json::array();
+            for (uint32_t e : sent) sent_list.push_back(event_entry(e));
+            rect["events_sent"] = sent_list;
             const std::span<const uint32_t> toggles = host.log().window_toggles().since(windows_before);
-            rect["windows_toggled"] = std::set<uint32_t>(toggles.begin(), toggles.end());
+            Json toggled = Json::array();
+            for (uint32_t w : std::set<uint32_t>(toggles.begin(), toggles.end())) toggled.push_back(window_entry(w));
+            rect["windows_toggled"] = toggled;
           }
         }
         rects.push_back(rect);
@@ -225,19 +247,23 @@ Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR*
     keys.push_back({{"key", key}, {"name", row ? Json(row->name) : Json(nullptr)}, {"actions", actions}});
   }
   out["failure_keys"] = keys;
-  std::set<std::string> events;
+  std::set<uint32_t> events;
   std::set<uint32_t> windows;
   for (const Json& r : rects) {
-    if (r.contains("event") && !r["event"].is_null()) events.insert(r["event"].get<std::string>());
+    if (r.contains("event") && !r["event"].is_null()) events.insert(r["event"]["id"].get<uint32_t>());
     if (r.contains("events_sent")) {
-      for (const auto& e : r["events_sent"]) events.insert(e.get<std::string>());
+      for (const auto& e : r["events_sent"]) events.insert(e["id"].get<uint32_t>());
     }
     if (r.contains("windows_toggled")) {
-      for (const auto& w : r["windows_toggled"]) windows.insert(w.get<uint32_t>());
+      for (const auto& w : r["windows_toggled"]) windows.insert(w["ident"].get<uint32_t>());
     }
   }
-  out["events"] = events;
-  out["windows"] = windows;
+  Json event_list = Json::array();
+  for (uint32_t e : events) event_list.push_back(event_entry(e));
+  Json window_list = Json::array();
+  for (uint32_t w : windows) window_list.push_back(window_entry(w));
+  out["events"] = event_list;
+  out["windows"] = window_list;
   out["mouse_rectangles"] = rects;
   return out;
 }
@@ -287,7 +313,15 @@ std::string joined(const Json& list, const char* none = "none") {
   std::string out;
   for (const auto& item : list) {
     out += out.empty() ? "" : ", ";
-    out += item.is_string() ? item.get<std::string>() : item.dump();
+    if (item.is_string()) {
+      out += item.get<std::string>();
+    } else if (item.is_object() && item.contains("id")) {
+      out += numbered(item, "id");
+    } else if (item.is_object() && item.contains("ident")) {
+      out += item["ident"].dump();
+    } else {
+      out += item.dump();
+    }
   }
   return out.empty() ? none : out;
 }
@@ -347,15 +381,23 @@ std::string module_info_text(const Json& info) {
     out += "    panel windows toggled: " + joined(g["windows"]) + "\n";
     out += format("    mouse rectangles: %u\n", static_cast<unsigned>(g["mouse_rectangles"].size()));
     for (const Json& r : g["mouse_rectangles"]) {
+      // The box as the record holds it, relative to its parent; where the
+      // host reads it otherwise (the outermost 0, 0, 0, 0 is the whole
+      // gauge), what it covers on the gauge too.
+      const Json& box = r["record_box"];
       out += format("      %*s%-7s (%d, %d, %d x %d)", 2 * r["depth"].get<int>(), "", r["kind"].get<std::string>().c_str(),
-                    r["x"].get<int>(), r["y"].get<int>(), r["width"].get<int>(), r["height"].get<int>());
+                    box["x"].get<int>(), box["y"].get<int>(), box["width"].get<int>(), box["height"].get<int>());
+      if (r["depth"].get<int>() == 0 && r["kind"] == "parent" && box["width"].get<int>() == 0 && box["height"].get<int>() == 0) {
+        out += format(" the whole gauge, (%d, %d, %d x %d)", r["x"].get<int>(), r["y"].get<int>(), r["width"].get<int>(),
+                      r["height"].get<int>());
+      }
       if (r["kind"] == "tooltip") {
         out += ": \"" + r["text"].get<std::string>() + "\"";
       } else {
         out += " cursor " + r["cursor"].get<std::string>() + format(", help id 0x%x", r["help_id"].get<uint32_t>());
       }
       if (r["kind"] == "child") {
-        if (!r["event"].is_null()) out += ", event " + r["event"].get<std::string>();
+        if (!r["event"].is_null()) out += ", event " + numbered(r["event"], "id");
         if (r["function"].get<bool>()) out += ", a function";
         if (r["repeats"].get<bool>()) out += ", repeats";
         if (r.contains("events_sent") && !r["events_sent"].empty() &&

@@ -134,15 +134,19 @@ std::string gauge_section(const Json& g, const std::string& base) {
   for (size_t k = 0; k < rects.size(); ++k) {
     const Json& r = rects[k];
     std::string action;
-    if (r.contains("event") && !r["event"].is_null()) action = "event " + r["event"].get<std::string>();
+    // An event as "65883 ALTIMETER_SETTING_UP", its number alone where the host has no name for it.
+    auto event_words = [](const Json& e) {
+      return std::to_string(e["id"].get<uint32_t>()) + (e["name"].is_null() ? "" : " " + e["name"].get<std::string>());
+    };
+    if (r.contains("event") && !r["event"].is_null()) action = "event " + event_words(r["event"]);
     if (r.value("function", false)) action += std::string(action.empty() ? "" : "; ") + "a function";
     if (r.value("repeats", false)) action += ", repeats";
     std::string sent;
     if (r.contains("events_sent")) {
-      for (const Json& e : r["events_sent"]) sent += (sent.empty() ? "" : ", ") + e.get<std::string>();
+      for (const Json& e : r["events_sent"]) sent += (sent.empty() ? "" : ", ") + event_words(e);
     }
     if (r.contains("windows_toggled")) {
-      for (const Json& w : r["windows_toggled"]) sent += (sent.empty() ? "" : ", ") + std::string("window ") + w.dump();
+      for (const Json& w : r["windows_toggled"]) sent += (sent.empty() ? "" : ", ") + std::string("window ") + w["ident"].dump();
     }
     out += format("<tr data-row=\"%d-%u\"><td>%u</td><td>%s</td><td>(%d, %d, %d x %d)</td><td>%s</td><td>%s</td>"
                   "<td>%s</td><td>%s</td><td>%s</td></tr>\n",

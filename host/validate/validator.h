@@ -35,9 +35,11 @@ struct ValidationReport {
   std::vector<CheckResult> results;
 
   int count(CheckStatus status) const;
-  // No check failed, crashed or timed out.
+  // No check failed, crashed or timed out, and no gauge the manifest
+  // expects is MISSING.
   bool passed() const {
-    return count(CheckStatus::Fail) == 0 && count(CheckStatus::Crashed) == 0 && count(CheckStatus::Timeout) == 0;
+    return count(CheckStatus::Fail) == 0 && count(CheckStatus::Crashed) == 0 && count(CheckStatus::Timeout) == 0 &&
+           count(CheckStatus::Missing) == 0;
   }
   // The file could not be read as a module at all (not found, a folder,
   // empty, truncated, not a PE file, 64-bit).

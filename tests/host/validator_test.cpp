@@ -278,3 +278,25 @@ TEST(ValidatorTest, WhatTheModuleDidInACheckIsFoundAfterTheLogWasCut) {
 }
 
 }  // namespace
+
+// Every distinct problem is named; only one problem met at several places is
+// said once, with its places.
+TEST(ValidatorTest, OnlyRepeatsOfOneProblemAreFolded) {
+  const std::vector<std::string> problems = {
+      "record 2: found cursor 6: a cursor is -1, 1 to 5 or 7",
+      "found no mouse rectangle list: every gauge has one",
+      "record 5: found cursor 6: a cursor is -1, 1 to 5 or 7",
+      "record 1: found box 0, 0, 120, 120: the outermost parent of a list is 0, 0, 0, 0, the whole gauge",
+      "record 7: found cursor 6: a cursor is -1, 1 to 5 or 7",
+      "record 9: found cursor 6: a cursor is -1, 1 to 5 or 7",
+      "record 11: found cursor 6: a cursor is -1, 1 to 5 or 7",
+      "the install routine of \"A\" crashed: exception 0xC0000005",
+      "the install routine of \"B\" crashed: exception 0xC0000005",
+  };
+  EXPECT_EQ(panel::fold_problems(problems),
+            "record 2, record 5, record 7 and 2 more: found cursor 6: a cursor is -1, 1 to 5 or 7; "
+            "found no mouse rectangle list: every gauge has one; "
+            "record 1: found box 0, 0, 120, 120: the outermost parent of a list is 0, 0, 0, 0, the whole gauge; "
+            "the install routine of \"A\" crashed: exception 0xC0000005; "
+            "the install routine of \"B\" crashed: exception 0xC0000005");
+}
