@@ -121,12 +121,12 @@ TEST_F(ArtworkRenderTest, CardAndRingCoverTheDialAtEveryAttitude) {
 }
 
 // The altimeter's pressure scale seen through its window: the major
-// graduation within 8 rows of the index, in the column 98 pixels right of the
-// scale's centre (154, 156), which only the major graduations reach.
+// graduation within 8 rows of the index, in the column 102 pixels right of
+// the scale's centre (154, 156), which only the major graduations reach.
 double graduation_row(const Canvas& c) {
   double sum = 0, weight = 0;
   for (int y = 148; y <= 164; ++y) {
-    const int b = brightness(c.at(252, y));
+    const int b = brightness(c.at(256, y));
     if (b < 150) continue;
     sum += (y + 0.5) * b;
     weight += b;
@@ -139,7 +139,7 @@ TEST_F(ArtworkRenderTest, PressureWindowShowsTheSettingAtItsIndex) {
   // The index points along row 156. At 28.1 its own graduation lies there; at
   // 29.92 the 29.9 graduation stands 2 degrees above, 98 tan 2 deg higher.
   struct Case { double setting; double row; };
-  for (const Case& c : {Case{28.1, 156.0}, Case{29.92, 156 - 98.5 * std::tan(2 * 3.14159265358979 / 180)},
+  for (const Case& c : {Case{28.1, 156.0}, Case{29.92, 156 - 102.5 * std::tan(2 * 3.14159265358979 / 180)},
                         Case{30.0, 156.0}}) {
     const Canvas canvas = draw("Altimetro", {{token::indicated_altitude, 0}, {token::altimeter_setting, c.setting}});
     EXPECT_NEAR(graduation_row(canvas), c.row, 0.8) << "setting " << c.setting;

@@ -127,13 +127,21 @@ TEST_F(ReadingsTest, TurnWingsLieOverNoMarkAndEndWhereTheirMarksBegin) {
     EXPECT_EQ(over_flag, 0) << "the wings cross the OFF flag's window";
   }
   // At the standard rate right, the right tip (down to the right) has its
-  // mark within two pixels beyond it.
+  // mark within three pixels beyond it, along the wing: the tip is the wing's
+  // pixel farthest out along that line.
   const std::vector<Pixel> wings = covered_pixels(draw("turn", {{token::turn_rate, turn::kStandardRate}}));
+  const double along = std::atan2(turn::kSymbolTable[3].y - turn::kSymbolPosition.y,
+                                  double(turn::kSymbolTable[3].x - turn::kSymbolPosition.x));
+  const double ux = std::cos(along), uy = std::sin(along);
+  auto reach = [&](Pixel p) { return (p.x + 0.5 - turn::kSymbolPosition.x) * ux + (p.y + 0.5 - turn::kSymbolPosition.y) * uy; };
   Pixel tip = wings.front();
   for (Pixel p : wings)
-    if (p.x > tip.x) tip = p;
+    if (std::abs((p.x + 0.5 - turn::kSymbolPosition.x) * uy - (p.y + 0.5 - turn::kSymbolPosition.y) * ux) < 1.5 &&
+        reach(p) > reach(tip))
+      tip = p;
   bool mark_beyond = false;
-  for (int d = 1; d <= 3; ++d) mark_beyond = mark_beyond || mark(dial.at(tip.x + d, tip.y + d / 2));
+  for (int d = 1; d <= 3; ++d)
+    mark_beyond = mark_beyond || mark(dial.at(int(std::floor(tip.x + 0.5 + d * ux)), int(std::floor(tip.y + 0.5 + d * uy))));
   EXPECT_TRUE(mark_beyond) << "no mark just beyond the tip at " << tip.x << "," << tip.y;
 }
 

@@ -308,28 +308,20 @@ void face_disc(cairo_t* cr, double cx, double cy, double r, Rgb base) {
   cairo_restore(cr);
 }
 
-void window_picture(cairo_t* cr, const Painter& opening, const Painter& markings) {
+namespace {
+// Draws `paint` apart and stamps it onto the target surface of cr with hard
+// edges: a pixel the drawing covers for the most part takes the drawing's
+// own colour (never pure black or the opening's near-black), the others stay
+// as they were.
+void stamp_hard(cairo_t* cr, const Painter& paint) {
   cairo_surface_t* target = cairo_get_target(cr);
-  cairo_save(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_new_path(cr);
-  opening(cr);
-  set_colour(cr, kNearBlack);
-  cairo_fill(cr);
-  cairo_restore(cr);
-  if (!markings) return;
-
   const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
   cairo_surface_t* marks = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* mcr = cairo_create(marks);
-  markings(mcr);
+  paint(mcr);
   cairo_destroy(mcr);
   cairo_surface_flush(marks);
   cairo_surface_flush(target);
-
-  // A pixel that a mark covers for the most part takes the mark's own
-  // colour; the others stay what the opening made them. A blend of the mark
-  // with the black beneath would draw a dark rim over the moving picture.
   const unsigned char* src = cairo_image_surface_get_data(marks);
   unsigned char* dst = cairo_image_surface_get_data(target);
   const int src_stride = cairo_image_surface_get_stride(marks);
@@ -342,13 +334,28 @@ void window_picture(cairo_t* cr, const Painter& opening, const Painter& markings
       if (a < 128) continue;
       int ch[3];
       for (int i = 0; i < 3; ++i) ch[i] = std::min(255, (int((s[x] >> (16 - 8 * i)) & 0xFF) * 255 + a / 2) / a);
-      // A mark never reads as outside or as the opening.
       if (std::max({ch[0], ch[1], ch[2]}) <= 1) ch[0] = ch[1] = ch[2] = 2;
       d[x] = 0xFF000000u | (std::uint32_t(ch[0]) << 16) | (std::uint32_t(ch[1]) << 8) | std::uint32_t(ch[2]);
     }
   }
   cairo_surface_mark_dirty(target);
   cairo_surface_destroy(marks);
+}
+}  // namespace
+
+void hard_edged(cairo_t* cr, const Painter& paint) { stamp_hard(cr, paint); }
+
+void window_picture(cairo_t* cr, const Painter& opening, const Painter& markings) {
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_new_path(cr);
+  opening(cr);
+  set_colour(cr, kNearBlack);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  // A blend of a mark with the black beneath would draw a dark rim over the
+  // moving picture.
+  if (markings) stamp_hard(cr, markings);
 }
 
 }  // namespace artgen

@@ -185,5 +185,10 @@ void tick(cairo_t* cr, const Calibration& cal, double value, double r0, double r
 // pixel is a mark's where the mark covers most of it, else the opening's.
 using Painter = std::function<void(cairo_t*)>;
 void window_picture(cairo_t* cr, const Painter& opening, const Painter& markings = {});
+// A moving picture drawn on the pure black the panel does not paint, with
+// hard edges: each pixel is the picture's own colour or clear, so that no
+// half-dark edge pixel draws a dark fringe over the dial beneath; the panel
+// smooths the edges as it turns and scales the picture.
+void hard_edged(cairo_t* cr, const Painter& paint);
 
 }  // namespace artgen

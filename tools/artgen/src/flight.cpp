@@ -1,5 +1,6 @@
 // Flight instruments: attitude indicator, altimeter, vertical speed
 // indicator, turn coordinator and magnetic compass.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -147,29 +148,43 @@ void attitude_card_window(cairo_t* cr) { attitude_window(cr, pt(att::kCardWindow
 void attitude_ring_window(cairo_t* cr) { attitude_window(cr, pt(att::kRingWindow), 120.5); }
 
 // ---------------------------------------------------------------- altimeter
-// The three pointers share one table and turn about (149, 150); each reads
-// its own ring of marks at its tip: the hundreds pointer the graduation, the
-// thousands pointer the numerals' inner edge, the ten-thousands pointer the
-// inner ring of marks.
+// The three pointers share one table and turn about (149, 150): the
+// hundreds pointer reads the graduation at its tip, the thousands pointer
+// the numerals' inner edge, and the ten-thousands pointer, a thin needle
+// with a triangle at its tip as the picture's size allows, points at the
+// numerals from inside.
 namespace alt = veldan::geometry::altimeter;
 const Calibration kAltimeter = calibration(alt::kPointerPosition, alt::kPointerTable);
 constexpr double kAltimeterFace = 128;
 constexpr double kNumeralInner = 89;       // the thousands pointer's tip is 88.5 long
 constexpr double kMajorInner = 106, kMinorInner = 115, kGraduationOuter = 126;
-constexpr double kInnerMarks0 = 55, kInnerMarks1 = 65;  // the ten-thousands tip is 63.5 long
 // The pressure window, in the pixels of its companion placed at (229, 130).
 constexpr Pt kPressureWindowOrigin = pt(alt::kPressureWindow);
 constexpr double kWindowX0 = 1, kWindowY0 = 9, kWindowX1 = 35, kWindowY1 = 44;
+
+// Whether a mark from r0 to r1 in a dial direction comes within three
+// pixels of the pressure window's frame.
+bool near_pressure_window(double clock, double r0, double r1) {
+  const double x0 = kPressureWindowOrigin.x + kWindowX0 - 5, y0 = kPressureWindowOrigin.y + kWindowY0 - 5;
+  const double x1 = kPressureWindowOrigin.x + kWindowX1 + 5, y1 = kPressureWindowOrigin.y + kWindowY1 + 5;
+  const Pt c = kAltimeter.position;
+  for (double r = r0; r <= r1; r += 0.5) {
+    const Pt p = polar(c.x, c.y, r, clock);
+    if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1) return true;
+  }
+  return false;
+}
 
 void altimeter_face(cairo_t* cr) {
   const Pt c = kAltimeter.position;
   round_case(cr, {0, 0}, 2);
   round_instrument(cr, c, kAltimeterFace);
-  // The marks beside the pressure window start clear of its frame.
+  // No mark runs under the pressure window's frame or within three pixels
+  // of it.
   for (int k = 0; k < 50; ++k) {
     const bool major = k % 5 == 0;
-    const double clock = kAltimeter.clock_at(20.0 * k);
-    const double inner = major ? kMajorInner : clock > 80 && clock < 106 ? 119 : kMinorInner;
+    const double inner = major ? kMajorInner : kMinorInner;
+    if (near_pressure_window(kAltimeter.clock_at(20.0 * k), inner, kGraduationOuter)) continue;
     tick(cr, kAltimeter, 20.0 * k, inner, kGraduationOuter, major ? kStrokeMajor : kStrokeMinor, kWhite);
   }
   for (int n = 0; n < 10; ++n) {
@@ -180,8 +195,12 @@ void altimeter_face(cairo_t* cr) {
     const double half = std::abs(std::cos(clock)) * h / 2 + std::abs(std::sin(clock)) * w / 2;
     const Pt p = kAltimeter.at(100.0 * n, kNumeralInner + half);
     legend(cr, s, p.x, p.y, kCapNumeral);
-    tick(cr, kAltimeter, 100.0 * n, kInnerMarks0, kInnerMarks1, kStrokeMedium, kWhite);
   }
+  // The one mark the ten-thousands pointer's tip reads (63.5 from the
+  // centre): its zero, under the 0.
+  fill_polygon(cr, {kAltimeter.at(0, 57), polar(c.x, c.y, 65, kAltimeter.clock_at(0) - 3.5),
+                    polar(c.x, c.y, 65, kAltimeter.clock_at(0) + 3.5)},
+               kWhite);
   legend(cr, "ALTITUDE", c.x, 118, kCapLegend);
   legend(cr, "100 FEET", c.x, 174, kCapLegend, kLightGrey);
   legend(cr, "1000 FEET", c.x, 186, kCapLegend, kLightGrey);
@@ -202,11 +221,11 @@ void altimeter_face(cairo_t* cr) {
 }
 
 // The scale is shown shrunk by its texture scale (1.1) about the dial's
-// centre, so its graduation sits at 1.1 times the window's radii (76 to 110)
-// and its figures are drawn 1.1 times the large gauges' legend height, to
-// stand 8 pixels tall on the dial, and narrowed to fit the window between
-// its left edge and the graduation. Each figure runs out along its major
-// mark and ends just inside it.
+// centre. Its graduation keeps to the window's outer part (shown 100 to 109
+// from the scale's centre), and its figures are as large as the window
+// leaves room for: 10 pixels tall as shown, narrowed to run out along their
+// major mark from just inside the window's edge (76 from the centre) to just
+// inside the graduation.
 constexpr double kPressureTextureScale = alt::kPressureTextureScale;
 void altimeter_pressure_scale(cairo_t* cr) {
   const double cx = 130.5, cy = 131;
@@ -215,23 +234,24 @@ void altimeter_pressure_scale(cairo_t* cr) {
   for (int k = 0; k <= 340; k += 2) {
     const double a = 90.0 + k;
     if (k % 10 == 0)
-      radial_mark(cr, cx, cy, a, 106, 120, 2, kWhite);
+      radial_mark(cr, cx, cy, a, 110, 121, 2, kWhite);
     else if (k % 5 == 0)
-      radial_mark(cr, cx, cy, a, 111, 120, 1.4, kWhite);
+      radial_mark(cr, cx, cy, a, 113, 121, 1.4, kWhite);
     else
-      radial_mark(cr, cx, cy, a, 115, 120, 1.1, kLightGrey);
+      radial_mark(cr, cx, cy, a, 116, 121, 1.1, kLightGrey);
   }
-  const double cap = kCapLegend * kPressureTextureScale;
+  const double cap = 10.0 * kPressureTextureScale;
+  const double r_in = 79.0 * kPressureTextureScale, r_out = 108;
   for (int k = 0; k <= 340; k += 10) {
     char label[8];
     std::snprintf(label, sizeof label, "%.1f", 28.1 + k / 100.0);
-    constexpr double kNarrow = 0.8;
-    const double w = legend_size(cr, label, cap).first * kNarrow;
-    const Pt p = polar(cx, cy, 105 - w / 2, 90.0 + k);
+    const double natural = legend_size(cr, label, cap).first;
+    const double narrow = std::min(1.0, (r_out - r_in) / natural);
+    const Pt p = polar(cx, cy, r_out - natural * narrow / 2, 90.0 + k);
     cairo_save(cr);
     cairo_translate(cr, p.x, p.y);
     cairo_rotate(cr, k * kPi / 180);
-    cairo_scale(cr, kNarrow, 1);
+    cairo_scale(cr, narrow, 1);
     text_centred(cr, label, 0, 0, legend_font(cap), kWhite);
     cairo_restore(cr);
   }
@@ -245,33 +265,40 @@ void altimeter_pressure_window(cairo_t* cr) {
   });
 }
 
+// A thin needle to the picture's end with a broad triangle at its tip, over
+// a disc at the hub under the other two pointers' hubs.
 void altimeter_ten_thousands(cairo_t* cr) {
-  const auto [px, py] = pt(alt::kTenThousandsHub);
-  line(cr, {px, py}, {74, py}, 2.5, kWhite);
-  fill_polygon(cr, {{72, py - 4.5}, {80.5, py}, {72, py + 4.5}}, kWhite);
-  fill_circle(cr, px, py, 15, {210, 212, 214});
-  fill_circle(cr, px, py, 11, {60, 62, 66});
-  fill_circle(cr, px, py, 4, {210, 212, 214});
+  hard_edged(cr, [](cairo_t* c) {
+    const auto [px, py] = pt(alt::kTenThousandsHub);
+    line(c, {px, py}, {62, py}, 2, kWhite);
+    fill_polygon(c, {{58, py - 7.5}, {80.5, py}, {58, py + 7.5}}, kWhite);
+    fill_circle(c, px, py, 11, {210, 212, 214});
+    fill_circle(c, px, py, 8, {60, 62, 66});
+  });
 }
 
 // A broad arrow whose point stops at the numerals' inner edge.
 void altimeter_thousands(cairo_t* cr) {
-  const auto [px, py] = pt(alt::kThousandsHub);
-  line(cr, {1, py}, {px, py}, 4, kWhite);
-  fill_polygon(cr, {{px, py - 3}, {70, py - 3}, {70, py - 10}, {103.5, py}, {70, py + 10}, {70, py + 3},
-                    {px, py + 3}},
-               kWhite);
-  fill_circle(cr, px, py, 6.5, {200, 202, 204});
+  hard_edged(cr, [](cairo_t* c) {
+    const auto [px, py] = pt(alt::kThousandsHub);
+    line(c, {1, py}, {px, py}, 4, kWhite);
+    // The point blunted to whole pixels at the picture's end, where it is read.
+    fill_polygon(c, {{px, py - 3}, {70, py - 3}, {70, py - 10}, {104, py - 1.5}, {104, py + 1.5}, {70, py + 10},
+                     {70, py + 3}, {px, py + 3}},
+                 kWhite);
+    fill_circle(c, px, py, 6.5, {200, 202, 204});
+  });
 }
 
 void altimeter_hundreds(cairo_t* cr) {
-  const auto [px, py] = pt(alt::kHundredsHub);
-  line(cr, {2, py}, {px, py}, 3, kWhite);
-  fill_circle(cr, 12, py, 5.5, kWhite);
-  fill_polygon(cr, {{px, py - 2.5}, {160, py - 1.2}, {173.5, py}, {160, py + 1.2}, {px, py + 2.5}},
-               kWhite);
-  fill_circle(cr, px, py, 6.5, {200, 202, 204});
-  fill_circle(cr, px, py, 2, {60, 62, 66});
+  hard_edged(cr, [](cairo_t* c) {
+    const auto [px, py] = pt(alt::kHundredsHub);
+    line(c, {2, py}, {px, py}, 3, kWhite);
+    fill_circle(c, 12, py, 5.5, kWhite);
+    fill_polygon(c, {{px, py - 2.5}, {160, py - 1.2}, {173.5, py}, {160, py + 1.2}, {px, py + 2.5}}, kWhite);
+    fill_circle(c, px, py, 6.5, {200, 202, 204});
+    fill_circle(c, px, py, 2, {60, 62, 66});
+  });
 }
 
 // ---------------------------------------------------------------- VSI
@@ -289,27 +316,38 @@ void vsi_face(cairo_t* cr) {
     const bool major = v % 500 == 0;
     tick(cr, kVsi, v, major ? 84 : 91, 100, major ? kStrokeMajor : kStrokeMinor, kWhite);
   }
-  for (int v = -1500; v <= 2000; v += 500) {
+  for (int v = -1500; v < 2000; v += 500) {
     const Pt p = kVsi.at(v, v == 0 ? 111 : 114);
     legend(cr, std::to_string(std::abs(v) / 100), p.x, p.y, kCapNumeral);
   }
-  const Pt down20 = kVsi.at(-2000, 114);
-  legend(cr, "20", down20.x, down20.y, kCapNumeral);
-  legend(cr, "UP", 104, 129, kCapLegend);
-  fill_polygon(cr, {{84, 133}, {89, 124}, {94, 133}}, kWhite);
-  legend(cr, "DOWN", 108, 173, kCapLegend);
-  fill_polygon(cr, {{82, 169}, {87, 178}, {92, 169}}, kWhite);
+  // One 20 at three o'clock, between the two marks it stands for.
+  const double twenty = (std::fmod(kVsi.clock_at(2000), 360) + std::fmod(kVsi.clock_at(-2000), 360)) / 2;
+  const Pt p20 = polar(c.x, c.y, 114, twenty);
+  legend(cr, "20", p20.x, p20.y, kCapNumeral);
+  // UP and DOWN each after its arrow, the same space apart.
+  auto arrowed = [&](const char* text, double y, bool up) {
+    const double x0 = 83, x1 = 93, tip = up ? y - 4.5 : y + 4.5, base = up ? y + 4.5 : y - 4.5;
+    fill_polygon(cr, {{x0, base}, {(x0 + x1) / 2, tip}, {x1, base}}, kWhite);
+    const double w = legend_size(cr, text, kCapLegend).first;
+    legend(cr, text, x1 + 4 + w / 2, y, kCapLegend);
+  };
+  arrowed("UP", 129, true);
+  arrowed("DOWN", 173, false);
   legend(cr, "VERTICAL SPEED", c.x + 8, 112, kCapLegend);
   legend(cr, "100 FEET PER MINUTE", c.x + 8, 192, kCapLegend, kLightGrey);
 }
 
+// A light blade, and behind the hub a short dark counterweight ending in a
+// disc, which no one takes for a second pointer.
 void vsi_pointer(cairo_t* cr) {
-  const auto [px, py] = pt(vsi::kPointerHub);
-  fill_polygon(cr, {{4, py - 2.5}, {px, py - 3}, {px, py + 3}, {4, py + 2.5}}, {70, 72, 76});
-  fill_polygon(cr, {{px, py - 3.5}, {145, py - 2}, {158.5, py}, {145, py + 2}, {px, py + 3.5}},
-               {236, 236, 230});
-  fill_circle(cr, px, py, 5.5, {150, 152, 156});
-  fill_circle(cr, px, py, 2, {60, 62, 66});
+  hard_edged(cr, [](cairo_t* c) {
+    const auto [px, py] = pt(vsi::kPointerHub);
+    fill_polygon(c, {{px - 16, py - 2.5}, {px, py - 3}, {px, py + 3}, {px - 16, py + 2.5}}, {70, 72, 76});
+    fill_circle(c, px - 18, py, 5, {70, 72, 76});
+    fill_polygon(c, {{px, py - 3.5}, {145, py - 2}, {158.5, py}, {145, py + 2}, {px, py + 3.5}}, {236, 236, 230});
+    fill_circle(c, px, py, 5.5, {150, 152, 156});
+    fill_circle(c, px, py, 2, {60, 62, 66});
+  });
 }
 
 // ---------------------------------------------------------------- turn coordinator
@@ -318,7 +356,7 @@ void vsi_pointer(cairo_t* cr) {
 // opposite it. Marks stand where a wing tip comes down, from just beyond the
 // tip outward, so that no wing ever lies over one: level either side, the
 // standard-rate turn either side (right wing down at +546, left wing down at
-// -546), and the ends of the calibration (+900 right, -900 left).
+// -546); nothing else stands beside the wings.
 namespace turn = veldan::geometry::turn;
 const Calibration kTurn = calibration(turn::kSymbolPosition, turn::kSymbolTable);
 constexpr double kTurnFace = 128;
@@ -358,14 +396,27 @@ void turn_face(cairo_t* cr) {
   round_case(cr, {1, 0});
   round_instrument(cr, kTurn.position, kTurnFace);
 
-  for (bool left : {false, true}) wing_mark(cr, 0, left, kMarkOuter, kStrokeIndex, kWhite);
-  wing_mark(cr, turn::kStandardRate, false, kMarkOuter, kStrokeIndex, kWhite);
-  wing_mark(cr, -turn::kStandardRate, true, kMarkOuter, kStrokeIndex, kWhite);
-  wing_mark(cr, 900, false, 108, kStrokeMedium, kLightGrey);
-  wing_mark(cr, -900, true, 108, kStrokeMedium, kLightGrey);
-  // The letters stand below the turn marks, outside the tube's ends.
-  legend(cr, "L", 53, 212, 13);
-  legend(cr, "R", 249, 212, 13);
+  // Narrower than the wings, which stand out from them.
+  for (bool left : {false, true}) wing_mark(cr, 0, left, kMarkOuter, kStrokeMajor, kWhite);
+  wing_mark(cr, turn::kStandardRate, false, kMarkOuter, kStrokeMajor, kWhite);
+  wing_mark(cr, -turn::kStandardRate, true, kMarkOuter, kStrokeMajor, kWhite);
+  // The letters stand where the wing tips come down at the ends of the
+  // symbol's travel (+900 right, -900 left), just beyond them, below the
+  // turn marks and outside the tube's ends: they mark how far the symbol
+  // goes.
+  for (bool left : {true, false}) {
+    const char* letter = left ? "L" : "R";
+    const double clock = kTurn.clock_at(left ? -900 : 900) + (left ? 180 : 0);
+    const double tip = left ? turn::kLeftTip : turn::kRightTip;
+    const auto [w, h] = legend_size(cr, letter, 13);
+    const double a = (clock - 90) * kPi / 180;
+    const double half = std::abs(std::cos(a)) * w / 2 + std::abs(std::sin(a)) * h / 2;
+    const Pt p = polar(kTurn.position.x, kTurn.position.y, tip + 1.5 + half, clock);
+    // The L's ink nearest its tip is its stem, at the glyph's left: the
+    // letter stands so that its stem's top meets the tip's line.
+    const double stem = left ? w / 2 + 1 : 0;
+    legend(cr, letter, p.x + stem, p.y - (left ? 4 : 0), 13);
+  }
 
   // Under the tube, high enough for the last line to stand inside the face.
   legend(cr, "D.C. ELEC.", cx, 36, kCapLegend, kLightGrey);
@@ -404,10 +455,6 @@ void turn_face(cairo_t* cr) {
   cairo_restore(cr);
   for (double x : {kBallX - 15, kBallX + 15})
     line(cr, {x, tube_centre_y(x) - kTubeHalf}, {x, tube_centre_y(x) + kTubeHalf}, 2, kWhite);
-
-  // Recess of the flag window.
-  const Pt w = pt(turn::kFlagWindow);
-  fill_rect(cr, w.x + kFlagX0 - 1, w.y + kFlagY0 - 1, kFlagX1 - kFlagX0 + 2, kFlagY1 - kFlagY0 + 2, {80, 82, 86});
 }
 
 void turn_ball(cairo_t* cr) {
@@ -425,29 +472,42 @@ void turn_ball(cairo_t* cr) {
   cairo_pattern_destroy(p);
 }
 
-void turn_flag_window(cairo_t* cr) {
+// With power the flag stands out of sight and its window shows nothing: the
+// empty window is pure black, and the face beneath has no box.
+void turn_flag_window(cairo_t*) {}
+
+// Without power the flag drops into view in its framed window.
+void turn_flag_off(cairo_t* cr) {
   fill_rect(cr, kFlagX0 - 1, kFlagY0 - 1, kFlagX1 - kFlagX0 + 2, kFlagY1 - kFlagY0 + 2, {80, 82, 86});
   fill_rect(cr, kFlagX0 + 1, kFlagY0 + 1, kFlagX1 - kFlagX0 - 2, kFlagY1 - kFlagY0 - 2, {10, 10, 11});
-}
-
-void turn_flag_off(cairo_t* cr) {
-  turn_flag_window(cr);
   fill_rect(cr, kFlagX0 + 2, kFlagY0 + 2, kFlagX1 - kFlagX0 - 4, kFlagY1 - kFlagY0 - 4, kRed);
   legend(cr, "OFF", (kFlagX0 + kFlagX1) / 2, (kFlagY0 + kFlagY1) / 2, kCapSmall, kWhite);
 }
 
+// White wings edged above and below in dark grey, so that they read apart
+// from the plain white marks beyond their tips; they taper no more than the
+// OFF flag's window above the right wing allows. The tips end where the
+// wings are read (kRightTip and kLeftTip from the root).
 void turn_symbol(cairo_t* cr) {
-  const double px = turn::kSymbolPivot.x, py = turn::kSymbolPivot.y;
-  const double right = px + turn::kRightTip, left = px - turn::kLeftTip;
-  // Wings along +x (right) and -x from the root, ending square at the tips.
-  fill_polygon(cr, {{px, py - 4}, {right, py - 1.5}, {right, py + 1.5}, {px, py + 4},
-                    {left, py + 1.5}, {left, py - 1.5}},
-               kWhite);
-  // Fin and tailplane.
-  fill_polygon(cr, {{px - 3, py}, {px - 1.5, 5}, {px + 1.5, 5}, {px + 3, py}}, kWhite);
-  line(cr, {px - 22, 24}, {px + 22, 24}, 3, kWhite);
-  fill_circle(cr, px, py, 7, kWhite);
-  fill_circle(cr, px, py, 2.5, {90, 92, 96});
+  hard_edged(cr, [](cairo_t* c) {
+    const double px = turn::kSymbolPivot.x, py = turn::kSymbolPivot.y;
+    // The tips' columns whole, so that each tip ends where it is read.
+    const double right = px + turn::kRightTip + 0.5, left = px - turn::kLeftTip - 0.5;
+    auto wings = [&](double inset, double root, double tip, Rgb colour) {
+      fill_polygon(c, {{px, py - root}, {right - inset, py - tip}, {right - inset, py + tip}, {px, py + root},
+                       {left + inset, py + tip}, {left + inset, py - tip}},
+                   colour);
+    };
+    const Rgb edge{44, 46, 50};
+    wings(0, 5.5, 3, edge);
+    wings(0, 4, 1.8, kWhite);
+    // Fin and tailplane.
+    fill_polygon(c, {{px - 3, py}, {px - 1.5, 5}, {px + 1.5, 5}, {px + 3, py}}, kWhite);
+    line(c, {px - 22, 24}, {px + 22, 24}, 3, kWhite);
+    fill_circle(c, px, py, 8, edge);
+    fill_circle(c, px, py, 6.5, kWhite);
+    fill_circle(c, px, py, 2.5, {90, 92, 96});
+  });
 }
 
 // ---------------------------------------------------------------- compass
