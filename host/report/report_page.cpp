@@ -136,7 +136,10 @@ std::string gauge_section(const Json& g, const std::string& base) {
     std::string action;
     // An event as "65883 ALTIMETER_SETTING_UP", its number alone where the host has no name for it.
     auto event_words = [](const Json& e) {
-      return std::to_string(e["id"].get<uint32_t>()) + (e["name"].is_null() ? "" : " " + e["name"].get<std::string>());
+      if (e.is_string()) return e.get<std::string>();  // already in words
+      std::string words = std::to_string(e["id"].get<uint32_t>());
+      if (!e["name"].is_null()) words += ' ' + e["name"].get<std::string>();
+      return words;
     };
     if (r.contains("event") && !r["event"].is_null()) action = "event " + event_words(r["event"]);
     if (r.value("function", false)) action += std::string(action.empty() ? "" : "; ") + "a function";
