@@ -8,6 +8,7 @@
 #include "core/panel_host.h"
 #include "failure_keys.h"
 #include "sim/events.h"
+#include "sim/quantities.h"
 #include "sim/tokens.h"
 
 namespace panel::inspect {
@@ -86,6 +87,11 @@ std::string tables_text(bool markdown, const FailureReactions* reactions) {
       out += format("| %u | `%s` | %s | %s | %s |\n", t.id, t.name, t.unit, range_text(t).c_str(),
                     sim::storage_name(t.storage));
     }
+    // The world's quantities beside them, one name one meaning: a set step names either.
+    for (const sim::Quantity& q : sim::quantities()) {
+      out += format("| | `%s` | %s | %s | a quantity of the world (set steps) |\n", q.name, q.unit,
+                    sim::range_text(q).c_str());
+    }
     out += "\n| Event | Name | What the host does |\n|---|---|---|\n";
     for (const sim::Event& e : sim::events()) {
       out += format("| %u | `%s` | %s |\n", e.id, veldan::event_name(e.id), e.effect);
@@ -99,10 +105,14 @@ std::string tables_text(bool markdown, const FailureReactions* reactions) {
     }
     return out;
   }
-  out += "Tokens (--var TOKEN=VALUE, by number or name; any other token is a double):\n";
+  out += "Tokens (--var TOKEN=VALUE, by number or name; any other token is a double), and the world's quantities "
+         "that a scenario's set step names beside them:\n";
   for (const sim::Token& t : sim::tokens()) {
     out += format("  %5u  %-28s %-7s %-20s %s\n", t.id, t.name, sim::storage_name(t.storage), range_text(t).c_str(),
                   t.unit);
+  }
+  for (const sim::Quantity& q : sim::quantities()) {
+    out += format("  %5s  %-28s %-7s %-20s %s\n", "", q.name, "world", sim::range_text(q).c_str(), q.unit);
   }
   out += "Events the host acts on (any other is recorded and ignored):\n";
   for (const sim::Event& e : sim::events()) {
