@@ -61,7 +61,30 @@ int run_render_panel(const RenderOptions& o) {
     return session.finish(kExitFailed);
   }
   session.run_frames(o.gauge.frames, o.gauge.step);
-  const Canvas canvas = draw_window(renderer, session.host, *window);
+  Canvas canvas = draw_window(renderer, session.host, *window);
+  if (o.mouse) {
+    // Each gauge's mouse map in its box, the later gauges over the earlier as they are drawn.
+    for (const PanelGauge& g : window->gauges) {
+      if (!g.gauge || g.design_width <= 0) continue;
+      Canvas part(g.width, g.height);
+      for (int y = 0; y < g.height; ++y) {
+        for (int x = 0; x < g.width; ++x) {
+          if (g.x + x >= 0 && g.x + x < canvas.width() && g.y + y >= 0 && g.y + y < canvas.height()) {
+            part.at(x, y) = canvas.at(g.x + x, g.y + y);
+          }
+        }
+      }
+      const Canvas mapped = outline_mouse_rects(part, g.gauge, double(g.width) / g.design_width, g.design_width,
+                                                g.design_height);
+      for (int y = 0; y < g.height; ++y) {
+        for (int x = 0; x < g.width; ++x) {
+          if (g.x + x >= 0 && g.x + x < canvas.width() && g.y + y >= 0 && g.y + y < canvas.height()) {
+            canvas.at(g.x + x, g.y + y) = mapped.at(x, y);
+          }
+        }
+      }
+    }
+  }
   for (int id : renderer.missing_bitmaps()) {
     std::fprintf(stderr, "panelhost: bitmap %d cannot be drawn: %s\n", id, session.host.module().bitmaps().problem(id).c_str());
     status = kExitFailed;
@@ -83,8 +106,8 @@ int run_render(RenderOptions o) {
       std::fprintf(stderr, "panelhost render: with --panel give only OUT (render --panel FILE [--window W] OUT)\n");
       return kExitBadInput;
     }
-    if (o.gauge.scale > 0 || o.mouse) {
-      std::fprintf(stderr, "panelhost render: --panel draws a window at its own size: no --scale or --mouse with it\n");
+    if (o.gauge.scale > 0) {
+      std::fprintf(stderr, "panelhost render: --panel draws a window at its own size: no --scale with it\n");
       return kExitBadInput;
     }
     o.out = o.gauge.module;
@@ -137,7 +160,8 @@ std::function<int()> define(Arguments& command) {
   add_scale_option(command, o->gauge.scale);
   add_world_options(command, o->gauge.world);
   add_frames_option(command, o->gauge.frames, o->gauge.step);
-  command.add_flag("--mouse", o->mouse, "outline the mouse rectangles, labelled with cursor, help id and action");
+  command.add_flag("--mouse", o->mouse,
+                   "outline the mouse rectangles, labelled with cursor, help id and action (with --panel: every gauge's, in its box)");
   command.add_option("--panel", o->panel, "a panel file: draw one of its windows (render --panel FILE OUT)");
   command.add_option("--window", o->window,
                      "with --panel: the window, by ident, MAIN_PANEL, section name or title (default: the main panel)");

@@ -10,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/expect.h"
+#include "cli/panel_check.h"
 #include "cli/session.h"
 #include "cli/values.h"
 #include "core/format.h"
@@ -52,6 +53,7 @@ struct ValidateCliOptions {
   bool verbose = false;
   std::string colour = "auto";
   std::string expect;  // VELDAN_GAUGE, none or a file; empty: by the module's name
+  std::string panel;   // a panel file to check as a whole, in place of the module's checks
   bool list = false;
   bool in_process = false;
   double timeout = 10.0;
@@ -191,6 +193,7 @@ int run_validate(const ValidateCliOptions& o) {
     print_list();
     return kExitOk;
   }
+  if (!o.panel.empty()) return run_panel_check(o.panel, o.module);
   if (o.module.empty()) {
     std::fprintf(stderr, "panelhost validate: MODULE is required (see panelhost validate --help)\n");
     return kExitBadInput;
@@ -301,6 +304,10 @@ std::function<int()> define(Arguments& command) {
   command.add_option("--color", o->colour, "auto (default: on a terminal, unless NO_COLOR is set), always or never")
       ->type_name("WHEN")
       ->check(one_of({"auto", "always", "never"}));
+  command.add_option("--panel", o->panel,
+                     "check a panel file as a whole in place of the module (MODULE, else the one its gauge lines name): "
+                     "its lines, modules, gauges, layout and the windows its clicks open")
+      ->type_name("FILE");
   command.add_flag("--list", o->list, "list the checks: id, what each applies to, what it checks");
   command.add_flag("--in-process", o->in_process,
                    "run every check in this process, for debugging (a module that hangs then ends the run)");

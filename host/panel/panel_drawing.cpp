@@ -1,5 +1,7 @@
 #include "panel/panel_drawing.h"
 
+#include "panel/panel_checks.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -67,7 +69,7 @@ void blend_onto(Canvas& window, const Canvas& picture, int x, int y, int w, int 
 }  // namespace
 
 bool resolve_with_host(PanelFile* file, PanelHost& host, Renderer& renderer, const std::string& module_path,
-                       PanelProblems* problems) {
+                       PanelProblems* problems, bool each_layout_warning) {
   const PanelModule module{
       .name = module_name(module_path),
       .find = [&](std::string_view name, int* w, int* h) -> GAUGEHDR* {
@@ -79,7 +81,9 @@ bool resolve_with_host(PanelFile* file, PanelHost& host, Renderer& renderer, con
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
     if (GAUGEHDR* g = host.module().gauge(i)) with_names.gauges.push_back(gauge_name(g));
   }
-  return resolve_panel(file, with_names, problems);
+  if (!resolve_panel(file, with_names, problems)) return false;
+  check_layout(*file, problems, each_layout_warning);
+  return true;
 }
 
 std::string panel_module_path(const PanelFile& file, const std::string& panel_path, const std::string& fallback_dir) {

@@ -17,9 +17,11 @@
 namespace panel {
 
 // Resolves a panel file read with read_panel_file against the host's loaded
-// module, whose file is module_path; false with the errors.
+// module, whose file is module_path; false with the errors. Then warns of
+// its layout's faults (panel_checks.h), the enlarged gauges in one line
+// unless each_layout_warning.
 bool resolve_with_host(PanelFile* file, PanelHost& host, Renderer& renderer, const std::string& module_path,
-                       PanelProblems* problems);
+                       PanelProblems* problems, bool each_layout_warning = false);
 
 // The module file a panel file's gauge lines name (its first line's module
 // with .dll): beside the panel file if there is one, else in fallback_dir.
