@@ -2,6 +2,8 @@
 // option and exit status 2, before any module is loaded.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,29 @@ TEST(CliTest, VarOutsideItsRangeIsWarnedAndKept) {
   r = panelhost({"frame", module_path(), "Attitude", "--var", "BAMK=5"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("(did you mean \"BANK\"?)"), std::string::npos) << r.err;
+}
+
+// validate --panel: the aircraft's panel with the turn coordinator's window
+// given another ident, so that the gauge's click opens a window the file
+// lacks and the window is opened by no click; both are told, by line.
+TEST(CliTest, ValidatePanelChecksTheWindowsClicksOpen) {
+  std::ifstream in(VELDAN_PANEL_FILE, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = text.find("ident=1005");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 10, "ident=1009");
+  const std::string path = (std::filesystem::temp_directory_path() / "cli_test_missing_window.cfg").string();
+  std::ofstream(path, std::ios::binary) << text;
+  const Ran r = panelhost({"validate", module_path(), "--panel", path});
+  std::filesystem::remove(path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("gauge03 VELDAN_GAUGE!turn: its rectangle at (0, 0), 300 x 230 of its design pixels opens window "
+                       "1005, which the panel file does not have"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"Turn coordinator\", ident 1009, is opened by no gauge's click"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ident 1003"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 errors, "), std::string::npos) << r.out;
 }
 
 // Values print with the digits a reader needs, not a double's seventeen.

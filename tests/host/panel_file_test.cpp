@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "cli/command.h"
+#include "panel/panel_checks.h"
 #include "panel/panel_drawing.h"
 #include "panel/panel_file.h"
 #include "render/render.h"
@@ -174,6 +175,28 @@ TEST(PanelFileTest, FilesAsEditorsSaveThem) {
     EXPECT_EQ(problems.errors, c.errors);
     EXPECT_EQ(problems.warnings, c.warnings);
   }
+}
+
+// The layout checked whole: a gauge over an earlier one, and gauges shown
+// larger than their pictures, each told or all in one line.
+TEST(PanelFileTest, LayoutWarnsOfOverlapsAndEnlargedGauges) {
+  const std::string text = "[Window00]\nsize_mm=400,300\nident=MAIN_PANEL\ngauge00=MOD!Round, 0, 0, 100\n"
+                           "gauge01=MOD!Tall, 90, 70, 20\ngauge02=MOD!Round, 200, 0, 150\ngauge03=MOD!Tall, 300, 200, 30\n";
+  PanelFile file;
+  PanelProblems problems;
+  ASSERT_TRUE(panel::read_panel(text, "p.cfg", &file, &problems));
+  ASSERT_TRUE(panel::resolve_panel(&file, kModule, &problems));
+  panel::check_layout(file, &problems, true);
+  EXPECT_EQ(problems.warnings,
+            (std::vector<std::string>{
+                "p.cfg:5: gauge01 MOD!Tall at (90, 70), 20 x 60 overlaps gauge00 MOD!Round at (0, 0), 100 x 80 (line 4), and is drawn over it",
+                "p.cfg:6: gauge02 MOD!Round is shown 150 x 120, larger than its pictures (100 x 80): they are drawn enlarged",
+                "p.cfg:7: gauge03 MOD!Tall is shown 30 x 90, larger than its pictures (20 x 60): they are drawn enlarged"}));
+  problems = {};
+  panel::check_layout(file, &problems);
+  ASSERT_EQ(problems.warnings.size(), 2u);
+  EXPECT_EQ(problems.warnings[1], "p.cfg:6: 2 gauges are shown larger than their pictures, drawn enlarged: Round (line 6) "
+                                  "1.5x, Tall (line 7) 1.5x (validate --panel lists each)");
 }
 
 std::string panel_file() { return VELDAN_PANEL_FILE; }
