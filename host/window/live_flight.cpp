@@ -56,7 +56,9 @@ void LiveFlight::tell_failure() {
 }
 
 void LiveFlight::finish() {
-  if (!stepper_.finish_pictures()) tell_failure(), running_ = false;
+  if (stepper_.finish_pictures()) return;
+  tell_failure();
+  running_ = false;
 }
 
 void LiveFlight::after_module_calls() {
