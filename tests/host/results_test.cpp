@@ -54,7 +54,7 @@ TEST(ResultsTest, ReportPageShowsEachPartGivenAndEscapesText) {
       .info = Json::parse(R"({"version_resource": null, "imports": ["GDI32.dll"], "gauges": [
           {"index": 0, "name": "My Gauge", "size": null, "mouse_rectangles": [
             {"kind": "child", "x": 1, "y": 2, "width": 3, "height": 4, "depth": 0, "cursor": "hand",
-             "help_id": 171, "repeats": false, "event": "65883 ALTIMETER_SETTING_UP", "function": false}]}]})"),
+             "help_id": 171, "repeats": false, "event": {"id": 65883, "name": "ALTIMETER_SETTING_UP"}, "function": false}]}]})"),
   };
   std::string html = panel::report::page_html(page, "out");
   EXPECT_NE(html.find("<h1>M&lt;1&gt;.dll</h1>"), std::string::npos);
