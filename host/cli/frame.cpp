@@ -6,6 +6,7 @@
 #include "cli/names.h"
 #include "cli/session.h"
 #include "core/format.h"
+#include "scenario/soak.h"
 
 namespace panel::cli {
 
@@ -44,7 +45,13 @@ int run_frame(const GaugeOptions& o) {
   std::printf("\"%s\" after %d %s:\n", gauge->name, o.frames, o.frames == 1 ? "frame" : "frames");
   for_each_element(gauge->element_list[0], print_element);
   print_folded(event_lines(session.host.log().events().entries()));
-  return session.report_violations();
+  const int violations = session.report_violations();
+  // A value the host cannot show fails the frame as it fails a soak.
+  if (const std::string problem = scenario::element_problem(gauge); !problem.empty()) {
+    std::fprintf(stderr, "panelhost frame: %s\n", problem.c_str());
+    return violations != kExitOk ? violations : kExitFailed;
+  }
+  return violations;
 }
 
 std::function<int()> define(Arguments& command) {

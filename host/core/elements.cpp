@@ -1,5 +1,6 @@
 #include "core/elements.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace panel {
@@ -15,6 +16,26 @@ std::string gauge_name(const GAUGEHDR* gauge) {
                      readable_string(gauge->name, kMaxGaugeName);
   std::snprintf(text, sizeof text, "\"%.64s\"", named ? gauge->name : "?");
   return text;
+}
+
+bool ordinary_input(double value) {
+  return value == 0.0 || (std::isnormal(value) && std::fabs(value) <= 1e6);
+}
+
+const char* unshowable(uint32_t element_type, double value) {
+  switch (element_type) {
+    case ELEMENT_TYPE_NEEDLE:
+      return std::isfinite(value) ? nullptr : "a needle cannot turn to it";
+    case ELEMENT_TYPE_SLIDER:
+      return std::isfinite(value) ? nullptr : "a slider cannot stand there";
+    case ELEMENT_TYPE_MOVING_IMAGE:
+      return std::isfinite(value) ? nullptr : "a moving image cannot stand there";
+    case ELEMENT_TYPE_SPRITE:
+      return std::isfinite(value) ? nullptr : "a sprite cannot stand or turn there";
+    case ELEMENT_TYPE_ICON:
+      return std::isnan(value) ? "an icon picks no image by it" : nullptr;
+  }
+  return nullptr;
 }
 
 std::string element_name(const ELEMENT_HEADER* e) {

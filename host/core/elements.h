@@ -34,6 +34,17 @@ std::string gauge_name(const GAUGEHDR* gauge);
 // The element in words: "Attitude" needle 101 at (4, 4).
 std::string element_name(const ELEMENT_HEADER* element);
 
+// Whether a host value is an ordinary input, one a value callback must
+// answer with a value its element can show: zero, or a normal number of at
+// most 1e6 either way (not the infinities, not a number, not the extremes
+// or the subnormals).
+bool ordinary_input(double value);
+// Why an element of that kind cannot show a value its callback returned,
+// or null where it can: a needle, slider, moving image or sprite cannot
+// show an infinity or not a number, an icon not a number. Every command
+// that judges a value (validate, the fuzz, soak, frame) reads it here.
+const char* unshowable(uint32_t element_type, double value);
+
 // Where the element-tree walk stops short.
 enum class WalkStop {
   Again,          // an element visited already (named by a second list, or listing itself)

@@ -104,9 +104,17 @@ std::string element_problem(const GAUGEHDR* gauge) {
   std::string problem;
   for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
     if (!problem.empty()) return;
+    // A value that is no ordinary input, handed in and passed through, is the host's to hold.
+    bool ordinary = true;
+    for_each_source(e, [&](const MODULE_VAR& v) {
+      if (v.token && v.value_type == VAR_TYPE_DOUBLE && !ordinary_input(v.value.d)) ordinary = false;
+    });
     auto not_a_number = [&](std::initializer_list<double> values) {
+      if (!ordinary) return false;
       for (double v : values) {
-        if (!std::isfinite(v)) return problem = element_name(e) + " was given " + number_text(v), true;
+        if (const char* why = unshowable(e->element_type, v)) {
+          return problem = element_name(e) + " was given " + number_text(v) + ": " + why, true;
+        }
       }
       return false;
     };

@@ -50,7 +50,8 @@ class RollKnobWatch {
 
 // What is wrong with what a gauge's elements were given by their last
 // update: a needle's, slider's, moving image's or sprite's value that is not
-// a finite number, an icon's image that is not one of its own (or -1, none).
+// a finite number (unless a source holds a value that is no ordinary input,
+// passed through), an icon's image that is not one of its own (or -1, none).
 // Empty when nothing is.
 std::string element_problem(const GAUGEHDR* gauge);
 

@@ -177,7 +177,9 @@ bool has_gauge_callback(const CheckContext& c, size_t index) {
 }
 
 // Each value callback with each of its sources at every value of kValues,
-// the sources refreshed by the host first as in a frame.
+// the sources refreshed by the host first as in a frame. For an ordinary
+// input, a result its element cannot show fails the check, as it fails a
+// soak and a frame.
 Outcome callbacks(CheckContext& c, size_t index) {
   GAUGEHDR* g = c.gauge(index);
   PanelHost& host = c.host();
@@ -186,8 +188,11 @@ Outcome callbacks(CheckContext& c, size_t index) {
   if (!installed.ok()) return {CheckStatus::Skipped, "the gauge cannot be installed (see elements)"};
   sim::World& world = host.world();
   unsigned calls = 0;
+  Problems p;
   for (const Callback& cb : list) {
     const size_t crashes = host.log().crashes();
+    std::string unshown;  // "0 gave +infinity, 1 gave +infinity"
+    const char* why = nullptr;
     for (MODULE_VAR* source : cb.sources) installed.keep(source->token);
     for (double v : kValues) {
       for (MODULE_VAR* source : cb.sources) {
@@ -197,14 +202,27 @@ Outcome callbacks(CheckContext& c, size_t index) {
       }
       const std::string what = element_name(cb.element) + ": its " + cb.role + " with its source at " +
                                value_text(v);
-      host.module().call(what, [&] { (void)cb.call(); });
+      double result = 0.0;
+      const size_t before = host.log().crashes();
+      host.module().call(what, [&] { result = cb.call(); });
       ++calls;
       if (host.log().crashes() > crashes) break;  // once is enough to say
+      if (host.log().crashes() == before && ordinary_input(v)) {
+        if (const char* not_shown = unshowable(cb.element->element_type, result)) {
+          why = not_shown;
+          unshown += (unshown.empty() ? "" : ", ") + value_text(v) + " gave " + value_text(result);
+        }
+      }
+    }
+    if (why) {
+      p.add(element_name(cb.element) + ": its " + cb.role + " with its source at " + unshown + ": " + why +
+            "; a callback answers an ordinary input with a value its element can show");
     }
   }
-  return {CheckStatus::Pass, counted(list.size(), "value callback", "value callbacks") + " called " +
-                                counted(calls, "time", "times") + (list.size() == 1 ? " with its sources" : " with their sources") +
-                                " at 0, typical values, +-1e300, the subnormals' edges, +-infinity and not a number"};
+  return p.verdict(counted(list.size(), "value callback", "value callbacks") + " called " +
+                   counted(calls, "time", "times") + (list.size() == 1 ? " with its sources" : " with their sources") +
+                   " at 0, typical values, +-1e300, the subnormals' edges, +-infinity and not a number; each answer "
+                   "to an ordinary input one its element can show");
 }
 
 // Each mouse function called at the middle of its rectangle, as a click

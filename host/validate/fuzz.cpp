@@ -152,6 +152,7 @@ struct CaseState {
   const sim::Variables* vars = nullptr;
   std::vector<std::pair<uint32_t, VAR_VALUE>> read;
   bool gave_nan = false, gave_infinity = false;
+  bool gave_extreme = false;  // a value that is no ordinary input (ordinary_input)
   std::string arguments;  // a mouse function's flags and point, a gauge callback's service id
 };
 CaseState g_case;
@@ -176,6 +177,7 @@ void hand(MODULE_VAR& var) {
   if (storage == sim::Storage::Double) {
     g_case.gave_nan = g_case.gave_nan || std::isnan(var.value.d);
     g_case.gave_infinity = g_case.gave_infinity || std::isinf(var.value.d);
+    g_case.gave_extreme = g_case.gave_extreme || !ordinary_input(var.value.d);
   }
 }
 
@@ -266,6 +268,13 @@ std::optional<Found> checked_call(PanelHost& host, const Target& t, GuardResult*
 
 // Whether an element can show a value its callback returned; why not in words.
 std::optional<std::string> not_showable(const Target& t, double v) {
+  // Ordinary inputs alone: the element shows the result, whatever its kind.
+  if (!g_case.gave_extreme) {
+    if (const char* why = unshowable(t.element->element_type, v)) {
+      return "returned " + double_words(v) + " for ordinary inputs: " + why;
+    }
+    return std::nullopt;
+  }
   // Not a number (or an infinity) handed in and passed through is the host's to hold.
   if (std::isnan(v) && g_case.gave_nan) return std::nullopt;
   if (std::isinf(v) && g_case.gave_infinity) return std::nullopt;
@@ -428,7 +437,7 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
     g_case.target = t;
     g_case.read.clear();
     g_case.arguments.clear();
-    g_case.gave_nan = g_case.gave_infinity = false;
+    g_case.gave_nan = g_case.gave_infinity = g_case.gave_extreme = false;
     g_case.active = true;
     write_fpu_state(fpu);
     CaseRandom random(task->seed, k, 1);

@@ -87,6 +87,13 @@ const ValidateCase kValidateCases[] = {
     {"fixture_extra_export.dll", "exports", "PASS", "ImportTable and Linkage, both data", 0},
     {"fixture_no_linkage.dll", "load", "FAIL", "no export named Linkage", 1},
     {"fixture_linkage.dll", "linkage", "FAIL", "found linkage version 0x800: 0x900", 1},
+    // Values a needle cannot show, for ordinary inputs: validate fails them as soak and frame do.
+    {"fixture_needle_infinity.dll", "callbacks \"Attitude\"", "FAIL",
+     "its value callback with its source at 0 gave +infinity, 1 gave +infinity", 1},
+    {"fixture_needle_nan.dll", "callbacks \"Attitude\"", "FAIL",
+     "gave not a number, 1 gave not a number, -1 gave not a number, 100 gave not a number, -100 gave not a number, "
+     "29.92 gave not a number, 1e+06 gave not a number, -1e+06 gave not a number: a needle cannot turn to it",
+     1},
     {"fixture_module_id.dll", "linkage", "FAIL", "found module id 0x14: 0x13 (VELDAN_GAUGE's design)", 1, "VELDAN_GAUGE"},
     {"fixture_module_id.dll", "linkage", "PASS", "module id 0x14, version 0x900", 0},
     {"fixture_import_table_id.dll", "import-table", "FAIL", "found 0x0, 0x0, 0x0, 0x0 in the file: 0xF, null, 0, null", 1},
@@ -339,6 +346,9 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
        "damaged the process heap", "token 74 INDICATED_ALTITUDE = -"},
       {"fixture_fuzz_gauge_heap.dll", "the gauge callback of \"FlightMap\"", "heap damage", "damaged the process heap",
        "service id -"},
+      // A needle that cannot be shown for ordinary inputs: the fuzz finds it as validate and soak do.
+      {"fixture_needle_infinity.dll", "\"Attitude\" needle 101 at (4, 4): its value callback", "result not showable",
+       "returned infinity", "INDICATED_ALTITUDE = "},
       // Faults the checks find too, for the kinds the planted ones leave out.
       {"fixture_callback_loop.dll", "\"Attitude\" needle 101 at (4, 4): its value callback", "hung",
        "did not return within 1 s", "not a number ("},
