@@ -13,7 +13,9 @@ shift 2
 scratch=$build_dir/docs-commands
 rm -rf "$scratch"
 mkdir -p "$scratch/build"
-for entry in cmake panel scenarios tests tools; do ln -s "$source_dir/$entry" "$scratch/$entry"; done
+for entry in cmake panel scenarios tools; do ln -s "$source_dir/$entry" "$scratch/$entry"; done
+# A copy of the tests: the commands shown may keep pictures anew (--update).
+cp -r "$source_dir/tests" "$scratch/tests"
 ln -s "$build_dir/bin" "$scratch/build/bin"
 export VELDAN_WINEPREFIX=$build_dir/wineprefix
 

@@ -72,7 +72,7 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
                flight.title.empty() ? "(no title)" : flight.title.c_str(), scenario::seconds_for(flight.total_frames));
   std::fflush(log);
   const scenario::FlightResult result = scenario::fly(host, flight, options.out, log,
-                                                              panel_file.empty() ? nullptr : &panel);
+                                                              panel_file.empty() ? nullptr : &panel, {}, options.update);
   host.module().check_heaps();
   std::vector<std::string> violations;
   for (uint32_t slot : host.log().violations()) violations.push_back("slot " + std::to_string(slot) + " called");
@@ -105,6 +105,17 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
                               {"message", e.message}});
     }
     out["expectations"] = expectations;
+    nlohmann::ordered_json pictures = nlohmann::ordered_json::array();
+    for (const scenario::PictureResult& p : result.pictures) {
+      pictures.push_back({{"line", p.line},
+                          {"kept", p.kept},
+                          {"actual", p.actual},
+                          {"difference", p.difference.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(p.difference)},
+                          {"passed", p.passed},
+                          {"updated", p.updated},
+                          {"message", p.message}});
+    }
+    out["pictures"] = pictures;
     out["files"] = result.files;
     out["contract_violations"] = violations;
     out["faults"] = host.log().module_faults();
@@ -130,12 +141,17 @@ std::function<int()> define(Arguments& command) {
                      "then on stderr; the schema is host/cli/schemas/fly.schema.json)")
       ->type_name("FORMAT")
       ->check(one_of({"text", "json"}));
+  command.add_flag("--update", o->update,
+                   "rewrite the kept picture of every picture step with kept = \"FILE\" from what it draws, instead of "
+                   "comparing");
   add_force_option(command);
   command.footer(
       "Flies a scenario: installs the gauges, plays its timed steps one frame every 1/18 s, writes its pictures, "
       "the CSV of its recorded tokens and their plots into the output folder. Pictures of the whole panel are "
       "drawn from the scenario's panel file (panel = \"FILE\", default: panel/panel.cfg in the scenario's folder "
-      "or the nearest one above it).\n"
+      "or the nearest one above it). A picture step with kept = \"FILE\" is compared with that picture (from the "
+      "scenario's folder) as compare compares, within its tolerance = T and pixels = N (default 0 and 0); past them, "
+      "the difference is written beside the picture and the flight fails there.\n"
       "Exit status 0 when every expectation held, 1 when one did not, 2 for a bad scenario.");
   return [o] { return fly_scenario(*o); };
 }

@@ -13,6 +13,7 @@ struct FlyOptions {
   std::string module;  // empty: VELDAN_GAUGE.dll beside panelhost.exe
   std::string out = ".";
   std::string format = "text";
+  bool update = false;  // rewrite the kept pictures of picture steps
 };
 
 // Flies the scenario into options.out; the exit status. The progress goes to

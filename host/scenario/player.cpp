@@ -29,12 +29,13 @@ std::string token_label(uint32_t token) {
 class Flight {
  public:
   Flight(PanelHost& host, const Scenario& scenario, std::string out_dir, std::FILE* log, const PanelFile* panel,
-         std::function<void(const Step&)> after_step)
+         std::function<void(const Step&)> after_step, bool update_kept)
       : host_(host), scenario_(scenario), out_(out_dir), renderer_(host), mouse_(host),
         stepper_(host, renderer_, mouse_, scenario,
                  {.out_dir = out_dir,
                   .log = log,
                   .panel = panel,
+                  .update_kept = update_kept,
                   .after_frame = [this](int frame) {
                     if (frame % scenario_.record_every == 0) record_row(frame);
                   },
@@ -155,8 +156,8 @@ Names host_names() {
 }
 
 FlightResult fly(PanelHost& host, const Scenario& scenario, const std::string& out_dir, std::FILE* log,
-                 const PanelFile* panel, std::function<void(const Step&)> after_step) {
-  return Flight(host, scenario, out_dir, log, panel, std::move(after_step)).run();
+                 const PanelFile* panel, std::function<void(const Step&)> after_step, bool update_kept) {
+  return Flight(host, scenario, out_dir, log, panel, std::move(after_step), update_kept).run();
 }
 
 }  // namespace panel::scenario

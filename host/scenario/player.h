@@ -26,8 +26,10 @@ Names host_names();
 // window, cut to the gauges installed when the scenario names only some);
 // with none, such a picture is a fault of its step. The gauges are
 // installed by scenario/installer.h and the steps played by the stepper
-// (scenario/stepper.h), whose after_step hears each step at its end.
+// (scenario/stepper.h), whose after_step hears each step at its end;
+// update_kept rewrites the kept pictures of picture steps (fly --update).
 FlightResult fly(PanelHost& host, const Scenario& scenario, const std::string& out_dir, std::FILE* log,
-                 const PanelFile* panel = nullptr, std::function<void(const Step&)> after_step = {});
+                 const PanelFile* panel = nullptr, std::function<void(const Step&)> after_step = {},
+                 bool update_kept = false);
 
 }  // namespace panel::scenario

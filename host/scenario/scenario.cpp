@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
@@ -231,6 +232,22 @@ std::optional<Fault> read_png(const StepInput& in, Step* step) {
     if (!gauge || gauge->empty()) return Fault{line_of(*g), "gauge names a gauge: gauge = \"RadioAP2\""};
     step->gauge = *gauge;
   }
+  if (const toml::node* k = in.table.get("kept")) {
+    auto kept = k->value_exact<std::string>();
+    if (!kept || kept->empty()) return Fault{line_of(*k), "kept names the kept picture: kept = \"kept/panel.png\""};
+    step->kept = *kept;
+  }
+  for (auto [key, out, most] : {std::tuple{"tolerance", &step->tolerance, int64_t{255}},
+                                std::tuple{"pixels", &step->pixels, int64_t{1000000000}}}) {
+    const toml::node* n = in.table.get(key);
+    if (!n) continue;
+    if (step->kept.empty()) return Fault{line_of(*n), std::string(key) + " goes with kept = \"FILE\", the picture compared"};
+    auto v = n->value_exact<int64_t>();
+    if (!v || *v < 0 || *v > most) {
+      return Fault{line_of(*n), std::string(key) + " must be a whole number from 0 to " + std::to_string(most)};
+    }
+    *out = static_cast<int>(*v);
+  }
   return std::nullopt;
 }
 
@@ -295,7 +312,7 @@ constexpr StepKind kStepKinds[] = {
     {.action = "click", .article = "a", .keys = {"point", "hold"}, .read = read_click},
     {.action = "advance", .article = "an", .keys = {}, .read = read_advance},
     {.action = "frames", .article = "a", .keys = {}, .read = read_frames},
-    {.action = "png", .article = "a", .keys = {"gauge"}, .read = read_png},
+    {.action = "png", .article = "a", .keys = {"gauge", "kept", "tolerance", "pixels"}, .read = read_png},
     {.action = "expect", .article = "an", .keys = {"min", "max", "equals", "for"}, .read = read_expect},
     {.action = "fail", .article = "a", .keys = {}, .read = read_failure},
     {.action = "repair", .article = "a", .keys = {}, .read = read_failure},
@@ -530,7 +547,10 @@ bool read_file(const std::string& path, const Names& names, Scenario* out, std::
     *error = path + ": cannot read the file: " + why;
     return false;
   }
-  return read(text, path, names, out, error);
+  if (!read(text, path, names, out, error)) return false;
+  const size_t slash = path.find_last_of("/\\");
+  out->folder = slash == std::string::npos ? "" : path.substr(0, slash);
+  return true;
 }
 
 }  // namespace panel::scenario

@@ -23,7 +23,10 @@
 //                                      a left click at a point of a gauge in its
 //                                      design pixels, held for seconds
 //   advance = 30  |  frames = 10       time passing, in seconds or frames
-//   png = "panel.png", gauge = "..."   the panel (or one gauge) as it stands
+//   png = "panel.png", gauge = "..."   the panel (or one gauge) as it stands;
+//   kept = "kept/panel.png"            with kept, compared with that picture
+//   tolerance = 0, pixels = 0          (from the scenario's folder) within
+//                                      a channel's difference and a count
 //   expect = 80, min = 20, max = 23, for = 600
 //   expect = 103, equals = 1           a condition on a token, now or (with
 //                                      for) at every frame of the next seconds
@@ -58,8 +61,12 @@ struct Step {
   double hold = 0.0;
   // Advance: whole frames (seconds are turned into frames at the gauge rate).
   int frames = 0;
-  // Png: the file, and the gauge (empty: the whole panel).
+  // Png: the file, and the gauge (empty: the whole panel); the kept
+  // picture it is compared with (empty: none), as written, and how closely.
   std::string file;
+  std::string kept;
+  int tolerance = 0;
+  int pixels = 0;
   // Expect: the token within min .. max (inclusive), for frames after now
   // (0: now only).
   double min = -std::numeric_limits<double>::infinity();
@@ -75,6 +82,7 @@ struct Plot {
 };
 
 struct Scenario {
+  std::string folder;               // the folder it was read from ("" for text)
   std::string title;
   std::vector<std::string> gauges;  // empty: every gauge the module has
   int gauges_line = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/format.h"
+#include "image/picture_compare.h"
 #include "panel/panel_drawing.h"
 #include "sim/tokens.h"
 
@@ -199,14 +200,66 @@ bool Stepper::write_png(const Step& step) {
     const auto [x, y, w, h] = installed_extent(host_, *main);
     if (w != canvas.width() || h != canvas.height()) canvas = cut(canvas, x, y, w, h);
   }
+  // Compared before it goes to the writer; a comparison past its tolerance
+  // fails the flight once the picture is on its way.
+  if (options_.log) {
+    std::fprintf(options_.log, "%s%.2f s: %s\n", options_.log_prefix.c_str(), seconds_for(frame_), path.c_str());
+  }
+  std::string failure;
+  if (!step.kept.empty()) failure = compare_kept(step, canvas, path);
   // Encoded and written on the writer's thread while the flight goes on; a
   // file that cannot be written fails the flight at this step's line.
   pictures_.write(std::move(canvas), path, step.line);
   result_.files.push_back(path);
-  if (options_.log) {
-    std::fprintf(options_.log, "%s%.2f s: %s\n", options_.log_prefix.c_str(), seconds_for(frame_), path.c_str());
-  }
+  if (!failure.empty()) return fail(step.line, failure);
   return true;
+}
+
+// A picture step's picture against its kept one (from the scenario's
+// folder), by the rule compare judges by; past the tolerance, the
+// difference is written beside the picture and the flight fails here, as an
+// expectation that does not hold (the message returned). With update_kept
+// the kept one is rewritten instead.
+std::string Stepper::compare_kept(const Step& step, const Canvas& canvas, const std::string& path) {
+  const bool absolute = step.kept[0] == '/' || step.kept[0] == '\\' || (step.kept.size() > 1 && step.kept[1] == ':');
+  PictureResult r{.line = step.line,
+                  .kept = scenario_.folder.empty() || absolute ? step.kept : scenario_.folder + "/" + step.kept,
+                  .actual = path};
+  std::string error;
+  if (options_.update_kept) {
+    if (!keep_picture(canvas, r.kept, &error)) {
+      result_.expectation_failed = true;
+      return r.kept + ": cannot keep the picture: " + error;
+    }
+    r.passed = r.updated = true;
+    r.message = "kept anew";
+    if (options_.log) std::fprintf(options_.log, "%s  %s: kept anew\n", options_.log_prefix.c_str(), r.kept.c_str());
+    result_.pictures.push_back(std::move(r));
+    return "";
+  }
+  Canvas kept;
+  if (!read_png_file(r.kept, &kept, &error)) {
+    result_.expectation_failed = true;
+    return r.kept + ": cannot read the kept picture: " + error + " (fly --update keeps it)";
+  }
+  const PictureTolerance tolerance{.channel = step.tolerance, .pixels = step.pixels};
+  const PictureComparison c = compare_pictures(kept, canvas, tolerance);
+  r.passed = c.passed;
+  r.message = describe(c, kept, canvas, tolerance);
+  if (c.changed > 0) {
+    r.difference = difference_path(path);
+    pictures_.write(c.difference, r.difference, step.line);
+    result_.files.push_back(r.difference);
+  }
+  if (options_.log) {
+    std::fprintf(options_.log, "%s  against %s: %s\n", options_.log_prefix.c_str(), r.kept.c_str(), r.message.c_str());
+  }
+  const std::string message = r.message;
+  const std::string kept_path = r.kept;
+  result_.pictures.push_back(std::move(r));
+  if (c.passed) return "";
+  result_.expectation_failed = true;
+  return path + " against " + kept_path + ": " + message + ": past the tolerance";
 }
 
 bool Stepper::finish_pictures() {

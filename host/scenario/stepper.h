@@ -28,6 +28,19 @@ struct ExpectationResult {
   std::string message;
 };
 
+// One picture step compared with its kept picture: the files (the
+// difference empty where the pictures are the same), whether it passed and
+// the comparison in words; or, with update_kept, the kept picture rewritten.
+struct PictureResult {
+  int line = 0;
+  std::string kept;
+  std::string actual;
+  std::string difference;
+  bool passed = false;
+  bool updated = false;
+  std::string message;
+};
+
 struct FlightResult {
   bool passed = false;   // every expectation held
   bool expectation_failed = false;  // else a step could not be played
@@ -35,6 +48,7 @@ struct FlightResult {
   std::string message;   // why not, or what went wrong
   std::vector<ExpectationResult> expectations;  // in the order flown
   std::vector<std::string> files;               // every file written, in order
+  std::vector<PictureResult> pictures;          // every comparison with a kept picture, in order
 };
 
 struct StepperOptions {
@@ -46,6 +60,9 @@ struct StepperOptions {
   // window, cut to the gauges installed); with none, such a picture is a
   // fault of its step.
   const PanelFile* panel = nullptr;
+  // Picture steps with a kept picture rewrite it from what they draw
+  // instead of comparing (fly --update).
+  bool update_kept = false;
   // After the last step: frames go on for as long as the driver ticks (the
   // live window), else the flight ends at the scenario's length.
   bool flies_on = false;
@@ -94,6 +111,7 @@ class Stepper {
   void held(const Step& step);
   void run_frame();
   bool write_png(const Step& step);
+  std::string compare_kept(const Step& step, const Canvas& canvas, const std::string& path);
   GAUGEHDR* installed_gauge(const std::string& name) const;
 
   PanelHost& host_;

@@ -104,6 +104,49 @@ TEST_F(ScenarioPlayerTest, AnExpectationThatFailsNamesItsStep) {
 
 // A picture is written while the flight goes on; one that cannot be
 // written fails the flight at its step's line all the same.
+// A picture step with a kept picture: kept anew on purpose, then the same;
+// past its tolerance the flight fails at the step with the difference
+// written beside the picture, and within it passes.
+TEST_F(ScenarioPlayerTest, PictureStepsCompareWithTheirKeptPicture) {
+  const std::string kept = out + "/kept/a.png";
+  const std::string flight = "gauges = [\"Altimetro\"]\n[[step]]\nset = 74\nvalue = 1000\n[[step]]\nframes = 1\n"
+                             "[[step]]\npng = \"a.png\"\ngauge = \"Altimetro\"\nkept = '" + kept + "'\n";
+  auto fly_kept = [&](const std::string& text, bool update) {
+    Scenario s;
+    std::string error;
+    EXPECT_TRUE(panel::scenario::read(text, "t.toml", panel::scenario::host_names(), &s, &error)) << error;
+    return panel::scenario::fly(host, s, out, nullptr, &panel_file, {}, update);
+  };
+  const auto missing = fly_kept(flight, false);
+  EXPECT_FALSE(missing.passed);
+  EXPECT_TRUE(missing.expectation_failed);
+  EXPECT_NE(missing.message.find("cannot read the kept picture"), std::string::npos) << missing.message;
+
+  const auto updated = fly_kept(flight, true);
+  ASSERT_TRUE(updated.passed) << updated.message;
+  ASSERT_EQ(updated.pictures.size(), 1u);
+  EXPECT_TRUE(updated.pictures[0].updated);
+  EXPECT_TRUE(fs::exists(kept));
+
+  const auto same = fly_kept(flight, false);
+  ASSERT_TRUE(same.passed) << same.message;
+  EXPECT_EQ(same.pictures[0].message, "the same");
+  EXPECT_TRUE(same.pictures[0].difference.empty());
+
+  std::string moved = flight;
+  moved.replace(moved.find("value = 1000"), 12, "value = 2000");
+  const auto differs = fly_kept(moved, false);
+  EXPECT_FALSE(differs.passed);
+  EXPECT_TRUE(differs.expectation_failed);
+  EXPECT_EQ(differs.failed_line, 7);
+  EXPECT_NE(differs.message.find("past the tolerance"), std::string::npos) << differs.message;
+  ASSERT_EQ(differs.pictures.size(), 1u);
+  EXPECT_EQ(differs.pictures[0].difference, out + "/a.difference.png");
+  const auto allowed = fly_kept(moved + "tolerance = 255\n", false);
+  EXPECT_TRUE(allowed.passed) << allowed.message;
+  EXPECT_TRUE(fs::exists(out + "/a.difference.png"));
+}
+
 TEST_F(ScenarioPlayerTest, APictureThatCannotBeWrittenNamesItsStep) {
   const auto result =
       fly("gauges = [\"RadioAP2\"]\n[[step]]\nadvance = 1\n\n[[step]]\npng = \"no_such_folder/a.png\"\ngauge = \"RadioAP2\"\n"

@@ -160,6 +160,10 @@ TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
       {"[[step]]\nrepair = 0\n", "flight.toml:2: repair names a failure key by its number or name"},
       {"[[step]]\nfail = 9999\n", "flight.toml:2: unknown failure key 9999 (panelhost tables lists them)"},
       {"[[step]]\nfail = 20\nfor = 3\n", "flight.toml:3: a fail step has no key \"for\""},
+      {"[[step]]\npng = \"a.png\"\ntolerance = 3\n", "flight.toml:3: tolerance goes with kept = \"FILE\""},
+      {"[[step]]\npng = \"a.png\"\nkept = \"k.png\"\ntolerance = 256\n", "flight.toml:4: tolerance must be a whole number from 0 to 255"},
+      {"[[step]]\npng = \"a.png\"\nkept = \"k.png\"\npixels = -1\n", "flight.toml:4: pixels must be a whole number from 0"},
+      {"[[step]]\npng = \"a.png\"\nkept = \"\"\n", "flight.toml:3: kept names the kept picture"},
       // Every file a scenario writes lies inside the output folder.
       {"[[step]]\npng = \"../../x.png\"\n", "flight.toml:2: png \"../../x.png\" leads out of the output folder (--out)"},
       {"[[step]]\npng = \"a/../../x.png\"\n", "flight.toml:2: png \"a/../../x.png\" leads out of the output folder"},
