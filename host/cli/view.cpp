@@ -42,6 +42,11 @@ std::function<int()> define(Arguments& command) {
                      "write what you do (clicks, keys) as a scenario that fly replays to the same tokens");
   command.add_flag("--paused", o->view.paused, "pause after the first frame");
   add_force_option(command);
+  command.add_option("--scale", o->view.scale,
+                     "window pixels per panel pixel (default: 1, or the largest that fits the screen where the panel "
+                     "does not; clicks are mapped back)")
+      ->type_name("SCALE")
+      ->check(number_in(0.05, false, 4.0));
   command.add_option("--quit-after", o->view.quit_after, "close after this many seconds of flight (default: never)")
       ->type_name("SECONDS")
       ->check(number_in(0.0, true, 360000.0));

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "event_table.h"
+#include "sim/events.h"
+
 namespace panel::window {
 
 namespace {
@@ -40,9 +43,24 @@ std::string help_text(uint32_t help_id) {
   for (const HelpText& h : kHelpTexts) {
     if (h.id == help_id) return h.text;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "help 0x%x", help_id);
-  return text;
+  return {};
+}
+
+std::string rectangle_words(uint32_t help_id, const MOUSERECT* child) {
+  const std::string known = help_id ? help_text(help_id) : std::string();
+  if (!known.empty() || !child) return known;
+  if (child->event_id) {
+    const char* name = veldan::event_name(child->event_id);
+    const sim::Event* e = sim::find_event(child->event_id);
+    std::string words = std::string("a click sends ") + (name ? name : "an event the host does not know");
+    if (e) words += std::string(" (the host ") + e->effect + ")";
+    return words;
+  }
+  if (child->action.function) {
+    return child->mouse_flags & MOUSE_REPEAT ? "a click the gauge answers itself, repeated while held"
+                                             : "a click the gauge answers itself";
+  }
+  return {};
 }
 
 }  // namespace panel::window

@@ -29,7 +29,8 @@ namespace panel::window {
 
 namespace {
 
-constexpr int kStatusHeight = 40;  // the status line under the main panel, two rows of text
+constexpr int kStatusHeight = 40;  // the status line under the main panel, two rows of text at the least
+constexpr int kStatusRow = 17;     // a row of its text
 constexpr const char* kClassName = "VeldanPanelWindow";
 // Frames run for one picture at most, when drawing falls behind.
 constexpr int kMaxFramesPerPicture = 4;
@@ -74,7 +75,10 @@ struct Surface {
   const PanelWindow* window = nullptr;
   HWND hwnd = nullptr;
   int status_height = 0;  // the main window's status line; 0 for a pop-up
-  std::unique_ptr<DibSurface> back;  // what the window shows, BGRA
+  double scale = 1.0;     // window pixels per panel pixel: below 1 where the panel is larger than the screen
+  int shown_width = 0, shown_height = 0;  // the panel's part of the window, in window pixels
+  std::unique_ptr<DibSurface> back;    // the panel as the window shows it (before scaling), BGRA
+  std::unique_ptr<DibSurface> status;  // the status line, at the window's width
   Canvas canvas;                     // the panel window as composed, RGBA
   std::vector<std::optional<Canvas>> pictures;  // each gauge's last picture, by placement
   std::vector<uint64_t> signatures;             // and the gauge's state it was drawn from
@@ -103,6 +107,8 @@ class LiveView {
   void draw_changed(double budget_seconds);
   void compose(Surface& surface, const std::vector<std::array<int, 4>>& boxes);
   void draw_status(Surface& surface);
+  std::string status_text() const;
+  int status_rows(int width) const;
   void show(Surface& surface);
   uint64_t signature(GAUGEHDR* gauge) const;
   void press(Surface& surface, int x, int y);
@@ -134,6 +140,8 @@ class LiveView {
   // The person's press under way (recorded).
   bool pressed_ = false;
 
+  std::string typed_ident_;  // the digits of a window's ident typed so far
+
   // What lies under the pointer.
   std::string pointer_text_;
   int32_t pointer_cursor_ = CURSOR_NONE;
@@ -164,23 +172,58 @@ bool LiveView::open_surface(Surface& s, const PanelWindow& window, int status_he
   s.view = this;
   s.window = &window;
   s.status_height = status_height;
-  s.back = std::make_unique<DibSurface>(window.width, window.height + status_height);
+  s.back = std::make_unique<DibSurface>(window.width, window.height);
   s.canvas = Canvas(window.width, window.height, window.background);
   s.pictures.assign(window.gauges.size(), std::nullopt);
   s.signatures.assign(window.gauges.size(), 0);
   s.drawn_frames.assign(window.gauges.size(), -1);
   s.drawn = false;
   const DWORD style = (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME & ~WS_MAXIMIZEBOX) | WS_CLIPCHILDREN;
-  RECT r{0, 0, window.width, window.height + status_height};
+  // The screen's room for a window (less its task bar, where it has one),
+  // and the frame a window takes round its panel.
+  RECT room{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &room, 0);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRect(&frame, style, FALSE);
+  const int frame_w = frame.right - frame.left, frame_h = frame.bottom - frame.top;
+  const int room_w = room.right - room.left, room_h = room.bottom - room.top;
+  // The scale: --scale, else 1 where the panel fits and the largest that fits where it does not (the main
+  // window's for every pop-up that fits at it).
+  const double fit = std::min({1.0, double(room_w - frame_w) / window.width,
+                               double(room_h - frame_h - status_height) / window.height});
+  s.scale = options_.scale > 0 ? options_.scale : std::min(fit, window.main ? 1.0 : main_.scale);
+  s.shown_width = std::max(1, static_cast<int>(std::lround(window.width * s.scale)));
+  s.shown_height = std::max(1, static_cast<int>(std::lround(window.height * s.scale)));
+  if (s.scale != 1.0) {
+    std::printf("view: window %s \"%s\" is %d x %d, %s the %d x %d the screen has for it: shown at scale %s, "
+                "%d x %d (--scale chooses another)\n",
+                window.main ? "MAIN_PANEL" : std::to_string(window.ident).c_str(), window.title.c_str(), window.width,
+                window.height, fit < 1.0 ? "larger than" : "within", room_w - frame_w, room_h - frame_h - status_height,
+                number_text(s.scale, 3).c_str(), s.shown_width, s.shown_height);
+  }
+  // The status line is whole at any width: it takes as many rows as its parts need.
+  const int client_w = s.shown_width;
+  if (status_height) {
+    status_height = status_rows(client_w) * kStatusRow + 6;
+    s.status_height = status_height;
+    s.status = std::make_unique<DibSurface>(client_w, status_height);
+  }
+  RECT r{0, 0, client_w, s.shown_height + status_height};
   AdjustWindowRect(&r, style, FALSE);
   const int w = r.right - r.left, h = r.bottom - r.top;
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
   if (window.has_window_pos) {
     x = window.window_x, y = window.window_y;
   } else if (window.position >= 0) {
-    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    x = std::max(0, (sw - w) * (window.position % 3) / 2);
-    y = std::max(0, (sh - h) * (window.position / 3) / 2);
+    x = room.left + std::max(0, (room_w - w) * (window.position % 3) / 2);
+    y = room.top + std::max(0, (room_h - h) * (window.position / 3) / 2);
+  } else if (!window.main) {
+    x = room.left + std::max(0, room_w - w) / 2, y = room.top + std::max(0, room_h - h) / 2;
+  }
+  // Every window opens on the screen, wherever the file asked for it.
+  if (x != CW_USEDEFAULT) {
+    x = std::clamp(x, static_cast<int>(room.left), static_cast<int>(std::max(room.left, room.right - w)));
+    y = std::clamp(y, static_cast<int>(room.top), static_cast<int>(std::max(room.top, room.bottom - h)));
   }
   const std::string title = window.title + (status_height ? " - panelhost view" : "");
   CreateWindowExA(0, kClassName, title.c_str(), style, x, y, w, h, nullptr, nullptr, GetModuleHandleA(nullptr), &s);
@@ -195,9 +238,10 @@ bool LiveView::open_surface(Surface& s, const PanelWindow& window, int status_he
     DestroyWindow(hwnd);
     return false;
   }
-  std::printf("view: window %s \"%s\" open, its panel at (%ld, %ld) on the screen, %d x %d\n",
+  std::printf("view: window %s \"%s\" open, its panel at (%ld, %ld) on the screen, %d x %d%s\n",
               window.main ? "MAIN_PANEL" : std::to_string(window.ident).c_str(), window.title.c_str(), origin.x,
-              origin.y, window.width, window.height);
+              origin.y, window.width, window.height,
+              s.scale == 1.0 ? "" : format(", shown %d x %d", s.shown_width, s.shown_height).c_str());
   std::fflush(stdout);
   return true;
 }
@@ -222,9 +266,9 @@ bool LiveView::on_the_screen(const Surface& s, POINT* origin) {
   if (why.empty()) {
     RECT client;
     GetClientRect(s.hwnd, &client);
-    if (client.right < s.window->width || client.bottom < s.window->height + s.status_height) {
+    if (client.right < s.shown_width || client.bottom < s.shown_height + s.status_height) {
       why = "it is " + std::to_string(client.right) + " x " + std::to_string(client.bottom) + " on the screen, not " +
-            std::to_string(s.window->width) + " x " + std::to_string(s.window->height + s.status_height);
+            std::to_string(s.shown_width) + " x " + std::to_string(s.shown_height + s.status_height);
     }
   }
   if (!why.empty()) {
@@ -358,39 +402,111 @@ void LiveView::compose(Surface& s, const std::vector<std::array<int, 4>>& boxes)
   }
 }
 
+// The status line's first text: the flight, its rate and cost, the controls, the message.
+std::string LiveView::status_text() const {
+  const sim::FlightControls& c = host_.world().flight().controls;
+  const std::string& message = live_.message();
+  return format("%s  %.2f s  |  %.1f frames/s, %.1f pictures/s  |  frame %.1f ms (world and gauges %.1f, drawing %.1f, "
+                "%u waiting)  |  throttle %.2f  pitch command %.0f  rudder %.1f  |  %s",
+                paused_ ? "PAUSED" : "FLYING", host_.world().now(), fps_, pictures_per_second_, frame_ms_, world_ms_,
+                draw_ms_, static_cast<unsigned>(waiting_), c.throttle, c.pitch_command, c.rudder,
+                message.empty() || message.rfind("FAULT", 0) == 0 ? "H: the keys" : message.c_str());
+}
+
+// Lays texts out in rows of a width, word by word, each text from a new
+// row (drawn at top when draw is set, each in its colour); returns the rows.
+int flow_text(HDC dc, int width, int top, const std::vector<std::pair<std::string, COLORREF>>& texts, bool draw) {
+  int rows = 0;
+  auto wide = [&](const std::string& text) {
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    return static_cast<int>(extent.cx);
+  };
+  auto emit = [&](const std::string& row) {
+    if (draw) TextOutA(dc, 6, top + 4 + rows * kStatusRow, row.c_str(), static_cast<int>(row.size()));
+    ++rows;
+  };
+  for (const auto& [text, colour] : texts) {
+    if (draw) SetTextColor(dc, colour);
+    std::string row;
+    size_t at = 0;
+    while (at < text.size()) {
+      // The next word with the spaces before it.
+      size_t end = text.find_first_not_of(' ', at);
+      if (end == std::string::npos) break;
+      end = text.find(' ', end);
+      if (end == std::string::npos) end = text.size();
+      const std::string piece = text.substr(at, end - at);
+      if (!row.empty() && wide(row + piece) > width - 10) {
+        emit(row);
+        row = piece.substr(piece.find_first_not_of(' '));
+      } else {
+        row += row.empty() ? piece.substr(piece.find_first_not_of(' ')) : piece;
+      }
+      at = end;
+    }
+    emit(row);
+  }
+  return rows;
+}
+
+// The rows the status line takes at a width: its first text at its widest
+// (the longest numbers it shows), and two for what lies under the pointer.
+int LiveView::status_rows(int width) const {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  const std::string widest =
+      "PAUSED  99999.99 s  |  99.9 frames/s, 99.9 pictures/s  |  frame 999.9 ms (world and gauges 999.9, drawing "
+      "999.9, 99 waiting)  |  throttle 1.00  pitch command -30  rudder -1.0  |  H: the keys";
+  const int rows = flow_text(dc, width, 0, {{widest, 0}}, false) + 2;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return rows;
+}
+
 void LiveView::draw_status(Surface& s) {
-  HDC dc = s.back->dc();
-  const int top = s.window->height;
-  RECT r{0, top, s.window->width, top + s.status_height};
+  if (!s.status) return;
+  HDC dc = s.status->dc();
+  RECT r{0, 0, s.status->width(), s.status->height()};
   HBRUSH brush = CreateSolidBrush(RGB(20, 20, 22));
   FillRect(dc, &r, brush);
   DeleteObject(brush);
   SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
-  char line[512];
-  const sim::FlightControls& c = host_.world().flight().controls;
-  const std::string& message_ = live_.message();
-  std::snprintf(line, sizeof line,
-                "%s  %.2f s  |  %.1f frames/s, %.1f pictures/s  |  frame %.1f ms (world and gauges %.1f, drawing %.1f, %u "
-                "waiting)  |  throttle "
-                "%.2f  pitch %.0f  rudder %.1f  |  %s",
-                paused_ ? "PAUSED" : "FLYING", host_.world().now(), fps_, pictures_per_second_, frame_ms_, world_ms_, draw_ms_,
-                static_cast<unsigned>(waiting_), c.throttle,
-                c.pitch_command, c.rudder, message_.empty() || message_.rfind("FAULT", 0) == 0 ? "H: the keys" : message_.c_str());
-  SetTextColor(dc, RGB(220, 220, 220));
-  TextOutA(dc, 6, top + 4, line, static_cast<int>(std::strlen(line)));
-  // A fault stands in the second row, in place of what lies under the pointer.
-  const bool fault = message_.rfind("FAULT", 0) == 0;
-  const std::string& second = fault ? message_ : pointer_text_;
-  SetTextColor(dc, fault ? RGB(255, 120, 100) : RGB(170, 200, 255));
-  TextOutA(dc, 6, top + 21, second.c_str(), static_cast<int>(second.size()));
+  // A fault stands in the second text, in place of what lies under the pointer.
+  const std::string& message = live_.message();
+  const bool fault = message.rfind("FAULT", 0) == 0;
+  std::vector<std::pair<std::string, COLORREF>> texts{{status_text(), RGB(220, 220, 220)}};
+  const std::string& second = fault ? message : pointer_text_;
+  if (!second.empty()) texts.push_back({second, fault ? RGB(255, 120, 100) : RGB(170, 200, 255)});
+  flow_text(dc, s.status->width(), 0, texts, true);
   GdiFlush();
+}
+
+// Puts the panel (scaled to the window where it is shown scaled) and the
+// status line on the window.
+void paint(const Surface& s, HDC dc) {
+  if (s.scale == 1.0) {
+    BitBlt(dc, 0, 0, s.window->width, s.window->height, s.back->dc(), 0, 0, SRCCOPY);
+  } else {
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, 0, 0, s.shown_width, s.shown_height, s.back->dc(), 0, 0, s.window->width, s.window->height, SRCCOPY);
+  }
+  if (s.status) BitBlt(dc, 0, s.shown_height, s.status->width(), s.status->height(), s.status->dc(), 0, 0, SRCCOPY);
+}
+
+// The panel's pixel under a point of the window (a mouse message's), or
+// none where the point is off the panel (on the status line).
+std::optional<POINT> panel_point(const Surface& s, LPARAM lparam) {
+  const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
+  if (y >= s.shown_height) return std::nullopt;
+  return POINT{static_cast<LONG>(std::floor(x / s.scale)), static_cast<LONG>(std::floor(y / s.scale))};
 }
 
 void LiveView::show(Surface& s) {
   if (!s.hwnd) return;
   HDC dc = GetDC(s.hwnd);
-  BitBlt(dc, 0, 0, s.window->width, s.window->height + s.status_height, s.back->dc(), 0, 0, SRCCOPY);
+  paint(s, dc);
   ReleaseDC(s.hwnd, dc);
 }
 
@@ -427,8 +543,17 @@ void LiveView::press(Surface& s, int x, int y) {
   if (live_.holding()) return;
   const std::optional<PanelSpot> spot = gauge_at(host_, *s.window, x, y);
   if (!spot) return;
+  const size_t toggles_before = host_.log().window_toggles().given();
   const MouseHit hit = mouse_.press(spot->gauge, spot->x, spot->y);
   live_.after_module_calls();
+  // A click that opens a window the panel file does not have is told: nothing would show.
+  for (uint32_t ident : host_.log().window_toggles().since(toggles_before)) {
+    if (panel_.by_ident(ident)) continue;
+    std::printf("view: \"%s\" opens window %u, which %s does not have\n", spot->gauge->name, ident,
+                panel_.source.c_str());
+    std::fflush(stdout);
+    status(format("\"%s\" opens window %u, which the panel file does not have", spot->gauge->name, ident));
+  }
   if (!hit.child) {
     mouse_.release();
     return;
@@ -460,7 +585,7 @@ void LiveView::hover(Surface& s, int x, int y) {
   pointer_cursor_ = hit.cursor;
   pointer_text_ = std::string(spot->gauge->name) + " (" + std::to_string(spot->design_x) + ", " +
                   std::to_string(spot->design_y) + ")";
-  if (hit.help_id) pointer_text_ += "  |  " + help_text(hit.help_id);
+  if (const std::string words = rectangle_words(hit.help_id, hit.child); !words.empty()) pointer_text_ += "  |  " + words;
   if (hit.child && pointer_cursor_ != CURSOR_NONE) {
     const char* cursor = cursor_name(hit.cursor);
     pointer_text_ += std::string("  |  cursor: ") + (cursor ? cursor : "");
@@ -502,6 +627,32 @@ void LiveView::key(WPARAM key) {
   const bool flying = !pressed_ && !live_.holding();  // keys wait while a click is held: fly plays steps one at a time
   const sim::FlightControls& c = host_.world().flight().controls;
   const double bank = host_.world().vars().get(token::bank);
+  // A window's ident typed, then Enter, opens the window or closes it.
+  if ((key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)) {
+    if (typed_ident_.size() < 10) typed_ident_ += static_cast<char>('0' + (key >= VK_NUMPAD0 ? key - VK_NUMPAD0 : key - '0'));
+    return status("window " + typed_ident_ + ": Enter opens or closes it");
+  }
+  if (key == VK_BACK && !typed_ident_.empty()) {
+    typed_ident_.pop_back();
+    return status(typed_ident_.empty() ? "" : "window " + typed_ident_ + ": Enter opens or closes it");
+  }
+  if (key == VK_RETURN && !typed_ident_.empty()) {
+    const uint32_t ident = static_cast<uint32_t>(std::min(std::stoull(typed_ident_), 0xFFFFFFFFull));
+    typed_ident_.clear();
+    if (!panel_.by_ident(ident)) {
+      std::string idents;
+      for (const PanelWindow& w : panel_.windows) {
+        if (!w.main) idents += (idents.empty() ? "" : ", ") + std::to_string(w.ident);
+      }
+      return status(format("the panel has no window %u (it has %s)", ident, idents.empty() ? "none" : idents.c_str()));
+    }
+    const bool open = !host_.module().window_open(ident);
+    std::printf("view: window %u %s from the keyboard\n", ident, open ? "opened" : "closed");
+    std::fflush(stdout);
+    host_.module().set_window_open(ident, open);
+    sync_popups();
+    return status("");
+  }
   switch (key) {
     case VK_ESCAPE: running_ = false; return;
     case 'P':
@@ -514,7 +665,8 @@ void LiveView::key(WPARAM key) {
     case 'H':
       std::printf("%s", key_help());
       std::fflush(stdout);
-      status("arrows bank and pitch, PgUp PgDn throttle, Z X C rudder, T unit, R reset, P pause, F frame, Esc close");
+      status("arrows bank and pitch, PgUp PgDn throttle, Z X C rudder, T unit, R reset, P pause, F frame, an ident and "
+             "Enter a window, Esc close");
       return;
     default: break;
   }
@@ -542,12 +694,12 @@ LRESULT LiveView::handle(Surface& s, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(s.hwnd, &ps);
-      BitBlt(dc, 0, 0, s.window->width, s.window->height + s.status_height, s.back->dc(), 0, 0, SRCCOPY);
+      paint(s, dc);
       EndPaint(s.hwnd, &ps);
       return 0;
     }
     case WM_LBUTTONDOWN:
-      press(s, static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
+      if (const std::optional<POINT> at = panel_point(s, lparam)) press(s, at->x, at->y);
       return 0;
     case WM_LBUTTONUP:
       release();
@@ -556,7 +708,8 @@ LRESULT LiveView::handle(Surface& s, UINT message, WPARAM wparam, LPARAM lparam)
       release();
       return 0;
     case WM_MOUSEMOVE:
-      hover(s, static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
+      if (const std::optional<POINT> at = panel_point(s, lparam)) hover(s, at->x, at->y);
+      else pointer_text_.clear();
       return 0;
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT) {
@@ -693,7 +846,7 @@ int LiveView::run() {
 const char* key_help() {
   return "Keys: Left and Right bank (3 degrees a press), Up and Down pitch down and up (1 degree of the pitch "
          "command), PgUp and PgDn throttle (0.05), Z and X rudder left and right (0.1), C centres it, T switches the "
-         "temperature readout between Fahrenheit and Celsius, R resets the flight, P pauses and goes on, F steps one frame while paused, H this help, Esc closes.\n";
+         "temperature readout between Fahrenheit and Celsius, R resets the flight, P pauses and goes on, F steps one frame while paused, a window's ident and Enter opens or closes that window, H this help, Esc closes.\n";
 }
 
 int run_view(PanelHost& host, Renderer& renderer, const PanelFile& panel, const ViewOptions& options) {

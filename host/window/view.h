@@ -28,6 +28,7 @@ struct ViewOptions {
   std::string record;      // where what the person did is written as a scenario ("" nowhere)
   bool paused = false;     // pause after the first frame
   double quit_after = 0.0; // close after this much simulated time (0: never)
+  double scale = 0.0;      // window pixels per panel pixel (0: 1, or the largest that fits the screen)
 };
 
 // The keys, one line each, as the window's help gives them.

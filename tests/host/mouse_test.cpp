@@ -2,6 +2,9 @@
 // a press sends or calls, and the gauges of the real DLL that answer nothing.
 #include "input/mouse.h"
 
+#include "event_table.h"
+#include "window/help_texts.h"
+
 #include "test_support.h"
 
 namespace {
@@ -227,6 +230,23 @@ TEST_F(ModuleTest, AttitudeAnswersNoClick) {
   EXPECT_TRUE(host.log().events().empty());
   EXPECT_TRUE(host.log().window_toggles().empty());
   EXPECT_TRUE(host.log().violations().empty());
+}
+
+// The status line says what a rectangle does in words, never a bare help id:
+// the host's text for the id, else its event and what the host does with it,
+// else a click the gauge answers itself; nothing for a rectangle that does nothing.
+TEST(MouseTest, RectanglesAreToldInWords) {
+  const MOUSERECT button{.type = MOUSE_RECT_CHILD, .help_id = 0xad87, .mouse_flags = MOUSE_LEFT_SINGLE,
+                         .event_id = veldan::event::autopilot_nav_intercept_button};
+  const MOUSERECT knob{.type = MOUSE_RECT_CHILD, .help_id = 0xad88, .mouse_flags = MOUSE_LEFT_SINGLE | MOUSE_REPEAT,
+                       .action = {.function = answer_with_point}};
+  const MOUSERECT idle{.type = MOUSE_RECT_CHILD, .help_id = 0xad89};
+  EXPECT_EQ(panel::window::rectangle_words(0xad87, &button),
+            "a click sends AUTOPILOT_NAV_INTERCEPT_BUTTON (the host toggles NAV INT (AUTOPILOT_NAV_INTERCEPT) between 0 and 1)");
+  EXPECT_EQ(panel::window::rectangle_words(0xad88, &knob), "a click the gauge answers itself, repeated while held");
+  EXPECT_EQ(panel::window::rectangle_words(0xad89, &idle), "");
+  EXPECT_EQ(panel::window::rectangle_words(0xad8a, nullptr), "");
+  EXPECT_EQ(panel::window::rectangle_words(0xab77, nullptr), "Magnetic compass");
 }
 
 }  // namespace

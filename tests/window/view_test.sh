@@ -81,7 +81,7 @@ timeout 120 env -u DISPLAY "$run" "$exe" view --panel "$panel_file" --quit-after
   status=$?
 [ "$status" -eq 1 ] || fail "without a display, view exited with status $status, not 1"
 grep -q 'cannot open a window: no display' "$work/view.err" || fail "without a display, view did not say why it opened no window"
-grep -q 'open' "$work/view.out" && fail "without a display, view said a window is open"
+grep -q 'window .* open, its panel' "$work/view.out" && fail "without a display, view said a window is open"
 
 # A command without a display leaves the Wine server running for none; view,
 # started moments later, still shows its window on this display.
@@ -154,6 +154,17 @@ eventually 20 said_at_least 'window 1007 .* open' 3 || true
 xdotool mousemove $((X + 651 + 150)) $((Y + 465 + 200)) click 1
 eventually 20 said_at_least 'window 1007 .* closed' 3 || fail "a click on the VSI did not close window 1007 again"
 
+# A window's ident typed and Enter opens it, and again closes it.
+xdotool mousemove $((X + 300)) $((Y + 300))
+xdotool type 1005
+xdotool key Return
+wait_for 'window 1005 opened from the keyboard' 20
+wait_for 'window 1005 .* open, its panel' 20
+xdotool mousemove $((X + 300)) $((Y + 300))
+xdotool type 1005
+xdotool key Return
+wait_for 'window 1005 "Turn coordinator" closed' 20
+
 # Three presses of Left bank the aircraft 9 degrees to the left; a frame
 # later the attitude indicator (at (337, 150), 300 wide) shows it.
 crop "$work/shot_knob.png" "$work/attitude_level.png" 300 309 $((X + 337)) $((Y + 150))
@@ -185,6 +196,31 @@ timeout 300 "$run" "$exe" fly "$work/recorded.toml" --out "$work/fly" >"$work/fl
   { cat "$work/fly.out" >&2; fail "fly did not replay the recording to the same tokens"; }
 grep -q 'every expectation held' "$work/fly.out" || fail "fly's replay did not check the tokens"
 echo "view: window, knob, pop-up, keys and recording all as they should be"
+
+# A panel larger than the screen is shown scaled to fit it, saying so, and
+# a click lands where it is shown: the VSI's, at the scale, opens 1007.
+sed 's/^size_mm=1290,1000/size_mm=2400,1400/' "$panel_file" >"$work/large.cfg"
+grep -q '^size_mm=2400,1400' "$work/large.cfg" || fail "the large panel was not made"
+timeout 600 "$run" "$exe" view --panel "$work/large.cfg" --module "$(dirname "$exe")/VELDAN_GAUGE.dll" \
+  >"$work/view.out" 2>"$work/view.err" &
+view_pid=$!
+wait_for 'window MAIN_PANEL .* open' 120
+scale=$(sed -n 's/.*larger than the .* shown at scale \([0-9.]*\),.*/\1/p' "$work/view.out")
+[ -n "$scale" ] || fail "the large panel was not said to be shown scaled"
+read -r X Y < <(sed -n 's/.*MAIN_PANEL.*open, its panel at (\([0-9]*\), \([0-9]*\)) on the screen.*/\1 \2/p' "$work/view.out")
+xid=$(timeout 10 xdotool search --name '^Main panel - panelhost view$' | head -1) || true
+[ -n "$xid" ] || fail "no large window on the screen"
+info=$(xwininfo -id "$xid")
+[ "$(sed -n 's/.*Width: //p' <<<"$info")" -le 1920 ] && [ "$(sed -n 's/.*Height: //p' <<<"$info")" -le 1200 ] ||
+  fail "the large panel's window does not fit the screen: $info"
+xdotool mousemove "$(awk -v x="$X" -v s="$scale" 'BEGIN { printf "%d", x + (652 + 150) * s }')" \
+  "$(awk -v y="$Y" -v s="$scale" 'BEGIN { printf "%d", y + (462 + 100) * s }')" click 1
+wait_for 'window 1007 .* open' 20
+xdotool key Escape
+eventually 30 ended || true
+wait "$view_pid" || fail "the large panel's view exited with status $?"
+view_pid=
+echo "view: a panel larger than the screen is scaled to fit, and its clicks land where they are shown"
 
 # A module whose needle faults below sea level, flown there by a scenario
 # played live: the fault is told on the console and in the status line, the
