@@ -50,9 +50,10 @@ int run_report(const ReportOptions& o) {
     std::fprintf(stderr, "panelhost report: --expect: %s\n", expect_error.c_str());
     return kExitBadInput;
   }
-  set_expected(std::move(expectations));
   const ValidationReport checked = validate_module(
-      o.module, {.child_program = support::program_path(), .time_limit = o.timeout, .expect = expect}, checks());
+      o.module,
+      {.child_program = support::program_path(), .time_limit = o.timeout, .expectations = std::move(expectations)},
+      checks());
   if (checked.unreadable) {
     for (const CheckResult& r : checked.results) std::fprintf(stderr, "panelhost report: %s\n", ValidationReport::line(r).c_str());
     return kExitBadInput;

@@ -160,9 +160,8 @@ struct LiveOutput {
 LiveOutput live;
 
 // Each result is printed as it comes, so that nothing is lost if the run ends early.
-void print_result(const CheckResult& result) {
+void print_result(const CheckResult& result, size_t total) {
   ++live.done;
-  const size_t total = results_expected();
   if (live.progress) {
     if (total >= static_cast<size_t>(live.done)) {
       std::fprintf(stderr, "\r\x1b[K[%d/%zu] %s", live.done, total, result.name().c_str());
@@ -201,19 +200,20 @@ int run_validate(const ValidateCliOptions& o) {
   // The expectations applied: as asked, else this project's manifest for
   // VELDAN_GAUGE.dll and none for any other module.
   const std::string expect = o.expect.empty() ? default_expectations(o.module) : o.expect;
+  std::optional<Expectations> expectations;
   {
-    std::optional<Expectations> expectations;
     std::string error;
     if (!read_expectations(expect, &expectations, &error)) {
       std::fprintf(stderr, "panelhost validate: --expect: %s\n", error.c_str());
       return kExitBadInput;
     }
-    set_expected(std::move(expectations));
   }
   uint32_t seed = 1;
   if (!o.seed.empty()) parse_uint32(o.seed, &seed);
-  set_check_seed(seed);
-  if (!o.child.empty()) return run_validation_child(o.module, o.child, o.result_file, o.timeout, o.refused);
+  if (!o.child.empty()) {
+    const CheckSettings settings{.expected = expectations ? &*expectations : nullptr, .seed = seed};
+    return run_validation_child(o.module, o.child, o.result_file, o.timeout, settings, o.refused);
+  }
   if (!o.fuzz_child.empty()) return run_fuzz_child(o.module, o.fuzz_child, o.result_file, o.timeout);
   if (!o.output.empty()) {
     const std::filesystem::path parent = std::filesystem::path(o.output).parent_path();
@@ -244,7 +244,8 @@ int run_validate(const ValidateCliOptions& o) {
   live.verbose = o.verbose;
   live.colour = o.colour == "always" || (o.colour == "auto" && on_terminal(1) && !std::getenv("NO_COLOR"));
   live.progress = !o.quiet && on_terminal(2);
-  ValidateOptions options{.only = only, .time_limit = o.timeout, .expect = expect, .parallel = static_cast<unsigned>(o.jobs),
+  ValidateOptions options{.only = only, .time_limit = o.timeout, .expectations = std::move(expectations),
+                          .parallel = static_cast<unsigned>(o.jobs),
                           .seed = seed};
   if (!o.in_process) options.child_program = support::program_path();
   const ValidationReport report = validate_module(o.module, options, checks(), print_result);

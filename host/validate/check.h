@@ -20,6 +20,7 @@
 #include "core/format.h"
 #include "core/panel_host.h"
 #include "probe/pe_image.h"
+#include "validate/expectations.h"
 
 namespace panel {
 
@@ -51,13 +52,28 @@ struct Outcome {
   Fault fault{};
 };
 
+// What one run of the checks is told, the same in the validator and in each
+// of its children (their command lines carry it): the expectations applied
+// and the seed.
+struct CheckSettings {
+  const Expectations* expected = nullptr;  // null: none
+  // The checks that draw their cases (gps-records) draw them from it: the
+  // same seed draws the same cases, whatever process runs them.
+  uint32_t seed = 1;
+
+  // Whether the module's own design is held to as well (Expectations::module_design).
+  bool module_design() const { return expected && expected->module_design; }
+  // Said after a problem only that design asks: " (VELDAN_GAUGE's design)".
+  std::string design_rule() const { return expected ? " (" + expected->source + "'s design)" : std::string(); }
+};
+
 // What the checks look at: the module's file as read before loading, the
 // loaded module in a host of its own (for every check that is not of the
 // file alone), its PE image, and the gauge headers the table holds (null
 // where an entry is empty or no gauge header of the module).
 class CheckContext {
  public:
-  explicit CheckContext(PanelHost& host);
+  explicit CheckContext(PanelHost& host, const CheckSettings& settings = {});
   // Whether the module is loaded (the file-only checks may run without).
   bool loaded() const { return host_.module().handle() != nullptr; }
   const PeFile& file() const { return host_.module().file(); }
@@ -67,12 +83,14 @@ class CheckContext {
   PanelHost& host() { return host_; }
   const PanelHost& host() const { return host_; }
   const PeImage& image() const { return image_; }
+  const CheckSettings& settings() const { return settings_; }
   GAUGEHDR* gauge(size_t index) const { return index < gauges_.size() ? gauges_[index] : nullptr; }
   // The first gauge header the table holds, or null.
   GAUGEHDR* first_gauge() const;
 
  private:
   PanelHost& host_;
+  CheckSettings settings_;
   PeImage image_;
   std::array<GAUGEHDR*, GAUGE_COUNT> gauges_{};
 };
@@ -100,11 +118,6 @@ struct Check {
   // called, so the runner adds none of those to it.
   bool tells_forbidden_slots = false;
 };
-
-// The seed of the checks that draw their cases (gps-records): the same seed
-// draws the same cases, whatever process runs them.
-void set_check_seed(uint32_t seed);
-uint32_t check_seed();
 
 // Every check, in report order.
 std::span<const Check> checks();

@@ -509,7 +509,7 @@ Outcome gps_records(CheckContext& c, size_t index) {
   Installed installed(host, g);
   if (!installed.ok()) return {CheckStatus::Skipped, "the gauge cannot be installed (see elements)"};
   KeptGps kept(host.world().gps());
-  const uint32_t seed = check_seed();
+  const uint32_t seed = c.settings().seed;
   Draws draws(seed, index);
   const std::vector<MouseRegion> regions = function_regions(c, g);
   const std::vector<const MOUSERECT*> tooltips = readable_tooltips(c, g);

@@ -52,7 +52,8 @@ class ModuleElements {
 // records checked, and every place the walk stops short told.
 class TreeCheck {
  public:
-  TreeCheck(const PeImage& image, const GAUGEHDR* gauge, Problems& p) : image_(image), memory_(image, gauge), p_(p) {}
+  TreeCheck(const PeImage& image, const GAUGEHDR* gauge, const CheckSettings& settings, Problems& p)
+      : image_(image), memory_(image, gauge), settings_(settings), p_(p) {}
 
   bool is_element(const ELEMENT_HEADER* e) const { return memory_.element(e); }
 
@@ -115,8 +116,8 @@ class TreeCheck {
     if (e->element_type != ELEMENT_TYPE_STRING && e->bitmap_id <= 0) {
       p_.add(what + format(": found bitmap id %d: an element other than a string draws a bitmap, id 1 or more", e->bitmap_id));
     }
-    if (e->element_type == ELEMENT_TYPE_STRING && e->bitmap_id != -1 && module_design_applies()) {
-      p_.add(what + format(": found bitmap id %d: a string's is -1", e->bitmap_id) + design_rule());
+    if (e->element_type == ELEMENT_TYPE_STRING && e->bitmap_id != -1 && settings_.module_design()) {
+      p_.add(what + format(": found bitmap id %d: a string's is -1", e->bitmap_id) + settings_.design_rule());
     }
     if (e->host_image || e->host_state || e->host_parent) p_.add(what + format(": found host fields 0x%08lX, 0x%X, 0x%08lX (image, state, parent): they are the host's, 0 in the "
                                              "module's data",
@@ -124,8 +125,8 @@ class TreeCheck {
                                              e->host_state,
                                              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e->host_parent))));
     if (e->reserved) p_.add(what + format(": found reserved word 0x%X: expected 0", e->reserved));
-    if (e->special_flags && module_design_applies()) {
-      p_.add(what + format(": found special-instrumentation flags 0x%X: expected 0", e->special_flags) + design_rule());
+    if (e->special_flags && settings_.module_design()) {
+      p_.add(what + format(": found special-instrumentation flags 0x%X: expected 0", e->special_flags) + settings_.design_rule());
     }
     if (e->image_flags & ~kKnownImageFlags) {
       p_.add(what + format(": found image flags 0x%X: bits 0x%X are none the host knows (it knows 0x%X)", e->image_flags,
@@ -135,9 +136,9 @@ class TreeCheck {
       p_.add(what + ": found image flag 0x80000000 set in the module's data: the host sets it, the module only clears it");
     }
     const bool has_offset = e->element_type == ELEMENT_TYPE_NEEDLE || e->element_type == ELEMENT_TYPE_SPRITE;
-    if (!has_offset && (e->offset_x || e->offset_y) && module_design_applies()) {
+    if (!has_offset && (e->offset_x || e->offset_y) && settings_.module_design()) {
       p_.add(what + format(": found offset %d, %d: only needles and sprites have one, 0, 0 elsewhere", e->offset_x,
-                           e->offset_y) + design_rule());
+                           e->offset_y) + settings_.design_rule());
     }
     failures(e);
     kind_fields(e);
@@ -243,9 +244,9 @@ class TreeCheck {
       vars_clean({&i->source});
       callbacks_in_code(e);
       if (i->picture_count < 1) p_.add(what + format(": found %d images: an icon has 1 or more", i->picture_count));
-      if ((i->switch_type != 0 || i->scale != 0.0 || i->offset != 0.0) && module_design_applies()) {
+      if ((i->switch_type != 0 || i->scale != 0.0 || i->offset != 0.0) && settings_.module_design()) {
         p_.add(what + format(": found switch type %u, scale %g, offset %g: 0, 0, 0", i->switch_type, i->scale, i->offset) +
-               design_rule());
+               settings_.design_rule());
       }
       if (i->host_index != 0) p_.add(what + ": found host fields set: they are the host's, 0 in the module's data");
     } else if (auto* m = element_cast<ELEMENT_MOVING_IMAGE>(e)) {
@@ -263,6 +264,7 @@ class TreeCheck {
 
   const PeImage& image_;
   const ModuleElements memory_;
+  const CheckSettings& settings_;
   Problems& p_;
   size_t visited_ = 0;
 };
@@ -319,7 +321,7 @@ unsigned highest_insert(const char* text) {
   return highest;
 }
 
-void tooltip(const PeImage& image, const MOUSERECT* list, size_t k, Problems& p) {
+void tooltip(const PeImage& image, const CheckSettings& settings, const MOUSERECT* list, size_t k, Problems& p) {
   const MOUSERECT* r = list + k;
   const std::string at = format("record %u", unsigned(k + 1));
   if (k == 0 || list[k - 1].type != MOUSE_RECT_PARENT) {
@@ -343,8 +345,8 @@ void tooltip(const PeImage& image, const MOUSERECT* list, size_t k, Problems& p)
                       unsigned(kMaxTooltipArgs), needed));
     return;
   }
-  if (r->event_id == 0 && module_design_applies()) {
-    p.add(at + ": found 0 tooltip arguments: every tooltip shows at least one" + design_rule());
+  if (r->event_id == 0 && settings.module_design()) {
+    p.add(at + ": found 0 tooltip arguments: every tooltip shows at least one" + settings.design_rule());
   }
   if (r->event_id == 0) {
     if (needed) tooltip_inserts(*r, at, p);
@@ -391,12 +393,12 @@ std::vector<ELEMENT_HEADER*> gauge_elements(const PeImage& image, GAUGEHDR* gaug
 }
 
 bool gauge_absent(const CheckContext& c, size_t index) {
-  return expected() && expected()->at(index) && !c.host().module().linkage()->gauges.entry[index];
+  return c.settings().expected && c.settings().expected->at(index) && !c.host().module().linkage()->gauges.entry[index];
 }
 
-Outcome gauge_present(CheckContext&, size_t index) {
+Outcome gauge_present(CheckContext& c, size_t index) {
   return {CheckStatus::Missing, format("%s expects \"%s\" here; the gauge table does not hold it yet",
-                                       expected()->source.c_str(), expected()->at(index)->name.c_str())};
+                                       c.settings().expected->source.c_str(), c.settings().expected->at(index)->name.c_str())};
 }
 
 Outcome header(CheckContext& c, size_t index) {
@@ -426,9 +428,9 @@ Outcome header(CheckContext& c, size_t index) {
     } else if (!image.in_code(reinterpret_cast<const void*>(routines[r]))) {
       p.add(format("the %s routine: found 0x%08lX, outside the module's code: a function of the module",
                    routine_names[r], at));
-    } else if (routines[r] != model_routines[r] && module_design_applies()) {
+    } else if (routines[r] != model_routines[r] && c.settings().module_design()) {
       p.add(format("the %s routine: found a function of its own: the first gauge's, the same seven in every header",
-                   routine_names[r]) + design_rule());
+                   routine_names[r]) + c.settings().design_rule());
     }
   }
   if (g->reserved != 0) p.add(format("found reserved word 0x%X: expected 0", g->reserved));
@@ -438,16 +440,16 @@ Outcome header(CheckContext& c, size_t index) {
     p.add("found host fields set (the word after the design width, the display scales, the five host words, the "
           "position): they are the host's, 0 in the module's data");
   }
-  if (!g->mouse_rects && module_design_applies()) {
+  if (!g->mouse_rects && c.settings().module_design()) {
     p.add("found no mouse rectangle list: every gauge has one, three records for a gauge that answers nothing" +
-          design_rule());
+          c.settings().design_rule());
   }
   if (g->callback && !image.in_code(reinterpret_cast<const void*>(g->callback))) {
     p.add(format("found the gauge callback at 0x%08lX, outside the module's code: null or a function of the module",
                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g->callback))));
   }
-  if (g->user_data != 0 && module_design_applies()) {
-    p.add(format("found user data %u: expected 0", g->user_data) + design_rule());
+  if (g->user_data != 0 && c.settings().module_design()) {
+    p.add(format("found user data %u: expected 0", g->user_data) + c.settings().design_rule());
   }
   return p.verdict(format("version 800, design width %u, the seven routines", g->design_width));
 }
@@ -459,7 +461,7 @@ Outcome elements(CheckContext& c, size_t index) {
     p.add("the element list is not in the module");
     return p.verdict("");
   }
-  TreeCheck walk(c.image(), g, p);
+  TreeCheck walk(c.image(), g, c.settings(), p);
   ELEMENT_HEADER* top = g->element_list[0];
   if (!walk.is_element(top)) {
     p.add("the element list's entry " + walk.not_an_element(top));
@@ -474,7 +476,7 @@ Outcome mouse(CheckContext& c, size_t index) {
   const PeImage& image = c.image();
   const MOUSERECT* list = c.gauge(index)->mouse_rects;
   if (!list) {
-    if (module_design_applies()) return {CheckStatus::Skipped, "no mouse rectangle list (see header)"};
+    if (c.settings().module_design()) return {CheckStatus::Skipped, "no mouse rectangle list (see header)"};
     return {CheckStatus::Pass, "no mouse rectangle list: the gauge answers no clicks"};
   }
   int depth = 0;
@@ -538,7 +540,7 @@ Outcome mouse(CheckContext& c, size_t index) {
         }
         break;
       case MOUSE_RECT_TOOLTIP:
-        tooltip(image, list, k, p);
+        tooltip(image, c.settings(), list, k, p);
         break;
       case MOUSE_RECT_END:
         if (depth != 0) {

@@ -16,9 +16,9 @@ Outcome exports(CheckContext& c, size_t) {
     p.add("no export directory");
     return p.verdict("");
   }
-  if (file.exports.size() != 2 && module_design_applies()) {
+  if (file.exports.size() != 2 && c.settings().module_design()) {
     p.add("found " + counted(file.exports.size(), "export", "exports") + ": exactly 2, ImportTable and Linkage" +
-          design_rule());
+          c.settings().design_rule());
   }
   struct Want { const char* name; uint32_t ordinal; };
   for (const Want& want : {Want{"ImportTable", 1}, Want{"Linkage", 2}}) {
@@ -27,12 +27,12 @@ Outcome exports(CheckContext& c, size_t) {
       p.add(format("found no export %s: a module exports ImportTable and Linkage by name", want.name));
       continue;
     }
-    if (e->ordinal != want.ordinal && module_design_applies()) {
-      p.add(format("%s: found ordinal %u: ordinal %u", want.name, e->ordinal, want.ordinal) + design_rule());
+    if (e->ordinal != want.ordinal && c.settings().module_design()) {
+      p.add(format("%s: found ordinal %u: ordinal %u", want.name, e->ordinal, want.ordinal) + c.settings().design_rule());
     }
     if (e->executable) p.add(format("%s: found it in code: both exports are data records", want.name));
   }
-  return p.verdict(module_design_applies() ? "ImportTable @1 and Linkage @2, both data, in \"" + file.export_name + "\""
+  return p.verdict(c.settings().module_design() ? "ImportTable @1 and Linkage @2, both data, in \"" + file.export_name + "\""
                                            : "ImportTable and Linkage, both data, in \"" + file.export_name + "\"");
 }
 
@@ -95,11 +95,11 @@ Outcome linkage(CheckContext& c, size_t) {
     p.add("found Linkage outside the module: the record lies in the module's data");
     return p.verdict("");
   }
-  const bool design = module_design_applies();
-  if (design && l->module_id != MODULE_ID) p.add(format("found module id 0x%X: 0x13", l->module_id) + design_rule());
+  const bool design = c.settings().module_design();
+  if (design && l->module_id != MODULE_ID) p.add(format("found module id 0x%X: 0x13", l->module_id) + c.settings().design_rule());
   if (l->version != LINKAGE_VERSION) p.add(format("found linkage version 0x%X: 0x900", l->version));
-  if (design && l->flags != 0) p.add(format("found module flags 0x%X: 0", l->flags) + design_rule());
-  if (design && l->priority != 0) p.add(format("found module priority %u: 0", l->priority) + design_rule());
+  if (design && l->flags != 0) p.add(format("found module flags 0x%X: 0", l->flags) + c.settings().design_rule());
+  if (design && l->priority != 0) p.add(format("found module priority %u: 0", l->priority) + c.settings().design_rule());
   struct Entry {
     const char* name;
     MODULE_ENTRY entry;
@@ -108,7 +108,7 @@ Outcome linkage(CheckContext& c, size_t) {
     if (e.entry && !c.image().in_code(reinterpret_cast<const void*>(e.entry))) {
       p.add(e.name + (": found " + entry_found(c, e.entry)) + ": null (none) or a function of the module");
     } else if (!e.entry && design) {
-      p.add(e.name + std::string(": found null: a routine of the module") + design_rule());
+      p.add(e.name + std::string(": found null: a routine of the module") + c.settings().design_rule());
     }
   }
   // What the module's entry point left of ImportTable: all but the service
@@ -187,7 +187,7 @@ Outcome gauge_names(CheckContext& c, size_t) {
 }
 
 Outcome manifest(CheckContext& c, size_t) {
-  const Expectations* want = expected();
+  const Expectations* want = c.settings().expected;
   if (!want) {
     return {CheckStatus::Skipped,
             "no manifest applied (validate MODULE --expect FILE, or --expect VELDAN_GAUGE for this project's module)"};
@@ -225,7 +225,7 @@ Outcome manifest(CheckContext& c, size_t) {
 // given unchanged. This project's design besides: each makes exactly one call,
 // with the first gauge's top element, whichever gauge's header names it.
 Outcome standard_routines(CheckContext& c, size_t) {
-  const bool design = module_design_applies();
+  const bool design = c.settings().module_design();
   if (!c.first_gauge()) return {CheckStatus::Skipped, "the gauge table holds no gauge header"};
   Problems p;
   PanelHost& host = c.host();
@@ -273,7 +273,7 @@ Outcome standard_routines(CheckContext& c, size_t) {
                      r.takes_value ? format(", passing on the value 0x%X it was given", v).c_str() : ""));
       } else if (design && (calls.size() != 1 || calls[0].element != e)) {
         p.add(at + ": found " + (calls.size() == 1 ? std::string("another element") : found) +
-              format(": exactly one call to slot %u with the first gauge's top element", r.slot) + design_rule());
+              format(": exactly one call to slot %u with the first gauge's top element", r.slot) + c.settings().design_rule());
       }
     }
   }

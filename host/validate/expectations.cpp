@@ -4,10 +4,6 @@
 
 namespace panel {
 
-namespace {
-std::optional<Expectations> current;
-}  // namespace
-
 const ExpectedGauge* Expectations::at(size_t index) const {
   for (const ExpectedGauge& g : gauges) {
     if (g.index == index) return &g;
@@ -22,13 +18,5 @@ Expectations project_manifest() {
   }
   return out;
 }
-
-const Expectations* expected() { return current ? &*current : nullptr; }
-
-void set_expected(std::optional<Expectations> expectations) { current = std::move(expectations); }
-
-bool module_design_applies() { return current && current->module_design; }
-
-std::string design_rule() { return current ? " (" + current->source + "'s design)" : std::string(); }
 
 }  // namespace panel

@@ -3,12 +3,12 @@
 // indexes with their names, design widths and whether each has a gauge
 // callback. This project's module brings its manifest (gauge_manifest.h);
 // a developer's module may bring a file of its own. The validator applies
-// the expectations of a run only when asked, as checks of their own (the
-// manifest check, and a MISSING row for each gauge the table lacks).
+// the expectations of a run (its CheckSettings, check.h) only when asked,
+// as checks of their own (the manifest check, and a MISSING row for each
+// gauge the table lacks).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,15 +38,5 @@ struct Expectations {
 
 // This project's module as its manifest has it.
 Expectations project_manifest();
-
-// The expectations of this run (set once, before validating, in the
-// validator and in each of its children); null for none.
-const Expectations* expected();
-void set_expected(std::optional<Expectations> expectations);
-
-// Whether this run applies the module's own design (module_design above).
-bool module_design_applies();
-// Said after a problem only that design asks: " (VELDAN_GAUGE's design)".
-std::string design_rule();
 
 }  // namespace panel

@@ -86,12 +86,7 @@ constexpr Check kChecks[] = {
      .run = verify::service_slots, .tells_forbidden_slots = true},
 };
 
-uint32_t g_seed = 1;
-
 }  // namespace
-
-void set_check_seed(uint32_t seed) { g_seed = seed; }
-uint32_t check_seed() { return g_seed; }
 
 std::span<const Check> checks() { return kChecks; }
 
@@ -151,7 +146,8 @@ Outcome Problems::verdict(std::string passed_detail) const {
   return {CheckStatus::Fail, fold_problems(list_)};
 }
 
-CheckContext::CheckContext(PanelHost& host) : host_(host), image_(host.module().handle()) {}
+CheckContext::CheckContext(PanelHost& host, const CheckSettings& settings)
+    : host_(host), settings_(settings), image_(host.module().handle()) {}
 
 void CheckContext::find_gauges() {
   const LINKAGE* l = host_.module().linkage();

@@ -43,12 +43,10 @@ void read_gauge_names(const CheckContext& context) {
 
 // A gauge-scope row's gauge: its name in the module, else the name the
 // expectations give it, else its index.
-std::atomic<size_t> expected_results{0};
-
-std::string gauge_label(const Check& check, size_t gauge) {
+std::string gauge_label(const Check& check, size_t gauge, const Expectations* expected) {
   if (check.scope != CheckScope::Gauge) return "";
   if (gauge < GAUGE_COUNT && !gauge_names[gauge].empty()) return gauge_names[gauge];
-  if (expected() && expected()->at(gauge)) return expected()->at(gauge)->name;
+  if (expected && expected->at(gauge)) return expected->at(gauge)->name;
   return format("gauge %u", unsigned(gauge));
 }
 
@@ -207,24 +205,37 @@ std::vector<Row> applying_rows(std::span<const Check> registry, const std::vecto
   return rows;
 }
 
-CheckResult result_of(const Row& row, const Outcome& outcome, double seconds) {
-  return {row.check->id, gauge_label(*row.check, row.gauge), outcome.status, outcome.detail, seconds, outcome.fault};
+// What the options tell every check of the run.
+CheckSettings settings_of(const ValidateOptions& options) {
+  return {.expected = options.expectations ? &*options.expectations : nullptr, .seed = options.seed};
 }
 
+CheckResult result_of(const Row& row, const Outcome& outcome, double seconds, const ValidateOptions& options) {
+  return {row.check->id, gauge_label(*row.check, row.gauge, settings_of(options).expected), outcome.status,
+          outcome.detail, seconds, outcome.fault};
+}
+
+// The results as they come, into the report and to the caller's on_result
+// with the count of results the run gives in all (0 while unknown).
 class Report {
  public:
-  Report(ValidationReport& report, void (*on_result)(const CheckResult&)) : report_(report), on_result_(on_result) {}
+  Report(ValidationReport& report, const ValidateOptions& options, OnResult on_result)
+      : report_(report), options_(options), on_result_(on_result) {}
   void add(CheckResult result) {
-    if (on_result_) on_result_(result);
+    if (on_result_) on_result_(result, expected_);
     report_.results.push_back(std::move(result));
   }
   void add(const Row& row, const RowRun& run) {
-    if (run.outcome) add(result_of(row, *run.outcome, run.seconds));
+    if (run.outcome) add(result_of(row, *run.outcome, run.seconds, options_));
   }
+  // Called once the children have listed the report's rows.
+  void expect(size_t results) { expected_ = results; }
 
  private:
   ValidationReport& report_;
-  void (*on_result_)(const CheckResult&);
+  const ValidateOptions& options_;
+  OnResult on_result_;
+  size_t expected_ = 0;
 };
 
 // The checks that read the file alone, where the module does not load.
@@ -241,19 +252,18 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
   PanelHost host(world);
   host.module().set_heap_checks(LoadedModule::HeapChecks::EveryCall);
   set_call_time_limit(options.time_limit);
-  set_check_seed(options.seed);
   std::string error;
   if (!host.module().load(path, &error)) {
     report.unreadable = host.module().load_problem() == LoadProblem::Unreadable;
     out.add({"load", "", CheckStatus::Fail, path + ": " + error});
     if (report.unreadable) return;
     // What the file alone says is still worth saying.
-    CheckContext context(host);
+    CheckContext context(host, settings_of(options));
     file_checks(registry, options, context, out);
     return;
   }
   out.add({"load", "", CheckStatus::Pass, host.module().file().path});
-  CheckContext context(host);
+  CheckContext context(host, settings_of(options));
   const GuardResult found = guarded([&] { context.find_gauges(); });
   if (!found.ok) out.add({"load", "", CheckStatus::Crashed, "reading the gauge table " + found.describe()});
   if (found.ok) guarded([&] { read_gauge_names(context); });
@@ -293,7 +303,7 @@ class ChildRun {
     if (!load_told_) told_load({CheckStatus::Crashed, "no child process said whether the module loads"});
     for (Pending& p : rows_) {
       if (!p.result && p.row.check->reads != CheckReads::FileOnly) {
-        p.result = result_of(p.row, {CheckStatus::Crashed, "no child process ran the check"}, 0);
+        p.result = result_of(p.row, {CheckStatus::Crashed, "no child process ran the check"}, 0, options_);
       }
     }
     emit();
@@ -328,7 +338,7 @@ class ChildRun {
     const double limit = options_.time_limit > 0 ? options_.time_limit : 1e6;
     std::vector<std::string> args = {"validate", path_, "--child", task.encode(), "--result", "{result}", "--timeout",
                                      format("%g", options_.time_limit), "--expect",
-                                     options_.expect.empty() ? "none" : options_.expect, "--seed",
+                                     options_.expectations ? options_.expectations->source : "none", "--seed",
                                      format("%u", options_.seed)};
     for (const Hung& h : hung_) {
       args.push_back("--refuse");
@@ -376,7 +386,7 @@ class ChildRun {
         // found again.
         if (child.running && *child.running < rows_.size() && knows_all_before(child, *child.running)) {
           const size_t at = *child.running;
-          const std::string where = result_of(rows_[at].row, {}, 0).name();
+          const std::string where = result_of(rows_[at].row, {}, 0, options_).name();
           hung_.push_back({static_cast<uint32_t>(r.fault.address), at,
                            r.detail + format(" did not return within %g s in %s", options_.time_limit, where.c_str())});
           for (size_t i = at + 1; i < rows_.size(); ++i) {
@@ -391,7 +401,7 @@ class ChildRun {
         if (r.row < rows_.size() && !rows_[r.row].result) {
           // Counted either way: the child did its part of the row.
           if (knows_all_before(child, r.row)) {
-            rows_[r.row].result = result_of(rows_[r.row].row, {r.status, r.detail, r.fault}, r.seconds);
+            rows_[r.row].result = result_of(rows_[r.row].row, {r.status, r.detail, r.fault}, r.seconds, options_);
             rows_[r.row].known = hung_.size();
           }
           ++child.settled;
@@ -453,7 +463,7 @@ class ChildRun {
     const auto [begin, end] = child.task.range(rows_.size());
     for (size_t i = begin; i < end; ++i) {
       if (!rows_[i].result && rows_[i].row.check->reads != CheckReads::FileOnly) {
-        rows_[i].result = result_of(rows_[i].row, outcome, 0);
+        rows_[i].result = result_of(rows_[i].row, outcome, 0, options_);
       }
     }
   }
@@ -486,7 +496,7 @@ class ChildRun {
     auto unsettled = [&](size_t i) { return !rows_[i].result && rows_[i].row.check->reads != CheckReads::FileOnly; };
     if (child.running && *child.running < rows_.size() && unsettled(*child.running)) {
       rows_[*child.running].result = result_of(rows_[*child.running].row, outcome_of(o, options_.time_limit),
-                                               now_seconds() - child.running_since);
+                                               now_seconds() - child.running_since, options_);
       ++child.settled;
     }
     size_t next = begin;
@@ -494,7 +504,7 @@ class ChildRun {
     if (next == end) return;
     if (child.settled == 0) {
       // It ended without finishing anything: the row it stopped before takes the blame.
-      rows_[next].result = result_of(rows_[next].row, outcome_of(o, options_.time_limit), 0);
+      rows_[next].result = result_of(rows_[next].row, outcome_of(o, options_.time_limit), 0, options_);
       while (next < end && !unsettled(next)) ++next;
       if (next == end) return;
     }
@@ -505,13 +515,13 @@ class ChildRun {
   // file's own checks run here as their turn comes.
   void emit() {
     if (!listed_) return;
-    expected_results = 1 + rows_.size();
+    out_.expect(1 + rows_.size());
     while (next_ < rows_.size()) {
       Pending& p = rows_[next_];
       if (p.row.check->reads == CheckReads::FileOnly && !p.result) {
-        CheckContext context(file_host_);
+        CheckContext context(file_host_, settings_of(options_));
         const RowRun run = run_here(*p.row.check, context, p.row.gauge);
-        if (run.outcome) p.result = result_of(p.row, *run.outcome, run.seconds);
+        if (run.outcome) p.result = result_of(p.row, *run.outcome, run.seconds, options_);
         else p.result = CheckResult{};  // does not apply: no row
       }
       if (!p.result) return;
@@ -606,9 +616,9 @@ std::string ValidationReport::text() const {
 }
 
 ValidationReport validate_module(const std::string& path, const ValidateOptions& options,
-                                 std::span<const Check> registry, void (*on_result)(const CheckResult&)) {
+                                 std::span<const Check> registry, OnResult on_result) {
   ValidationReport report;
-  Report out(report, on_result);
+  Report out(report, options, on_result);
   if (options.child_program.empty()) {
     validate_here(path, options, registry, out, report);
   } else {
@@ -617,10 +627,8 @@ ValidationReport validate_module(const std::string& path, const ValidateOptions&
   return report;
 }
 
-size_t results_expected() { return expected_results; }
-
 int run_validation_child(const std::string& path, const std::string& task_text, const std::string& result_file,
-                         double time_limit, const std::vector<std::string>& refused) {
+                         double time_limit, const CheckSettings& settings, const std::vector<std::string>& refused) {
   g_result = open_result_file(result_file);
   if (g_result == INVALID_HANDLE_VALUE) return 2;
   end_quietly_on_unheld_faults();
@@ -653,7 +661,7 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
     refused_after.emplace_back(address, row);
     refusals[address] = end + 1;
   }
-  CheckContext context(host);
+  CheckContext context(host, settings);
   const GuardResult found = guarded([&] { context.find_gauges(); });
   if (!found.ok) {
     say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Crashed,

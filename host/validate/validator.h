@@ -11,6 +11,7 @@
 // but a time-out ends the run.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,34 +62,35 @@ struct ValidateOptions {
   std::string child_program;
   // Seconds a check may take (each call into the module, in process); 0 for none.
   double time_limit = 0;
-  // The --expect argument the children are given (expectations.h); empty: none.
-  std::string expect;
+  // The expectations the checks apply (expectations.h); none by default. The
+  // children are given their source as --expect.
+  std::optional<Expectations> expectations;
   // Children at once, the checks shared out among them; 0 or 1: one.
   unsigned parallel = 1;
-  // The seed the children's checks draw their cases from (check_seed()).
+  // The seed the checks draw their cases from (CheckSettings).
   uint32_t seed = 1;
 };
+
+// Called with each result as it comes, and how many results the run gives
+// in all once the children have listed the report's rows (its progress: n
+// of these); 0 before, and in process.
+using OnResult = void (*)(const CheckResult& result, size_t results_expected);
 
 // Loads the module at path and runs the checks (by default the registry's)
 // that the options select, in order. on_result, where given, sees each
 // result as it comes.
 ValidationReport validate_module(const std::string& path, const ValidateOptions& options = {},
-                                 std::span<const Check> registry = checks(),
-                                 void (*on_result)(const CheckResult&) = nullptr);
-
-// How many results the validation under way gives in all, once the
-// children have listed the report's rows (its progress: n of these); 0
-// before, and in process.
-size_t results_expected();
+                                 std::span<const Check> registry = checks(), OnResult on_result = nullptr);
 
 // The child's side: loads the module, reads the gauge table, lists the
 // report's rows and runs those the task (child_protocol.h) names, saying
 // each as it goes into result_file; it stops after a row during which the
-// module broke a rule, and returns the exit status. refused: the module's
-// routines that did not return in an earlier child of the run, each
-// "OFFSET<tab>WHAT" (its offset in the module in hex, and the time-out in
-// words): they are not called again, and a row that needs one is not run.
+// module broke a rule, and returns the exit status. settings: the run's, as
+// the validating process gave them on the child's command line. refused:
+// the module's routines that did not return in an earlier child of the run,
+// each "OFFSET<tab>WHAT" (its offset in the module in hex, and the time-out
+// in words): they are not called again, and a row that needs one is not run.
 int run_validation_child(const std::string& path, const std::string& task, const std::string& result_file,
-                         double time_limit, const std::vector<std::string>& refused = {});
+                         double time_limit, const CheckSettings& settings, const std::vector<std::string>& refused = {});
 
 }  // namespace panel

@@ -14,15 +14,11 @@ namespace {
 
 using panel::CheckStatus;
 
-// Applies this project's manifest for the length of a test.
-struct WithManifest {
-  WithManifest() { panel::set_expected(panel::project_manifest()); }
-  ~WithManifest() { panel::set_expected(std::nullopt); }
-};
+// A run that applies this project's manifest.
+panel::ValidateOptions with_manifest() { return {.expectations = panel::project_manifest()}; }
 
 TEST(ValidatorTest, RealModulePassesWithEveryGaugePresent) {
-  const WithManifest manifest;
-  const panel::ValidationReport report = panel::validate_module(module_path());
+  const panel::ValidationReport report = panel::validate_module(module_path(), with_manifest());
   EXPECT_TRUE(report.passed()) << report.text();
   struct Named { const char* check; const char* gauge; };
   for (const Named& n : {Named{"load", ""}, Named{"exports", ""}, Named{"imports", ""}, Named{"import-table", ""},
@@ -44,8 +40,7 @@ TEST(ValidatorTest, RealModulePassesWithEveryGaugePresent) {
 }
 
 TEST(ValidatorTest, BrokenModuleFailsTheChecksItBreaks) {
-  const WithManifest manifest;
-  const panel::ValidationReport report = panel::validate_module(beside_test("broken_module.dll"));
+  const panel::ValidationReport report = panel::validate_module(beside_test("broken_module.dll"), with_manifest());
   struct Want { const char* check; const char* gauge; const char* reason; };
   const Want failures[] = {
       {"elements", "Attitude", "a child list ends with a null entry"},
