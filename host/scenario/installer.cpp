@@ -3,6 +3,7 @@
 #include "core/elements.h"
 #include "panel/panel_drawing.h"
 #include "sim/gps.h"
+#include "support/near_miss.h"
 
 namespace panel::scenario {
 
@@ -18,7 +19,11 @@ bool flight_gauges(PanelHost& host, const Scenario& scenario, const PanelFile* p
   for (const std::string& name : scenario.gauges) {
     GAUGEHDR* g = module.find_gauge(name);
     if (!g) {
-      *error = "the module has no gauge \"" + name + "\"";
+      std::vector<std::string> names;
+      for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+        if (GAUGEHDR* known = module.gauge(i); known && known->name) names.push_back(known->name);
+      }
+      *error = "the module has no gauge \"" + name + "\"" + did_you_mean(name, names);
       return false;
     }
     gauges.push_back(g);

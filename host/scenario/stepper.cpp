@@ -6,6 +6,7 @@
 #include "image/picture_compare.h"
 #include "panel/panel_drawing.h"
 #include "sim/tokens.h"
+#include "support/near_miss.h"
 
 namespace panel::scenario {
 
@@ -90,6 +91,15 @@ GAUGEHDR* Stepper::installed_gauge(const std::string& name) const {
   return nullptr;
 }
 
+// "no gauge "NAME" is installed", with the installed one meant by a near miss.
+std::string Stepper::no_gauge(const std::string& name) const {
+  std::vector<std::string> names;
+  for (GAUGEHDR* g : host_.gauges().installed()) {
+    if (g->name) names.push_back(g->name);
+  }
+  return "no gauge \"" + name + "\" is installed" + did_you_mean(name, names);
+}
+
 // Plays a step at its frame; a step that lasts (a click held, time passing,
 // an expectation held over time) stays active until its last frame has run.
 bool Stepper::play(const Step& step) {
@@ -106,7 +116,7 @@ bool Stepper::play(const Step& step) {
       return true;
     case Action::Click: {
       GAUGEHDR* g = installed_gauge(step.gauge);
-      if (!g) return fail(line, "no gauge \"" + step.gauge + "\" is installed");
+      if (!g) return fail(line, no_gauge(step.gauge));
       const MouseHit hit = mouse_.press(g, static_cast<int>(std::floor(step.x * g->display_scale_x)),
                                         static_cast<int>(std::floor(step.y * g->display_scale_y)));
       if (!hit.child) {
@@ -191,7 +201,7 @@ bool Stepper::write_png(const Step& step) {
   Canvas canvas;
   if (!step.gauge.empty()) {
     GAUGEHDR* g = installed_gauge(step.gauge);
-    if (!g) return fail(step.line, "no gauge \"" + step.gauge + "\" is installed");
+    if (!g) return fail(step.line, no_gauge(step.gauge));
     canvas = renderer_.render(g, renderer_.default_scale(g));
   } else {
     const PanelWindow* main = options_.panel ? options_.panel->main_window() : nullptr;

@@ -113,6 +113,7 @@ class Stepper {
   bool write_png(const Step& step);
   std::string compare_kept(const Step& step, const Canvas& canvas, const std::string& path);
   GAUGEHDR* installed_gauge(const std::string& name) const;
+  std::string no_gauge(const std::string& name) const;
 
   PanelHost& host_;
   Renderer& renderer_;

@@ -160,6 +160,14 @@ TEST(CliTest, VarOutsideItsRangeIsWarnedAndKept) {
   EXPECT_NE(r.err.find("(did you mean \"BANK\"?)"), std::string::npos) << r.err;
 }
 
+// A gauge's name given in another case is answered with the name meant.
+TEST(CliTest, AMistypedGaugeGetsTheNameMeant) {
+  const Ran r = panelhost({"frame", module_path(), "attitude"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no gauge \"attitude\" (it has: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(") (did you mean \"Attitude\"?)"), std::string::npos) << r.err;
+}
+
 // validate --panel: the aircraft's panel with the turn coordinator's window
 // given another ident, so that the gauge's click opens a window the file
 // lacks and the window is opened by no click; both are told, by line.
