@@ -49,12 +49,11 @@ flock -o "$WINEPREFIX.lock" bash -c '
   # server folder named after the prefix'"'"'s device and inode.
   server_runs() {
     [ -d "$WINEPREFIX" ] || return 1
-    local folder d
+    # One find over every process (not a readlink each: on a busy machine
+    # that took over a second, with the lock held).
+    local folder
     folder=$(printf "/server-%x-%x" $(stat -c "%d %i" "$WINEPREFIX"))
-    for d in /proc/[0-9]*/cwd; do
-      case "$(readlink "$d" 2>/dev/null)" in *"$folder") return 0 ;; esac
-    done
-    return 1
+    [ -n "$(find /proc/[0-9]*/cwd -maxdepth 0 -lname "*$folder" -print -quit 2>/dev/null)" ]
   }
   note=$WINEPREFIX.display
   if [ -n "$display_id" ] && server_runs && [ "$(cat "$note" 2>/dev/null)" != "$display_id" ]; then
