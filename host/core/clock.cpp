@@ -8,6 +8,9 @@ namespace panel {
 
 int Clock::tick(double seconds) {
   world_.advance(seconds);
+  // The alarms' calls are the frame's: the heaps are walked for them with
+  // its calls, not after each (a press held for hours rings thousands).
+  const LoadedModule::FrameScope frame(gauges_.module());
   gauges_.frame();
   return ring_due();
 }

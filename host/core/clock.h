@@ -35,8 +35,9 @@ class Clock {
   // The world's time, in whole microseconds.
   int64_t now_us() const { return world_.now_us(); }
 
-  // Asks for a call once the world's clock reaches at_us, after the frame
-  // of the tick that reaches it; a call may ask again. One asked for while
+  // Asks for a call once the world's clock reaches at_us, after the gauges'
+  // frame of the tick that reaches it and among that frame's calls (the
+  // heaps walked at its end); a call may ask again. One asked for while
   // an alarm rings, at or before that alarm's own time (a callback that
   // asks for now again), rings in the next tick, so that a tick always
   // ends; one asked for later than that but already due rings in this

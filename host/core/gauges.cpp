@@ -92,11 +92,7 @@ void Gauges::remove_all() {
 }
 
 void Gauges::frame() {
-  struct FrameCalls {
-    LoadedModule& module;
-    explicit FrameCalls(LoadedModule& m) : module(m) { module.begin_frame(); }
-    ~FrameCalls() { module.end_frame(); }
-  } calls(module_);
+  const LoadedModule::FrameScope calls(module_);
   world_.gps().update();
   using Routine = CallNames::Routine;
   for (GAUGEHDR* g : installed_) {

@@ -39,6 +39,7 @@ class Gauges {
   void remove(GAUGEHDR* gauge);
   void remove_all();
   const std::vector<GAUGEHDR*>& installed() const { return installed_; }
+  LoadedModule& module() { return module_; }
 
   // One frame, in which no time passes: the GPS records brought up to date
   // (taking over a plan left in the request record), gauge callbacks at

@@ -144,6 +144,18 @@ class LoadedModule {
   // Called by the gauges around the calls of one frame.
   void begin_frame();
   void end_frame();
+  // begin_frame and end_frame around a scope: the gauges' frame, and a
+  // tick's frame with the alarms it rings.
+  class FrameScope {
+   public:
+    explicit FrameScope(LoadedModule& module) : module_(module) { module_.begin_frame(); }
+    ~FrameScope() { module_.end_frame(); }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+
+   private:
+    LoadedModule& module_;
+  };
   // The heaps walked now for the calls of frames since the last walk; a
   // running command calls it before it reports.
   void check_heaps();
