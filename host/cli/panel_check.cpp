@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/command.h"
+#include "core/format.h"
 #include "cli/session.h"
 #include "panel/panel_checks.h"
 #include "panel/panel_drawing.h"
@@ -33,8 +34,8 @@ int run_panel_check(const std::string& panel_path, const std::string& module_pat
   Renderer renderer(session.host);
   size_t gauges = 0;
   for (const PanelWindow& w : file.windows) gauges += w.gauges.size();
-  std::printf("panelhost validate --panel: %s with %s: %u windows, %u gauges\n", panel_path.c_str(), module.c_str(),
-              static_cast<unsigned>(file.windows.size()), static_cast<unsigned>(gauges));
+  std::printf("panelhost validate --panel: %s with %s: %s, %s\n", panel_path.c_str(), module.c_str(),
+              counted(file.windows.size(), "window").c_str(), counted(gauges, "gauge").c_str());
   if (!resolve_with_host(&file, session.host, renderer, module, &problems, true)) return finish(kExitFailed);
   check_window_references(session.host, file, &problems);
   return finish(problems.errors.empty() ? kExitOk : kExitFailed);

@@ -90,8 +90,8 @@ int run_render_panel(const RenderOptions& o) {
     status = kExitFailed;
   }
   if (!write_png_file("render", canvas, o.out)) return session.finish(kExitFailed);
-  std::printf("%s: window \"%s\" of %s, %d x %d pixels, %u gauges\n", o.out.c_str(), window->title.c_str(),
-              o.panel.c_str(), canvas.width(), canvas.height(), static_cast<unsigned>(window->gauges.size()));
+  std::printf("%s: window \"%s\" of %s, %d x %d pixels, %s\n", o.out.c_str(), window->title.c_str(),
+              o.panel.c_str(), canvas.width(), canvas.height(), counted(window->gauges.size(), "gauge").c_str());
   return session.finish(status);
 }
 

@@ -74,8 +74,8 @@ int run_render_all(const RenderAllOptions& o) {
   for (const PanelWindow& w : panel_file.windows) {
     const std::string path = window_file(o.dir, w);
     if (!write_png_file("render-all", draw_window(renderer, session.host, w), path)) return session.finish(kExitFailed);
-    std::printf("%s: window \"%s\", %d x %d pixels, %u gauges\n", path.c_str(), w.title.c_str(), w.width, w.height,
-                static_cast<unsigned>(w.gauges.size()));
+    std::printf("%s: window \"%s\", %d x %d pixels, %s\n", path.c_str(), w.title.c_str(), w.width, w.height,
+                counted(w.gauges.size(), "gauge").c_str());
   }
   for (int id : renderer.missing_bitmaps()) {
     std::fprintf(stderr, "panelhost render-all: bitmap %d cannot be drawn: %s\n", id,

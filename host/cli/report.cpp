@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "core/format.h"
 #include "cli/expect.h"
 #include "cli/fly.h"
 #include "cli/panel_open.h"
@@ -115,8 +116,8 @@ int run_report(const ReportOptions& o) {
     std::fprintf(stderr, "panelhost report: cannot write %s: %s\n", path.c_str(), reason.c_str());
     return kExitFailed;
   }
-  std::printf("%s: %u checks, %u gauges\n", path.c_str(), static_cast<unsigned>(checked.results.size()),
-              static_cast<unsigned>(page.info["gauges"].size()));
+  std::printf("%s: %s, %s\n", path.c_str(), counted(checked.results.size(), "check").c_str(),
+              counted(page.info["gauges"].size(), "gauge").c_str());
   // The page is written either way; a status of failure says why here too.
   std::fflush(stdout);
   for (const CheckResult& r : checked.results) {

@@ -78,8 +78,8 @@ int run_soak(SoakCommandOptions o) {
     return session.finish(kExitFailed);
   }
   session.apply({});
-  std::printf("panelhost soak: %s, %u gauges, %s frames (%s hours of flight), seed %u\n", o.panel.c_str(),
-              static_cast<unsigned>(session.host.gauges().installed().size()), count(o.frames).c_str(),
+  std::printf("panelhost soak: %s, %s, %s frames (%s hours of flight), seed %u\n", o.panel.c_str(),
+              counted(session.host.gauges().installed().size(), "gauge").c_str(), count(o.frames).c_str(),
               number_text(static_cast<double>(o.frames) * Clock::kFrameSeconds / 3600, 3).c_str(), seed);
   std::fflush(stdout);
   const scenario::SoakResult result = scenario::soak(

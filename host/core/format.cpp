@@ -1,5 +1,6 @@
 #include "core/format.h"
 
+#include <charconv>
 #include <cmath>
 
 #include <cstdarg>
@@ -31,7 +32,10 @@ std::string format(const char* fmt, ...) {
 std::string number_text(double value, int digits) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  return format("%.*g", digits, value + 0.0);
+  if (digits > 0) return format("%.*g", digits, value + 0.0);
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value + 0.0);
+  return error == std::errc() ? std::string(text, end) : format("%.17g", value + 0.0);
 }
 
 }  // namespace panel

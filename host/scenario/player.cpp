@@ -109,7 +109,7 @@ class Flight {
       }
       if (!csv.flush()) return fail(0, path + ": cannot write the file");
       stepper_.result().files.push_back(path);
-      if (log_) std::fprintf(log_, "  %s: %u rows\n", path.c_str(), static_cast<unsigned>(times_.size()));
+      if (log_) std::fprintf(log_, "  %s: %s\n", path.c_str(), counted(times_.size(), "row").c_str());
     }
     for (const Plot& plot : scenario_.plots) {
       std::vector<Series> series;

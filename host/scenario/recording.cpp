@@ -1,7 +1,11 @@
 #include "scenario/recording.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include "core/format.h"
 
 #include "scenario/scenario.h"
 
@@ -12,8 +16,34 @@ namespace panel::scenario {
 
 namespace {
 
-// A step's table, its time first.
-toml::table at(int frame) { return toml::table{{"at", seconds_for(frame)}}; }
+// A string as the reader reads it back: in double quotes, escaped where it must be.
+std::string quoted(const std::string& text) {
+  std::ostringstream out;
+  out << toml::toml_formatter(toml::value<std::string>(text), toml::format_flags::none);
+  return out.str();
+}
+
+// A number in the shortest digits that read back as the same double, a
+// float where it has no point of its own (TOML's whole numbers are integers).
+std::string number(double value) {
+  std::string text = exact_number_text(value);
+  if (text.find_first_of(".eni") == std::string::npos) text += ".0";
+  return text;
+}
+
+// The panel file as the recording names it: from the recording's folder,
+// with forward slashes, so that the recording moves with its panel; as
+// given where no such path leads there (another drive).
+std::string panel_from(const std::string& recording, const std::string& panel_file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path panel = fs::absolute(panel_file, error);
+  if (error) return panel_file;
+  const fs::path folder = fs::absolute(recording, error).parent_path();
+  if (error) return panel_file;
+  const fs::path relative = panel.lexically_relative(folder);
+  return relative.empty() ? panel_file : relative.generic_string();
+}
 
 }  // namespace
 
@@ -35,34 +65,26 @@ void Recording::release(int frame) {
 
 bool Recording::write(const std::string& path, const std::string& panel_file, int end_frame,
                       const std::vector<Final>& finals) const {
-  toml::array steps;
+  std::ostringstream toml_text;
+  toml_text << "title = \"Recorded in the live window\"\n";
+  if (!panel_file.empty()) toml_text << "panel = " << quoted(panel_from(path, panel_file)) << "\n";
   for (const Step& s : steps_) {
-    toml::table step = at(s.frame);
+    toml_text << "\n[[step]]\nat = " << number(seconds_for(s.frame)) << "\n";
     if (s.click) {
-      step.insert("click", s.name);
-      step.insert("point", toml::array{s.x, s.y});
-      if (s.held_frames > 0) step.insert("hold", seconds_for(s.held_frames));
+      toml_text << "click = " << quoted(s.name) << "\npoint = [" << s.x << ", " << s.y << "]\n";
+      if (s.held_frames > 0) toml_text << "hold = " << number(seconds_for(s.held_frames)) << "\n";
     } else {
-      if (s.name.empty()) step.insert("set", static_cast<int64_t>(s.token));
-      else step.insert("set", s.name);
-      step.insert("value", s.value);
+      toml_text << "set = " << (s.name.empty() ? std::to_string(s.token) : quoted(s.name)) << "\nvalue = " << number(s.value)
+                << "\n";
     }
-    steps.push_back(std::move(step));
   }
-  toml::table end = at(end_frame);
-  end.insert("advance", 0);
-  steps.push_back(std::move(end));
-  for (const Final& f : finals) steps.push_back(toml::table{{"expect", static_cast<int64_t>(f.token)}, {"equals", f.value}});
-  toml::table document{{"title", "Recorded in the live window"}};
-  if (!panel_file.empty()) document.insert("panel", panel_file);
-  document.insert("step", std::move(steps));
+  toml_text << "\n[[step]]\nat = " << number(seconds_for(end_frame)) << "\nadvance = 0\n";
+  for (const Final& f : finals) toml_text << "\n[[step]]\nexpect = " << f.token << "\nequals = " << number(f.value) << "\n";
 
   std::ofstream out(path, std::ios::binary);
-  // Strings in double quotes, escaped where they must be, as a person writes a scenario.
   std::string shown = path;  // a comment ends at the line's end
   std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  out << "# Recorded in panelhost view: replay with panelhost fly " << shown << "\n"
-      << toml::toml_formatter(document, toml::format_flags::none) << "\n";
+  out << "# Recorded in panelhost view: replay with panelhost fly " << shown << "\n" << toml_text.str();
   return static_cast<bool>(out.flush());
 }
 

@@ -11,6 +11,7 @@
 #define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
 
+#include "core/format.h"
 #include "core/text_file.h"
 #include "failure_keys.h"
 #include "sim/flight_model.h"
@@ -135,11 +136,7 @@ std::optional<Fault> seconds(const toml::node& n, const char* what, double* out)
   return std::nullopt;
 }
 
-std::string quoted_number(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", v);
-  return text;
-}
+std::string quoted_number(double v) { return exact_number_text(v); }
 
 // set = TOKEN or set = "quantity", value = V: a quantity's value within its range.
 std::optional<Fault> read_set(const StepInput& in, Step* step) {
@@ -334,8 +331,8 @@ std::optional<Fault> read_at(const toml::table& table, int* frame) {
   if (!t || !(*t >= 0.0) || !std::isfinite(*t)) return Fault{line_of(*at), "at must be a time in seconds, 0 or more"};
   const int f = frames_for(*t);
   if (f < *frame) {
-    return Fault{line_of(*at), "at " + std::to_string(*t) + " s lies before the time the steps above reach (" +
-                                   std::to_string(seconds_for(*frame)) + " s)"};
+    return Fault{line_of(*at), "at " + number_text(*t) + " s lies before the time the steps above reach (" +
+                                   number_text(seconds_for(*frame)) + " s)"};
   }
   *frame = f;
   return std::nullopt;

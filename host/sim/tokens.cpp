@@ -1,6 +1,7 @@
 #include "sim/tokens.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace panel::sim {
@@ -25,8 +26,12 @@ const char* storage_name(Storage storage) {
 std::string range_warning(uint32_t token, double value) {
   const Token* t = find_token(token);
   if (!t || veldan::within_range(*t, value)) return {};
+  // The value in the shortest digits that read back as it.
+  char shown[32];
+  const auto [end, error] = std::to_chars(shown, shown + sizeof shown - 1, value);
+  *(error == std::errc() ? end : shown) = '\0';
   char text[160];
-  std::snprintf(text, sizeof text, "%s %.17g lies outside its range, %g to %g", t->name, value, t->min, t->max);
+  std::snprintf(text, sizeof text, "%s %s lies outside its range, %g to %g", t->name, shown, t->min, t->max);
   return text;
 }
 

@@ -598,7 +598,7 @@ void LiveView::hover(Surface& s, int x, int y) {
 void LiveView::set_token(uint32_t token, double value) {
   host_.world().write(token, value);
   recording_.set(live_.frames(), token, "", value);
-  std::printf("view: %.2f s: set %u = %.17g\n", host_.world().now(), token, value);
+  std::printf("view: %.2f s: set %u = %s\n", host_.world().now(), token, exact_number_text(value).c_str());
   std::fflush(stdout);
 }
 
@@ -607,7 +607,7 @@ void LiveView::set_quantity(const char* name, double value) {
   if (q) value = std::clamp(value, q->min, q->max);
   if (!host_.world().set_quantity(name, value)) return;
   recording_.set(live_.frames(), 0, name, value);
-  std::printf("view: %.2f s: set %s = %.17g\n", host_.world().now(), name, value);
+  std::printf("view: %.2f s: set %s = %s\n", host_.world().now(), name, exact_number_text(value).c_str());
   std::fflush(stdout);
 }
 
@@ -836,7 +836,7 @@ int LiveView::run() {
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     DestroyWindow(hwnd);
   }
-  std::printf("view: closed at %.2f s of flight, %d frames\n", host_.world().now(), live_.frames());
+  std::printf("view: closed at %.2f s of flight, %s\n", host_.world().now(), counted(live_.frames(), "frame").c_str());
   std::fflush(stdout);
   return live_.status();
 }

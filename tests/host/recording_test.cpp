@@ -2,6 +2,8 @@
 // each step at its frame, clicks with their points and holds, and the
 // final tokens as expectations.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "scenario/player.h"
 #include "scenario/scenario.h"
@@ -26,7 +28,15 @@ TEST(RecordingTest, ReadsBackAsTheStepsRecorded) {
   panel::scenario::Scenario s;
   std::string error;
   ASSERT_TRUE(panel::scenario::read_file(path, panel::scenario::host_names(), &s, &error)) << error;
-  EXPECT_EQ(s.panel, "C:\\aircraft\\panel\\panel.cfg");
+  // The panel from the recording's folder, so that both move together.
+  EXPECT_EQ(fs::path(s.panel).is_relative(), true) << s.panel;
+  EXPECT_EQ((fs::path(path).parent_path() / s.panel).lexically_normal(), fs::path("C:\\aircraft\\panel\\panel.cfg"))
+      << s.panel;
+  // Numbers in the shortest digits that read back the same.
+  std::ifstream file(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("value = 0.8\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("value = 29.92\n"), std::string::npos) << text;
   ASSERT_EQ(s.steps.size(), 8u);
   using panel::scenario::Action;
   struct Expected {
@@ -65,13 +75,14 @@ TEST(RecordingTest, NamesReadBackAsWritten) {
     r.press(3, name, 1, 2);
     r.release(4);
     const std::string path = (fs::temp_directory_path() / "veldan_recording_names.toml").string();
-    ASSERT_TRUE(r.write(path, "C:\\it's \"here\"\\" + name, 5, {}));
+    // A panel on another drive than the recording's is named as given.
+    ASSERT_TRUE(r.write(path, "Q:\\it's \"here\"\\" + name, 5, {}));
     panel::scenario::Scenario s;
     std::string error;
     ASSERT_TRUE(panel::scenario::read_file(path, panel::scenario::host_names(), &s, &error)) << name << ": " << error;
     ASSERT_EQ(s.steps.size(), 2u) << name;
     EXPECT_EQ(s.steps[0].gauge, name);
-    EXPECT_EQ(s.panel, "C:\\it's \"here\"\\" + name);
+    EXPECT_EQ(s.panel, "Q:\\it's \"here\"\\" + name);
   }
 }
 

@@ -144,7 +144,7 @@ TEST(ScenarioTest, MalformedFilesNameTheLineOfTheFault) {
       {"[[step]]\nclick = \"RadioAP2\"\n", "flight.toml:1: a click needs a point"},
       {"[[step]]\nadvance = -1\n", "flight.toml:2: advance must be seconds"},
       {"[[step]]\nframes = 1.5\n", "flight.toml:2: frames must be a whole number"},
-      {"[[step]]\nadvance = 10\n[[step]]\nat = 5\npng = \"a.png\"\n", "flight.toml:4: at 5.000000 s lies before"},
+      {"[[step]]\nadvance = 10\n[[step]]\nat = 5\npng = \"a.png\"\n", "flight.toml:4: at 5 s lies before the time the steps above reach (10 s)"},
       {"[[step]]\nexpect = 80\n", "flight.toml:1: an expect step needs a condition"},
       {"[[step]]\nexpect = 80\nmin = 3\nmax = 1\n", "flight.toml:1: min lies above max"},
       {"[[step]]\nexpect = 80\nequals = 1\nmin = 0\n", "flight.toml:1: an expect step takes equals, or min and max"},
