@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "panel/panel_drawing.h"
 #include "probe/allocations.h"
 #include "probe/guard.h"
+#include "probe/page_heap.h"
 #include "probe/resume_point.h"
 #include "render/render.h"
 #include "scenario/player.h"
@@ -449,6 +451,25 @@ std::vector<size_t> gps_gauges(const Opener& open) {
 
 }  // namespace
 
+// A small block given and freed by the page heap (what a module's malloc and
+// free cost under validate or --page-heap), against the same of the C
+// runtime's heap.
+void measure_page_heap(int runs, std::vector<Figure>* out) {
+  constexpr int kBlocks = 2000;
+  std::vector<void*> blocks(kBlocks);
+  auto cycle = [&](void* (*give)(size_t), void (*take)(void*)) {
+    return median_seconds(runs, [&] {
+             for (void*& b : blocks) b = give(24);
+             for (void* b : blocks) take(b);
+           }) /
+           kBlocks;
+  };
+  const double paged = cycle(page_heap::give, page_heap::take_back);
+  const double plain = cycle([](size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+  out->push_back({.name = "a 24-byte block, page heap", .value = paged * 1e6, .unit = "us", .floor = plain * 1e6,
+                  .floor_name = "the C runtime's malloc and free"});
+}
+
 std::vector<Figure> measure(const Settings& o, const Opener& open) {
   const int runs = o.quick ? 3 : 7;
   std::vector<Figure> figures;
@@ -460,6 +481,7 @@ std::vector<Figure> measure(const Settings& o, const Opener& open) {
   measure_panel(open, o.out, runs, &figures);
   if (!o.panel.empty()) measure_panel_frame(open, o.panel, runs, &figures);
   if (!o.scenario.empty()) measure_flight(open, o.scenario, o.out, &figures);
+  measure_page_heap(runs, &figures);
   if (!o.quick) measure_validation(o, &figures);
   if (!o.quick) measure_fuzz(o, open, &figures);
   if (const ReadyHost r = open("", false); r.host) measure_file(*r.host, o.module, &figures);

@@ -17,6 +17,7 @@
 #include "gauge_manifest.h"
 #include "inspect/tables.h"
 #include "probe/guard.h"
+#include "probe/page_heap.h"
 
 namespace panel::cli {
 
@@ -120,6 +121,11 @@ int run(int argc, const char* const* argv) {
                  "for validate, each check's limit)")
       ->type_name("SECONDS")
       ->check(number_in(0.0, false, 3600.0));
+  bool page_heap = false;
+  root.add_flag("--page-heap", page_heap,
+                "route the module's heap calls to a guarded allocator: an overrun, a write before a block or a use "
+                "after free is named with its block, and the blocks it never freed are told at its unloading "
+                "(validate always does)");
   app.set_version_flag("--version",
                        format("panelhost %s: loads, runs and validates gauge modules of linkage version 0x%X "
                               "(gauge headers of version %u, %u gauge slots)",
@@ -173,6 +179,7 @@ int run(int argc, const char* const* argv) {
     return kExitBadInput;
   }
   set_call_time_limit(time_limit);
+  if (page_heap) page_heap::enable();
   for (const auto& [sub, run_command] : commands) {
     if (!sub->parsed()) continue;
     // A fault in the host's own code (reading records that are not what

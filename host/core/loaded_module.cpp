@@ -12,6 +12,7 @@
 #include "core/variable_binding.h"
 #include "sim/guarded_memory.h"
 #include "probe/gdi_recorder.h"
+#include "probe/page_heap.h"
 #include "probe/stack_check.h"
 
 namespace panel {
@@ -102,6 +103,13 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
   log_.gdi_recording()->clear();
   attach_gdi_recorder(module, log_.gdi_recording());
   divert_module_exits(module);
+  const bool paged = page_heap_ || page_heap::enabled();
+  heap_routes_ = paged ? page_heap::route_module(module) : 0;
+  if (paged && heap_routes_ == 0 && !page_heap_told_ && page_heap::enabled()) {
+    page_heap_told_ = true;
+    std::fprintf(stderr, "panelhost: %s imports no heap function (it keeps no heap, or its C runtime is linked in): no page heap for it; "
+                 "its heaps are walked after calls as without one\n", path.c_str());
+  }
   return true;
 }
 
@@ -127,6 +135,12 @@ void LoadedModule::unload() {
     const CallTimeLimit limit("the module's entry point (DllMain, on unloading)");
     FreeLibrary(module_);
     if (!copy_.empty()) DeleteFileA(copy_.c_str());
+  }
+  // What the module still held of the page heap's is lost to it.
+  if (heap_routes_ > 0 && report_leaks_) {
+    for (const std::string& block : page_heap::held_blocks()) {
+      std::fprintf(stderr, "panelhost: the module never freed %s\n", block.c_str());
+    }
   }
   copy_.clear();
   module_ = nullptr;
@@ -156,6 +170,9 @@ void LoadedModule::check_call(const std::string& what, const GuardResult& result
     log_.add_fault(what + " rewrote ImportTable's service table pointer" + text + "; the host put it back");
     import_table_->services = service_table();
   }
+  if (heap_routes_ > 0 && !heaps_walked_after_frame()) {
+    for (const std::string& line : page_heap::take_damage()) log_.add_fault(what + " " + line);
+  }
   if (!heap_damaged_) {
     const bool in_frame = heaps_walked_after_frame();
     if (in_frame) note_frame_call(what, name);
@@ -178,6 +195,8 @@ std::string LoadedModule::describe_fault(const GuardResult& result) {
     line += format(" (a read of service slot %u, past the end of the host's table of %u)", slot, HOST_SERVICE_SLOTS);
   } else if (const std::string where = sim::describe_guarded_access(result.data_address); !where.empty()) {
     line += " (" + where + ")";
+  } else if (const std::string block = page_heap::describe_address(result.data_address); !block.empty()) {
+    line += " (" + block + ")";
   }
   return line;
 }
@@ -197,6 +216,12 @@ void LoadedModule::end_frame() {
 }
 
 void LoadedModule::check_heaps() {
+  if (heap_routes_ > 0 && heap_checks_ == HeapChecks::EveryFrame && frame_calls_ > 0) {
+    for (const std::string& line : page_heap::take_damage()) {
+      log_.add_fault(format("one of the calls into the module in frames from %s to %s ", frame_first_call_->c_str(),
+                            frame_last_call_->c_str()) + line);
+    }
+  }
   if (heap_damaged_ || heap_checks_ != HeapChecks::EveryFrame || frame_calls_ == 0) return;
   if (const char* heap = heap_damage()) {
     if (heap == kProcessHeap) {

@@ -139,6 +139,13 @@ class LoadedModule {
   // naming the call (or the frames' calls) after which it was found.
   enum class HeapChecks { EveryCall, EveryFrame };
   void set_heap_checks(HeapChecks checks) { heap_checks_ = checks; }
+  // The module's heap import entries routed to the page heap (probe/page_heap.h;
+  // 0 without one, or for a module with its C runtime linked in); whether
+  // the blocks it still holds when unloaded are told on stderr (true).
+  int heap_routes() const { return heap_routes_; }
+  // The page heap for this module whether or not the command enabled it for all (validate's).
+  void set_page_heap(bool wanted) { page_heap_ = wanted; }
+  void set_report_leaks(bool report) { report_leaks_ = report; }
   // Whether a walk has found a heap damaged (told once, in the log).
   bool heap_damaged() const { return heap_damaged_; }
   // Called by the gauges around the calls of one frame.
@@ -236,6 +243,10 @@ class LoadedModule {
   std::map<std::string, void*> named_records_;
   BitmapStore bitmaps_;
   HeapChecks heap_checks_ = HeapChecks::EveryFrame;
+  int heap_routes_ = 0;
+  bool page_heap_ = false;
+  bool report_leaks_ = true;
+  bool page_heap_told_ = false;
   bool heap_damaged_ = false;  // told once
   int frame_depth_ = 0;
   size_t frame_calls_ = 0;  // calls in frames since the heaps were last walked

@@ -264,6 +264,8 @@ static uint64_t g_module_calls = 0;
 
 uint64_t module_calls_made() { return g_module_calls; }
 
+const char* call_under_way() { return g_watched.current().what; }
+
 GuardResult guarded_call(void (*fn)(void*), void* context, const char* what, CallName name) {
   set_up();
   if (what) ++g_module_calls;

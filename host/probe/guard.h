@@ -73,6 +73,11 @@ enum class CallName { Copied, Kept };
 GuardResult guarded_call(void (*fn)(void*), void* context, const char* what = nullptr,
                          CallName name = CallName::Copied);
 
+// The name of the timed call into the module under way (the what of the
+// innermost guarded_call with one), or null where there is none or no time
+// limit is set.
+const char* call_under_way();
+
 // How many guarded calls into the module (calls with a what) this process has made.
 uint64_t module_calls_made();
 

@@ -16,6 +16,9 @@ Outcome gauge_names(CheckContext& c, size_t);
 Outcome manifest(CheckContext& c, size_t);
 Outcome standard_routines(CheckContext& c, size_t);
 Outcome service_slots(CheckContext& c, size_t);
+// Every block the page heap gave the module from its init routine to its
+// shutdown routine (every gauge installed, run and removed between) freed.
+Outcome heap_blocks(CheckContext& c, size_t);
 
 // Each gauge's records (checks_gauge.cpp).
 Outcome gauge_present(CheckContext& c, size_t index);

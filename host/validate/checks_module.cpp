@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 
+#include "probe/page_heap.h"
 #include "probe/stack_check.h"
 #include "validate/checks.h"
 #include "validate/expectations.h"
@@ -303,6 +304,40 @@ Outcome service_slots(CheckContext& c, size_t) {
     if (told.insert(line).second) p.add(line);
   }
   return p.verdict("the module called only the slots it may call, loading, installing and running every gauge");
+}
+
+Outcome heap_blocks(CheckContext& c, size_t) {
+  PanelHost& host = c.host();
+  if (host.module().heap_routes() == 0) {
+    return {CheckStatus::Skipped,
+            "the module imports no heap function (it keeps no heap, or its C runtime is linked in): no page heap for it; the heaps are "
+            "walked after each call instead"};
+  }
+  const LINKAGE* l = host.module().linkage();
+  const uint64_t mark = page_heap::blocks_given();
+  if (c.image().in_code(reinterpret_cast<const void*>(l->module_init))) {
+    host.module().call("the module's init routine", [&] { stdcall_checked(l->module_init); });
+  }
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    GAUGEHDR* g = c.gauge(i);
+    if (!g || !host.gauges().install(g, 1.0f)) continue;
+    host.clock().tick();
+    host.clock().tick();
+    host.gauges().remove(g);
+  }
+  if (c.image().in_code(reinterpret_cast<const void*>(l->module_deinit))) {
+    host.module().call("the module's shutdown routine", [&] { stdcall_checked(l->module_deinit); });
+  }
+  const std::vector<std::string> held = page_heap::held_blocks(mark);
+  const uint64_t given = page_heap::blocks_given() - mark;
+  if (held.empty()) {
+    return {CheckStatus::Pass, counted(given, "block", "blocks") + " given by the page heap from init to shutdown, " +
+                                   (given == 1 ? "it freed" : "every one freed")};
+  }
+  std::string detail = counted(held.size(), "block", "blocks") + " never freed by the shutdown routine's end: ";
+  for (size_t k = 0; k < held.size() && k < 4; ++k) detail += (k ? "; " : "") + held[k];
+  if (held.size() > 4) detail += format("; and %u more", static_cast<unsigned>(held.size() - 4));
+  return {CheckStatus::Fail, detail};
 }
 
 }  // namespace panel::verify

@@ -386,6 +386,7 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
   sim::World world;
   PanelHost host(world);
   host.module().set_heap_checks(LoadedModule::HeapChecks::EveryCall);
+  host.module().set_page_heap(true);
   std::string error;
   if (!host.module().load(path, &error)) {
     say({.kind = FuzzRecord::Kind::Load, .status = CheckStatus::Fail, .detail = path + ": " + error});

@@ -84,6 +84,10 @@ constexpr Check kChecks[] = {
      .description = "the module called only the service slots it may call, installing and running every gauge "
                     "(and in the checks before it in the same process)",
      .run = verify::service_slots, .tells_forbidden_slots = true},
+    {.id = "heap-blocks", .scope = Module, .applies_to = "module",
+     .description = "every block of the page heap the module was given from its init routine to its shutdown "
+                    "routine is freed by then (every gauge installed, run and removed between)",
+     .run = verify::heap_blocks},
 };
 
 }  // namespace

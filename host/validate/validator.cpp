@@ -251,6 +251,7 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
   sim::World world;
   PanelHost host(world);
   host.module().set_heap_checks(LoadedModule::HeapChecks::EveryCall);
+  host.module().set_page_heap(true);
   set_call_time_limit(options.time_limit);
   std::string error;
   if (!host.module().load(path, &error)) {
@@ -644,6 +645,7 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
   sim::World world;
   PanelHost host(world);
   host.module().set_heap_checks(LoadedModule::HeapChecks::EveryCall);
+  host.module().set_page_heap(true);
   std::string error;
   if (!host.module().load(path, &error)) {
     say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Fail, .detail = path + ": " + error});

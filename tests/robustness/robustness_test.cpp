@@ -163,6 +163,25 @@ const ValidateCase kValidateCases[] = {
      "needle 101 at (4, 4): its value callback with its source at 0 damaged the C runtime's heap", 1},
     {"fixture_heap_process.dll", "entry-points", "FAIL", "module init damaged the process heap", 1},
     {"fixture_init_crash.dll", "entry-points", "CRASHED", "module init crashed: exception 0xC0000005", 1},
+    // The page heap: each fault at the instruction that makes it, named with its block; a block never freed
+    // by the shutdown routine's end named with the call that made it.
+    {"fixture_block_far.dll", "callbacks \"Attitude\"", "CRASHED",
+     "(offset 4096 past the end of a 24-byte block from malloc in \"Attitude\" needle 101 at (4, 4): its value callback",
+     1},
+    {"fixture_block_init.dll", "entry-points", "CRASHED",
+     "(offset 4096 past the end of a 24-byte block from malloc in module init)", 1},
+    {"fixture_block_neighbour.dll", "callbacks \"Attitude\"", "CRASHED",
+     "(offset 0 past the end of a 16-byte block from malloc in \"Attitude\" needle 101 at (4, 4): its value callback", 1},
+    {"fixture_block_after_free.dll", "callbacks \"Attitude\"", "CRASHED",
+     "(byte 8 of a 32-byte block from HeapAlloc in \"Attitude\" needle 101 at (4, 4): its value callback with its source "
+     "at 0 (freed by HeapFree in \"Attitude\" needle 101 at (4, 4): its value callback with its source at 0), after it "
+     "was freed)",
+     1},
+    {"fixture_block_before.dll", "callbacks \"Attitude\"", "FAIL",
+     "its value callback with its source at 0 wrote 8 bytes before the start of a 24-byte block from malloc in", 1},
+    {"fixture_block_leak.dll", "heap-blocks", "FAIL",
+     "1 block never freed by the shutdown routine's end: a 40-byte block from malloc in the module's init routine", 1},
+    {"fixture_sound.dll", "heap-blocks", "PASS", "0 blocks given by the page heap from init to shutdown", 0},
     {"fixture_string_flood.dll", "texts \"Attitude\"", "CRASHED",
      "its callback wrote past the 6 bytes of its text buffer (5 characters and the end byte), as far as byte", 1},
     {"fixture_service_table.dll", "standard-routines", "FAIL",
