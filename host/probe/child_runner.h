@@ -17,9 +17,10 @@ struct ChildJob {
   // "{result}" becomes the path of a file the child writes its result into:
   // a new, empty file of the temporary folder, made for this child alone.
   std::vector<std::string> args;
-  // Seconds the child may run, counted from its start and again from each
-  // line it adds to its result file (a child working through a list says
-  // so line by line, and each item has the whole limit).
+  // Seconds the child may run, counted from its start (with 10 s more for
+  // the start itself) and again from each line it adds to its result file (a
+  // child working through a list says so line by line, and each item has the
+  // whole limit).
   double time_limit = 10.0;
   std::string program;  // empty: this program
   std::string folder;   // the child's current folder; empty: this one's
