@@ -1,5 +1,5 @@
 // The names of the calls a frame makes into the module ("the update routine
-// of "Attitude"", ""Attitude" needle 101 at (4, 4): its value callback"),
+// of "MyGauge"", ""MyGauge" needle 101 at (4, 4): its value callback"),
 // made the first time each is asked for and kept while the gauges stay
 // installed: a frame builds no text, and a fault, a forbidden slot or a
 // time limit names the call all the same.

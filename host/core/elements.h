@@ -28,10 +28,10 @@ void forget_memory_regions();
 // The gauge an element names as its own, where its header can be read and
 // the gauge header it names can too; else null.
 const GAUGEHDR* element_gauge(const ELEMENT_HEADER* e);
-// The gauge's name in quotes: "Attitude" ("?" for a gauge whose header or
+// The gauge's name in quotes: "MyGauge" ("?" for a gauge whose header or
 // name cannot be read).
 std::string gauge_name(const GAUGEHDR* gauge);
-// The element in words: "Attitude" needle 101 at (4, 4).
+// The element in words: "MyGauge" needle 101 at (4, 4).
 std::string element_name(const ELEMENT_HEADER* element);
 
 // Whether a host value is an ordinary input, one a value callback must

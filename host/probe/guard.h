@@ -63,7 +63,7 @@ struct GuardResult {
   std::string describe() const;
 };
 
-// what names a call into the module ("the install routine of "Attitude""):
+// what names a call into the module ("the install routine of "MyGauge""):
 // such a call has the time limit; a guard without one (around the host's own
 // code) has none of its own.
 // The watchdog names a call from a copy of what, made for each call, unless

@@ -57,7 +57,7 @@ struct FuzzFinding {
 
 // One callback the records name, and what the fuzz found of it.
 struct FuzzTarget {
-  std::string name;  // ""Attitude" needle 101 at (4, 4): its value callback"
+  std::string name;  // ""MyGauge" needle 101 at (4, 4): its value callback"
   uint64_t cases = 0;    // cases that called it
   uint64_t skipped = 0;  // cases that would have, left out after a finding ended their child
   std::array<uint64_t, kFindingKinds> found{};  // findings by kind

@@ -31,21 +31,21 @@ struct Row {
 };
 
 // The names the module gives its gauges, by table index, as this process
-// read them or a child said them.
-std::array<std::string, GAUGE_COUNT> gauge_names;
+// read them or a child said them: one run's own.
+using GaugeNames = std::array<std::string, GAUGE_COUNT>;
 
-void read_gauge_names(const CheckContext& context) {
+void read_gauge_names(const CheckContext& context, GaugeNames& names) {
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
     const std::string quoted = context.gauge(i) ? gauge_name(context.gauge(i)) : "";
-    gauge_names[i] = quoted.size() > 2 && quoted != "\"?\"" ? quoted.substr(1, quoted.size() - 2) : "";
+    names[i] = quoted.size() > 2 && quoted != "\"?\"" ? quoted.substr(1, quoted.size() - 2) : "";
   }
 }
 
 // A gauge-scope row's gauge: its name in the module, else the name the
 // expectations give it, else its index.
-std::string gauge_label(const Check& check, size_t gauge, const Expectations* expected) {
+std::string gauge_label(const Check& check, size_t gauge, const GaugeNames& names, const Expectations* expected) {
   if (check.scope != CheckScope::Gauge) return "";
-  if (gauge < GAUGE_COUNT && !gauge_names[gauge].empty()) return gauge_names[gauge];
+  if (gauge < GAUGE_COUNT && !names[gauge].empty()) return names[gauge];
   if (expected && expected->at(gauge)) return expected->at(gauge)->name;
   return format("gauge %u", unsigned(gauge));
 }
@@ -210,11 +210,6 @@ CheckSettings settings_of(const ValidateOptions& options) {
   return {.expected = options.expectations ? &*options.expectations : nullptr, .seed = options.seed};
 }
 
-CheckResult result_of(const Row& row, const Outcome& outcome, double seconds, const ValidateOptions& options) {
-  return {row.check->id, gauge_label(*row.check, row.gauge, settings_of(options).expected), outcome.status,
-          outcome.detail, seconds, outcome.fault};
-}
-
 // The results as they come, into the report and to the caller's on_result
 // with the count of results the run gives in all (0 while unknown).
 class Report {
@@ -226,8 +221,14 @@ class Report {
     report_.results.push_back(std::move(result));
   }
   void add(const Row& row, const RowRun& run) {
-    if (run.outcome) add(result_of(row, *run.outcome, run.seconds, options_));
+    if (run.outcome) add(result(row, *run.outcome, run.seconds));
   }
+  // The row's result, its gauge named as the run knows it.
+  CheckResult result(const Row& row, const Outcome& outcome, double seconds) const {
+    return {row.check->id, gauge_label(*row.check, row.gauge, names_, settings_of(options_).expected), outcome.status,
+            outcome.detail, seconds, outcome.fault};
+  }
+  GaugeNames& names() { return names_; }
   // Called once the children have listed the report's rows.
   void expect(size_t results) { expected_ = results; }
 
@@ -236,6 +237,7 @@ class Report {
   const ValidateOptions& options_;
   OnResult on_result_;
   size_t expected_ = 0;
+  GaugeNames names_;
 };
 
 // The checks that read the file alone, where the module does not load.
@@ -267,7 +269,7 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
   CheckContext context(host, settings_of(options));
   const GuardResult found = guarded([&] { context.find_gauges(); });
   if (!found.ok) out.add({"load", "", CheckStatus::Crashed, "reading the gauge table " + found.describe()});
-  if (found.ok) guarded([&] { read_gauge_names(context); });
+  if (found.ok) guarded([&] { read_gauge_names(context, out.names()); });
   for_each_row(registry, options.only, [&](const Row& row) { out.add(row, run_here(*row.check, context, row.gauge)); });
 }
 
@@ -304,7 +306,7 @@ class ChildRun {
     if (!load_told_) told_load({CheckStatus::Crashed, "no child process said whether the module loads"});
     for (Pending& p : rows_) {
       if (!p.result && p.row.check->reads != CheckReads::FileOnly) {
-        p.result = result_of(p.row, {CheckStatus::Crashed, "no child process ran the check"}, 0, options_);
+        p.result = out_.result(p.row, {CheckStatus::Crashed, "no child process ran the check"}, 0);
       }
     }
     emit();
@@ -373,7 +375,7 @@ class ChildRun {
         if (!listed_ && r.row == rows_.size()) {
           const Check* check = find_in_registry(r.check);
           if (check && r.gauge < GAUGE_COUNT) rows_.push_back({Row{check, r.gauge}, std::nullopt});
-          if (r.gauge < GAUGE_COUNT && !r.detail.empty()) gauge_names[r.gauge] = r.detail;
+          if (r.gauge < GAUGE_COUNT && !r.detail.empty()) out_.names()[r.gauge] = r.detail;
         }
         break;
       case ChildRecord::Kind::Start:
@@ -387,7 +389,7 @@ class ChildRun {
         // found again.
         if (child.running && *child.running < rows_.size() && knows_all_before(child, *child.running)) {
           const size_t at = *child.running;
-          const std::string where = result_of(rows_[at].row, {}, 0, options_).name();
+          const std::string where = out_.result(rows_[at].row, {}, 0).name();
           hung_.push_back({static_cast<uint32_t>(r.fault.address), at,
                            r.detail + format(" did not return within %g s in %s", options_.time_limit, where.c_str())});
           for (size_t i = at + 1; i < rows_.size(); ++i) {
@@ -402,7 +404,7 @@ class ChildRun {
         if (r.row < rows_.size() && !rows_[r.row].result) {
           // Counted either way: the child did its part of the row.
           if (knows_all_before(child, r.row)) {
-            rows_[r.row].result = result_of(rows_[r.row].row, {r.status, r.detail, r.fault}, r.seconds, options_);
+            rows_[r.row].result = out_.result(rows_[r.row].row, {r.status, r.detail, r.fault}, r.seconds);
             rows_[r.row].known = hung_.size();
           }
           ++child.settled;
@@ -464,7 +466,7 @@ class ChildRun {
     const auto [begin, end] = child.task.range(rows_.size());
     for (size_t i = begin; i < end; ++i) {
       if (!rows_[i].result && rows_[i].row.check->reads != CheckReads::FileOnly) {
-        rows_[i].result = result_of(rows_[i].row, outcome, 0, options_);
+        rows_[i].result = out_.result(rows_[i].row, outcome, 0);
       }
     }
   }
@@ -496,8 +498,8 @@ class ChildRun {
     const auto [begin, end] = child.task.range(rows_.size());
     auto unsettled = [&](size_t i) { return !rows_[i].result && rows_[i].row.check->reads != CheckReads::FileOnly; };
     if (child.running && *child.running < rows_.size() && unsettled(*child.running)) {
-      rows_[*child.running].result = result_of(rows_[*child.running].row, outcome_of(o, options_.time_limit),
-                                               now_seconds() - child.running_since, options_);
+      rows_[*child.running].result = out_.result(rows_[*child.running].row, outcome_of(o, options_.time_limit),
+                                               now_seconds() - child.running_since);
       ++child.settled;
     }
     size_t next = begin;
@@ -505,7 +507,7 @@ class ChildRun {
     if (next == end) return;
     if (child.settled == 0) {
       // It ended without finishing anything: the row it stopped before takes the blame.
-      rows_[next].result = result_of(rows_[next].row, outcome_of(o, options_.time_limit), 0, options_);
+      rows_[next].result = out_.result(rows_[next].row, outcome_of(o, options_.time_limit), 0);
       while (next < end && !unsettled(next)) ++next;
       if (next == end) return;
     }
@@ -522,7 +524,7 @@ class ChildRun {
       if (p.row.check->reads == CheckReads::FileOnly && !p.result) {
         CheckContext context(file_host_, settings_of(options_));
         const RowRun run = run_here(*p.row.check, context, p.row.gauge);
-        if (run.outcome) p.result = result_of(p.row, *run.outcome, run.seconds, options_);
+        if (run.outcome) p.result = out_.result(p.row, *run.outcome, run.seconds);
         else p.result = CheckResult{};  // does not apply: no row
       }
       if (!p.result) return;
@@ -672,7 +674,8 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
   }
   // Each row starts from the floating-point state the module was loaded
   // into: no sticky flag of one check is seen by the next.
-  guarded([&] { read_gauge_names(context); });
+  GaugeNames gauge_names;
+  guarded([&] { read_gauge_names(context, gauge_names); });
   const FpuState fpu = read_fpu_state();
   say({.kind = ChildRecord::Kind::Load, .status = CheckStatus::Pass, .detail = host.module().file().path});
   const std::vector<Row> rows = applying_rows(checks(), task->only, context);

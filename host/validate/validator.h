@@ -28,7 +28,7 @@ struct CheckResult {
   double seconds = 0;  // how long the check ran
   Fault fault{};       // where a fault during the check struck (its own, or the module's first), where known
 
-  // The check's id, and the gauge's name in quotes after it: elements "Attitude".
+  // The check's id, and the gauge's name in quotes after it: elements "MyGauge".
   std::string name() const;
 };
 
