@@ -58,21 +58,27 @@ std::string text_font_face(const char* requested) {
   return chosen[face] = use;
 }
 
+// Text is drawn this many times larger in each direction and averaged down,
+// so that its edges come out smooth whether or not the system's own font
+// smoothing is on (Wine draws bitmap-edged glyphs without it).
+constexpr int kTextSupersample = 4;
+
 Picture render_text(const ELEMENT_STRING* e, double scale) {
   Picture out;
   const int w = std::max(1, static_cast<int>(std::lround(e->box_width * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(e->box_height * scale)));
-  DibSurface surface(w, h);
+  constexpr int k = kTextSupersample;
+  DibSurface surface(w * k, h * k);
   if (!surface.ok()) return out;
   HDC dc = surface.dc();
-  RECT box{0, 0, w, h};
+  RECT box{0, 0, w * k, h * k};
   HBRUSH background = CreateSolidBrush(e->background);
   FillRect(dc, &box, background);
   DeleteObject(background);
   char requested[sizeof e->font_face + 1] = {};
   std::memcpy(requested, e->font_face, sizeof e->font_face);
   const std::string face = text_font_face(requested);
-  HFONT font = CreateFontA(-static_cast<int>(std::lround(e->box_height * scale * 0.8)), 0, 0, 0, e->font_weight,
+  HFONT font = CreateFontA(-static_cast<int>(std::lround(e->box_height * scale * 0.8)) * k, 0, 0, 0, e->font_weight,
                            FALSE, FALSE, FALSE, e->char_set, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                            ANTIALIASED_QUALITY, DEFAULT_PITCH, face.c_str());
   HGDIOBJ old_font = SelectObject(dc, font);
@@ -86,9 +92,19 @@ Picture render_text(const ELEMENT_STRING* e, double scale) {
   out.height = h;
   out.pixels.resize(static_cast<size_t>(w) * h);
   const uint8_t* px = surface.bits();
-  for (size_t i = 0; i < out.pixels.size(); ++i) {
-    const uint8_t b = px[i * 4], g = px[i * 4 + 1], r = px[i * 4 + 2];
-    out.pixels[i] = Rgba{r, g, b, static_cast<uint8_t>(r || g || b ? 255 : 0)};
+  const size_t stride = static_cast<size_t>(w) * k * 4;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int sum[3] = {0, 0, 0};
+      for (int sy = 0; sy < k; ++sy) {
+        const uint8_t* p = px + (static_cast<size_t>(y) * k + sy) * stride + static_cast<size_t>(x) * k * 4;
+        for (int sx = 0; sx < k; ++sx, p += 4)
+          for (int c = 0; c < 3; ++c) sum[c] += p[c];
+      }
+      const auto mean = [&](int c) { return static_cast<uint8_t>((sum[c] + k * k / 2) / (k * k)); };
+      const uint8_t b = mean(0), g = mean(1), r = mean(2);
+      out.pixels[static_cast<size_t>(y) * w + x] = Rgba{r, g, b, static_cast<uint8_t>(r || g || b ? 255 : 0)};
+    }
   }
   return out;
 }

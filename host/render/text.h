@@ -19,8 +19,9 @@ bool font_face_installed(const std::string& face);
 std::string text_font_face(const char* requested);
 
 // The element's box at the display scale with the text drawn in it, from at
-// most the characters its text buffer holds. The background colour is left
-// undrawn when it is black.
+// most the characters its text buffer holds, its edges smoothed (drawn four
+// times larger and averaged down). The background colour is left undrawn
+// when it is black.
 Picture render_text(const ELEMENT_STRING* element, double scale);
 
 }  // namespace panel

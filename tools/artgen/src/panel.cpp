@@ -89,12 +89,13 @@ void roll_knob(cairo_t* cr, double turn_deg) {
   cairo_save(cr);
   cairo_translate(cr, c, c);
   cairo_rotate(cr, turn_deg * kPi / 180);
-  rounded_rect_path(cr, -13, -40, 26, 80, 9);
-  fill_gradient(cr, {-13, 0}, {13, 0}, {209, 212, 217}, {133, 135, 140});
+  // The handle wide enough for its lettering with a margin either side.
+  rounded_rect_path(cr, -15, -40, 30, 80, 10);
+  fill_gradient(cr, {-15, 0}, {15, 0}, {209, 212, 217}, {133, 135, 140});
   line(cr, {0, -38}, {0, -20}, 3, kWhite);
   fill_polygon(cr, {{0, -41}, {-4, -34}, {4, -34}}, kWhite);
-  legend(cr, "PULL", 0, 15, kCapSmall, {30, 30, 32});
-  legend(cr, "TURN", 0, 26, kCapSmall, {30, 30, 32});
+  legend(cr, "PULL", 0, 14, 6, {30, 30, 32});
+  legend(cr, "TURN", 0, 24, 6, {30, 30, 32});
   cairo_restore(cr);
 }
 

@@ -68,7 +68,7 @@ void fuel_selector(cairo_t* cr, int selected) {
   legend(cr, "FUEL", cx, fs::kFuelLegendY, kCapSmall, kLightGrey);
   for (int i = 0; i < 4; ++i) {
     const fs::Legend& l = fs::kLegends[i];
-    legend(cr, l.text, l.x, l.y, kCapSmall, i == selected ? kWhite : Rgb{128, 130, 134});
+    legend(cr, l.text, l.x, l.y, kCapSmall, kWhite);
   }
   fill_circle(cr, cx, cy, 7, {20, 21, 23});
   stroke_circle(cr, cx, cy, 6.8, 1, {110, 112, 116});
@@ -94,11 +94,17 @@ void fuel_selector_right(cairo_t* cr) { fuel_selector(cr, 3); }
 
 // ---------------------------------------------------------------- temperature
 // The family's dark plate round a readout window; the unit sign beside the
-// host's figures (a monospaced face in pure red) is lettered in the same
-// kind of face and colour, at their height, so that the two read as one.
-constexpr Rgb kReadoutRed{255, 16, 16};
+// host's figures is lettered as the host letters them: the face it draws
+// "Courier New" in where the machine lacks it (Liberation Mono, of the same
+// metrics), at the size it gives the text box (0.8 of its 29 rows: 23
+// pixels), in pure red, on the figures' baseline, the degree sign and the
+// letter each in a cell of the figures' advance.
+constexpr Rgb kReadoutRed{255, 0, 0};
 constexpr const char* kReadoutFace = "Liberation Mono";
-constexpr double kReadoutCap = 14;
+constexpr double kReadoutSize = 23;
+constexpr double kReadoutAdvance = 14;    // the figures' advance at that size, in whole pixels
+constexpr double kSignBaseline = 20;      // the figures' baseline, in the sign's rows (from row 9)
+constexpr double kSignFirstCell = -1;     // the degree sign's cell starts here, the letter's a cell on
 
 void temperature_face(cairo_t* cr) {
   rounded_rect_path(cr, 0, 0, 152, 59, 7);
@@ -113,25 +119,24 @@ void temperature_face(cairo_t* cr) {
   legend(cr, "IOAT", 76, 51, kCapLegend, kLightGrey);
 }
 
-// The readout face at the size whose capitals stand cap_px tall.
-Font readout_font(double cap_px) {
-  static const double cap_per_size = [] {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
-    cairo_t* cr = cairo_create(s);
-    cairo_select_font_face(cr, kReadoutFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 100);
+void unit_sign(cairo_t* cr, const char* letter) {
+  cairo_save(cr);
+  cairo_select_font_face(cr, kReadoutFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, kReadoutSize);
+  set_colour(cr, kReadoutRed);
+  const char* cells[] = {"\u00B0", letter};
+  for (int i = 0; i < 2; ++i) {
+    // Each glyph centred in its cell, as a monospaced face sets it.
     cairo_text_extents_t ext;
-    cairo_text_extents(cr, "F", &ext);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
-    return ext.height / 100.0;
-  }();
-  return Font{kReadoutFace, cap_px / cap_per_size, Weight::normal};
+    cairo_text_extents(cr, cells[i], &ext);
+    const double cell = kSignFirstCell + i * kReadoutAdvance;
+    cairo_move_to(cr, cell + (kReadoutAdvance - ext.x_advance) / 2, kSignBaseline);
+    cairo_show_text(cr, cells[i]);
+  }
+  cairo_restore(cr);
 }
-
-void unit_sign(cairo_t* cr, const char* text) { text_centred(cr, text, 12.5, 12.5, readout_font(kReadoutCap), kReadoutRed); }
-void unit_fahrenheit(cairo_t* cr) { unit_sign(cr, "\u00B0F"); }
-void unit_celsius(cairo_t* cr) { unit_sign(cr, "\u00B0C"); }
+void unit_fahrenheit(cairo_t* cr) { unit_sign(cr, "F"); }
+void unit_celsius(cairo_t* cr) { unit_sign(cr, "C"); }
 
 // ---------------------------------------------------------------- control surfaces
 // One case over the whole picture, its right edge the picture's: the trim
@@ -157,11 +162,14 @@ void control_surfaces_face(cairo_t* cr) {
   fill_rounded_rect(cr, 0, 0, w, h, 4, kFrame);
   fill_rounded_rect(cr, 1.5, 1.5, w - 3, h - 3, 3, kCaseFace);
   line(cr, {45, 3}, {45, h - 3}, 1.5, {60, 62, 66});
-  for (Pt p : {Pt{7, 7}, Pt{7, h - 7}, Pt{55, 7}, Pt{55, h - 7}}) screw(cr, p.x, p.y, 3, 45);
+  for (Pt p : {Pt{55, 7}, Pt{55, h - 7}}) screw(cr, p.x, p.y, 3, 45);
 
-  // Trim column: letters, slot and nine ticks, one per 10 pixels of travel.
+  // Trim column: letters, slot and nine ticks, one per 10 pixels of travel;
+  // UP (nose up, the pointer risen) over the letters and DN under them.
   const char* trim = "TRIM";
   for (int i = 0; i < 4; ++i) legend(cr, std::string(1, trim[i]), 8.5, 25 + 15 * i, kCapSmall);
+  legend(cr, "UP", 9, 8, kCapSmall, kLightGrey);
+  legend(cr, "DN", 9, h - 8, kCapSmall, kLightGrey);
   slot(cr, cs::kTrim.slot);
   const double trim_rest = rest_middle(cs::kTrim);
   for (int k = -4; k <= 4; ++k) {
@@ -177,7 +185,7 @@ void control_surfaces_face(cairo_t* cr) {
   fill_rect(cr, elev.slot.x - 1, ail.slot.y + ail.slot.height, elev.slot.width + 2,
             rud.slot.y - ail.slot.y - ail.slot.height, kFrame);
   fill_rect(cr, elev.slot.x, ail.slot.y + ail.slot.height + 1, elev.slot.width,
-            rud.slot.y - ail.slot.y - ail.slot.height - 2, {48, 50, 54});
+            rud.slot.y - ail.slot.y - ail.slot.height - 2, kCaseFace);
   slot(cr, ail.slot);
   slot(cr, elev.slot);
   slot(cr, rud.slot);
@@ -196,9 +204,18 @@ void control_surfaces_face(cairo_t* cr) {
   const double rud_rest = rest_middle(rud), rud_top = rud.slot.y;
   for (int k = -3; k <= 3; ++k)
     line(cr, {rud_rest + 8.0 * k, rud_top}, {rud_rest + 8.0 * k, k == 0 ? rud_top + 5 : rud_top + 2.5}, 2, kWhite);
-  legend(cr, "AIL", 78, 26, kCapSmall);
+  // Each scale's name, and where its pointer goes: L and R under the ends of
+  // the aileron's bar and over the rudder's, UP (nose up) and DN beside the
+  // elevator's column.
+  legend(cr, "AIL", 84, 26, kCapSmall);
   legend(cr, "ELEV", 121, 51, kCapSmall);
-  legend(cr, "RUD", 78, 70, kCapSmall);
+  legend(cr, "RUD", 84, 70, kCapSmall);
+  for (double y : {22.0, 72.0}) {
+    legend(cr, "L", 70, y, kCapSmall, kLightGrey);
+    legend(cr, "R", 128, y, kCapSmall, kLightGrey);
+  }
+  legend(cr, "UP", 114, 31, kCapSmall, kLightGrey);
+  legend(cr, "DN", 114, 71, kCapSmall, kLightGrey);
 }
 
 void trim_pointer(cairo_t* cr) { fill_polygon(cr, {{0, 0}, {6, 5}, {0, 10}}, kWhite); }
