@@ -12,7 +12,7 @@
 #include "cli/arguments.h"
 #include "cli/command.h"
 #include "cli/values.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "gauge_abi.h"
 #include "gauge_manifest.h"
 #include "inspect/tables.h"

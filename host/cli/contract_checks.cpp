@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/command.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "core/limits.h"
 #include "probe/guard.h"
 #include "validate/check.h"

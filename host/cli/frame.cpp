@@ -5,7 +5,7 @@
 #include "cli/command.h"
 #include "cli/names.h"
 #include "cli/session.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "scenario/soak.h"
 
 namespace panel::cli {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/command.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "cli/session.h"
 #include "panel/panel_checks.h"
 #include "panel/panel_drawing.h"

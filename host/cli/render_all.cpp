@@ -6,7 +6,7 @@
 #include "cli/contract_checks.h"
 #include "cli/panel_open.h"
 #include "cli/session.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "panel/panel_drawing.h"
 #include "render/render.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/command.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "cli/expect.h"
 #include "cli/fly.h"
 #include "cli/panel_open.h"

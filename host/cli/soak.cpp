@@ -8,7 +8,7 @@
 #include "cli/contract_checks.h"
 #include "cli/panel_open.h"
 #include "cli/values.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "panel/panel_drawing.h"
 #include "scenario/soak.h"
 

@@ -13,7 +13,7 @@
 #include "cli/panel_check.h"
 #include "cli/session.h"
 #include "cli/values.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "probe/child_runner.h"
 #include "results/validate_output.h"
 #include "support/files.h"

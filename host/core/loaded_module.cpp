@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/elements.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "core/limits.h"
 #include "core/variable_binding.h"
 #include "sim/guarded_memory.h"

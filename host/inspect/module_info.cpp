@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/elements.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "core/panel_host.h"
 #include "failure_keys.h"
 #include "input/mouse.h"

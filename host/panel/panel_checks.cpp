@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "core/format.h"
+#include "support/format.h"
 #include "input/mouse.h"
 
 namespace panel {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/format.h"
+#include "support/format.h"
 #include "core/text_file.h"
 #include "support/near_miss.h"
 

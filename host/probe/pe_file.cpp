@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "support/format.h"
 #include "support/handles.h"
 
 namespace panel {
@@ -22,15 +23,6 @@ constexpr uint32_t kMaxImports = 4096;
 constexpr size_t kMaxName = 512;
 // How deep the dependencies of the module's own dependencies are followed.
 constexpr int kMaxDependencyDepth = 8;
-
-std::string format(const char* fmt, ...) {
-  char text[600];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  return text;
-}
 
 std::string system_message(DWORD code) {
   char* text = nullptr;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/format.h"
+#include "support/format.h"
 #include "core/panel_host.h"
 #include "panel/panel_drawing.h"
 #include "render/render.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/format.h"
+#include "support/format.h"
 
 namespace panel::results {
 

@@ -14,7 +14,7 @@
 #include "scenario/plot.h"
 #include "sim/flight_model.h"
 #include "sim/tokens.h"
-#include "core/format.h"
+#include "support/format.h"
 
 namespace panel::scenario {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/format.h"
+#include "support/format.h"
 
 #include "scenario/scenario.h"
 

@@ -11,7 +11,7 @@
 #define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
 
-#include "core/format.h"
+#include "support/format.h"
 #include "core/text_file.h"
 #include "failure_keys.h"
 #include "sim/flight_model.h"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "core/elements.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "core/wall_clock.h"
 #include "event_table.h"
 #include "failure_keys.h"

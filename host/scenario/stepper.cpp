@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/format.h"
+#include "support/format.h"
 #include "image/picture_compare.h"
 #include "panel/panel_drawing.h"
 #include "sim/tokens.h"

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/format.h"
+#include "support/format.h"
 #include "core/panel_host.h"
 #include "probe/pe_image.h"
 #include "validate/expectations.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/format.h"
+#include "support/format.h"
 
 namespace panel {
 

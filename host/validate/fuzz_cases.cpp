@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/format.h"
+#include "support/format.h"
 
 namespace panel {
 

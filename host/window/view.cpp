@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "image/dib_surface.h"
-#include "core/format.h"
+#include "support/format.h"
 #include "core/wall_clock.h"
 #include "input/cursor_names.h"
 #include "input/mouse.h"

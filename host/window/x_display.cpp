@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/format.h"
+#include "support/format.h"
 
 namespace panel::window {
 

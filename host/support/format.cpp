@@ -1,4 +1,4 @@
-#include "core/format.h"
+#include "support/format.h"
 
 #include <charconv>
 #include <cmath>
