@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "flight/turn_coordinator_geometry.h"
+#include "flight/altimeter_geometry.h"
+#include "nav/nav_geometry.h"
 #include "nav/vor1_geometry.h"
+#include "nav/vor2_geometry.h"
 #include "render/gauge_sheet.h"
 #include "sim/flight_model.h"
 #include "systems/control_surfaces_geometry.h"
@@ -307,6 +310,155 @@ TEST_F(ReadingsTest, SheetDrawsPicturesThatMoveAtEachPose) {
         EXPECT_GT(differ, 20) << "poses " << i << " and " << j << " look alike";
       }
   }
+}
+
+}  // namespace
+
+namespace {
+
+namespace v2 = veldan::geometry::vor2;
+namespace alt = veldan::geometry::altimeter;
+namespace nav = veldan::geometry::nav;
+
+// Mark pixels of a picture inside a box of the gauge it stands in at `at`.
+int marks_in(const Picture& p, Pixel at, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(y0, at.y); y <= std::min(y1, at.y + p.height - 1); ++y)
+    for (int x = std::max(x0, at.x); x <= std::min(x1, at.x + p.width - 1); ++x) n += mark(p.at(x - at.x, y - at.y));
+  return n;
+}
+
+// The ADF's bearing pointer reaches the card's graduation: at every tenth
+// degree its tip (the painted pixel farthest from the centre) lies within
+// two pixels of a card mark, and the card's marks begin no further out than
+// the tip.
+TEST_F(ReadingsTest, AdfPointerTipReachesTheCardsGraduation) {
+  const Pixel centre{150, 150};
+  for (double bearing : {0.0, 30.0, 90.0, 160.0, 250.0, 320.0}) {
+    SCOPED_TRACE(bearing);
+    paint(12594);
+    const std::vector<Pixel> pointer =
+        covered_pixels(draw("Adf", {{token::adf_card, 0.0}, {token::adf_relative_bearing, bearing}}));
+    ASSERT_GT(pointer.size(), 200u);
+    restore(12594);
+    Pixel tip = pointer.front();
+    auto reach = [&](Pixel p) { return std::hypot(p.x + 0.5 - centre.x, p.y + 0.5 - centre.y); };
+    for (Pixel p : pointer)
+      if (reach(p) > reach(tip)) tip = p;
+    // The gauge without its pointer: the card and the glass beneath the tip.
+    renderer->bitmaps().put(12594, Picture{179, 15, std::vector<Rgba>(179 * 15, Rgba{0, 0, 0, 0})});
+    const Canvas card = draw("Adf", {{token::adf_card, 0.0}, {token::adf_relative_bearing, bearing}});
+    restore(12594);
+    bool reached = false;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) reached = reached || mark(card.at(tip.x + dx, tip.y + dy));
+    EXPECT_TRUE(reached) << "no card mark at the tip " << tip.x << "," << tip.y << ", " << reach(tip) << " from the centre";
+  }
+}
+
+// NAV 2 reads as NAV 1: the face and the card's window hold one ring, where
+// the bar crosses the row of dots through the centre at zero, and nothing
+// else is printed inside the card's figures but that row; the bar at full
+// scale either way lies over the row's outermost dot.
+TEST_F(ReadingsTest, Vor2ReadsOnOneRowThroughTheCentreWithOneZeroRing) {
+  const Picture dial = face(352);
+  const Pixel window = {nav::kVor2CardWindow.x, nav::kVor2CardWindow.y};
+  const Picture glass = face(361);
+  const int row = nav::kFaceCentre.y;
+  // Off the row, inside radius 70 of the centre: nothing printed.
+  int off_row = 0;
+  double ring_x = 0;
+  int ring_n = 0;
+  for (int y = 0; y < dial.height; ++y)
+    for (int x = 0; x < dial.width; ++x) {
+      const double r = std::hypot(x + 0.5 - nav::kFaceCentre.x, y + 0.5 - row);
+      if (r > 70) continue;
+      const int gx = x - window.x, gy = y - window.y;
+      const bool printed = mark(dial.at(x, y)) ||
+                           (gx >= 0 && gy >= 0 && gx < glass.width && gy < glass.height && mark(glass.at(gx, gy)));
+      if (!printed) continue;
+      if (std::abs(y + 0.5 - row) > 7) ++off_row;
+      if (std::abs(x + 0.5 - v2::kCoursePosition.x) <= 7 && std::abs(y + 0.5 - row) <= 7) ring_x += x + 0.5, ++ring_n;
+    }
+  EXPECT_EQ(off_row, 0) << "marks off the row of dots";
+  ASSERT_GT(ring_n, 20) << "no ring at the row's middle";
+  ring_x /= ring_n;
+
+  paint(354);
+  struct Case {
+    double value;
+    int dot;  // which end's outermost dot, -1 left, 0 the ring, 1 right
+  };
+  for (Case c : {Case{0.0, 0}, Case{127.0, 1}, Case{-128.0, -1}}) {
+    SCOPED_TRACE(c.value);
+    const Canvas canvas = draw("vor2", {{token::nav2_course_deviation, c.value}, {token::nav2_to_from, 0.0}});
+    double bar_x = 0;
+    int n = 0;
+    for (Pixel p : covered_pixels(canvas))
+      if (std::abs(p.y + 0.5 - row) <= 1) bar_x += p.x + 0.5, ++n;
+    ASSERT_GT(n, 2) << "the bar does not cross the row";
+    bar_x /= n;
+    double target = ring_x;
+    if (c.dot != 0) {
+      // The outermost dot on that side: the farthest mark run along the row.
+      int x = int(ring_x);
+      for (int k = 1; k < 80; ++k) {
+        const int at = int(ring_x) + c.dot * k;
+        if (at >= 0 && at < dial.width && mark(dial.at(at, row))) x = at;
+      }
+      double sum = 0;
+      int m = 0;
+      for (int at = x - 4; at <= x + 4; ++at)
+        if (mark(dial.at(at, row))) sum += at + 0.5, ++m;
+      target = sum / m;
+    }
+    EXPECT_NEAR(bar_x, target, 1.5) << "the bar at " << c.value << " against its mark";
+  }
+}
+
+// No mark of a face lies under the windows drawn over it: the altimeter's
+// pressure window with its frame, the turn coordinator's OFF flag, and the
+// course indicators' TO-FROM and glide slope windows in every image.
+TEST_F(ReadingsTest, NoMarkLiesUnderAWindow) {
+  struct Case {
+    const char* what;
+    int face;
+    int window;  // the picture over the face
+    Pixel at;    // where it stands on the face
+    int grow;    // pixels round its drawn part that must be clear too
+  };
+  const Case cases[] = {
+      {"pressure window", 304, 310, {alt::kPressureWindow.x, alt::kPressureWindow.y}, 0},
+      {"OFF flag", 337, 340, {turn::kFlagWindow.x, turn::kFlagWindow.y}, 0},
+      {"NAV 1 TO", 9984, 9987, {v1::kToFromWindow.x, v1::kToFromWindow.y}, 0},
+      {"NAV 1 FROM", 9984, 9988, {v1::kToFromWindow.x, v1::kToFromWindow.y}, 0},
+      {"NAV 1 flag", 9984, 9989, {v1::kToFromWindow.x, v1::kToFromWindow.y}, 0},
+      {"NAV 1 GS flag", 9984, 9991, {v1::kGlideSlopeWindow.x, v1::kGlideSlopeWindow.y}, 0},
+      {"NAV 1 GS plate", 9984, 9992, {v1::kGlideSlopeWindow.x, v1::kGlideSlopeWindow.y}, 0},
+      {"NAV 2 TO", 352, 356, {v2::kToFromWindow.x, v2::kToFromWindow.y}, 0},
+      {"NAV 2 FROM", 352, 357, {v2::kToFromWindow.x, v2::kToFromWindow.y}, 0},
+      {"NAV 2 flag", 352, 358, {v2::kToFromWindow.x, v2::kToFromWindow.y}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Picture dial = face(c.face), window = face(c.window);
+    int under = 0;
+    for (int y = 0; y < window.height; ++y)
+      for (int x = 0; x < window.width; ++x) {
+        if (window.at(x, y).a == 0) continue;
+        under += marks_in(dial, {0, 0}, c.at.x + x - c.grow, c.at.y + y - c.grow, c.at.x + x + c.grow, c.at.y + y + c.grow) > 0;
+      }
+    EXPECT_EQ(under, 0) << "window pixels over a mark";
+  }
+  // The pressure window's frame on the face, drawn round its opening: no
+  // graduation mark (what lies more than 100 pixels out from the pointers'
+  // centre) within three pixels of it.
+  const Picture dial = face(304);
+  int at_frame = 0;
+  for (int y = alt::kPressureWindow.y + 4; y <= alt::kPressureWindow.y + 48; ++y)
+    for (int x = alt::kPressureWindow.x - 4; x <= alt::kPressureWindow.x + 40; ++x)
+      at_frame += mark(dial.at(x, y)) && std::hypot(x + 0.5 - alt::kPointerPosition.x, y + 0.5 - alt::kPointerPosition.y) > 100;
+  EXPECT_EQ(at_frame, 0) << "graduation marks at the pressure window's frame";
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void centre_circle(cairo_t* cr, Pt at) {
 }
 
 // The course index and its reciprocal, in the gap between the card's
-// graduation (from kCardTickInner outward) and its figures: a triangle
+// graduation (its long marks shown from 99 out) and its figures: a triangle
 // pointing out at the graduation on the axis x at the top, and one at the
 // bottom. The top one is kIndexHeight tall with its point at kIndexTop.
 constexpr double kIndexTop = 55, kIndexHeight = 7, kIndexHalfWidth = 5;
@@ -83,7 +83,8 @@ void nav1_markings(cairo_t* cr) {
   for (double v : {-1.0, -0.5, 0.5, 1.0}) dot(cr, crossing(kGlideSlope, v1::kGlideSlopePivot.y, v, kNav1Centre));
   course_index(cr, kNav1Centre.x, kIndexTop, 1);
   reciprocal_index(cr, kNav1Centre.x);
-  legend(cr, "NAV", 100, 192, kCapLegend);
+  // Inside the card's figures, clear of both rows of dots.
+  legend(cr, "NAV", 116, 182, kCapLegend);
 }
 
 void nav1_face(cairo_t* cr) {
@@ -132,8 +133,8 @@ void nav2_course_index(cairo_t* cr) {
 void adf_marks(cairo_t* cr, bool with_bottom) {
   for (int a = 45; a < 360; a += 45) {
     if (a == 180 && !with_bottom) continue;
-    fill_polygon(cr, {polar(kNavCentre.x, kNavCentre.y, 111, a), polar(kNavCentre.x, kNavCentre.y, 126, a - 2.6),
-                      polar(kNavCentre.x, kNavCentre.y, 126, a + 2.6)},
+    fill_polygon(cr, {polar(kNavCentre.x, kNavCentre.y, 113, a), polar(kNavCentre.x, kNavCentre.y, 127, a - 2.4),
+                      polar(kNavCentre.x, kNavCentre.y, 127, a + 2.4)},
                  kAccent);
   }
 }
@@ -144,11 +145,11 @@ void adf_face(cairo_t* cr) {
   knob(cr, 34.5, 263.5, 30, "HDG", kAccent);
 }
 
-// The lubber line ends where the card's long marks begin outside.
+// The lubber line ends where the card's graduation begins outside.
 void adf_overlay(cairo_t* cr) {
   const double x = 150.5;
   fill_polygon(cr, {{x, 33}, {x - 7, 18}, {x + 7, 18}}, kAccent);
-  line(cr, {x, 30}, {x, 44}, 3, kAccent);
+  line(cr, {x, 30}, {x, 40}, 3, kAccent);
   const double cy = 150.5;
   line(cr, {x, cy - 13}, {x, cy + 14}, 4, kAccent);
   line(cr, {x - 17, cy - 2}, {x + 17, cy - 2}, 4, kAccent);
@@ -165,16 +166,17 @@ void adf_pointer(cairo_t* cr) {
 }
 
 // ---------------------------------------------------------------- shared parts
-// Shown enlarged by 1 / 0.95. A card's graduation runs from `tick_inner` (its
-// long marks; the short ones start further out) to `tick_outer`, and its
-// figures stand upright to the card's edge at `figures`.
-void card(cairo_t* cr, double tick_inner, double tick_outer, double figures) {
+// Shown enlarged by 1 / 0.95 (the radii below are the card's own). A card's
+// long marks run from `long_inner` out to `tick_outer`, its short ones from
+// `short_inner`, and its figures stand upright to the card's edge at
+// `figures`.
+void card(cairo_t* cr, double long_inner, double short_inner, double tick_outer, double figures) {
   const double c = 128;
   for (int a = 0; a < 360; a += 5) {
     if (a % 10 == 0)
-      radial_mark(cr, c, c, a, tick_inner, tick_outer, kStrokeMedium, kWhite);
+      radial_mark(cr, c, c, a, long_inner, tick_outer, kStrokeMedium, kWhite);
     else
-      radial_mark(cr, c, c, a, tick_outer - 8, tick_outer, kStrokeMinor, kWhite);
+      radial_mark(cr, c, c, a, short_inner, tick_outer, kStrokeMinor, kWhite);
   }
   const char* labels[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
   for (int k = 0; k < 12; ++k) {
@@ -186,13 +188,14 @@ void card(cairo_t* cr, double tick_inner, double tick_outer, double figures) {
 }
 
 // The course indicators' card: its graduation ends just inside the inner
-// face, and its figures stand clear of the course indexes between them.
-constexpr double kNavTickInner = 104;
-void compass_card(cairo_t* cr) { card(cr, kNavTickInner, 119, 83); }
+// face, its long marks reach in to just outside the course indexes (shown
+// 88 to 95 from the centre), and its figures stand inside the indexes.
+void compass_card(cairo_t* cr) { card(cr, 94, 111, 119, 73); }
 
 // The ADF's card: its long marks reach in to where the bearing pointer's
-// head (89.5 from the centre as shown) ends.
-void adf_card(cairo_t* cr) { card(cr, 91, 111, 76); }
+// head (89.5 from the centre as shown) ends, and the whole graduation ends
+// (shown 109.5 out) inside the marks on the glass.
+void adf_card(cairo_t* cr) { card(cr, 84, 96, 104, 66); }
 
 // A card's window: the round inner face of a nav instrument seen from the
 // window's place `origin` on the face, the marks of `Marks` drawn over the
@@ -229,7 +232,7 @@ void course_bar(cairo_t* cr) {
 
 // The TO-FROM diamond fills the window's right part: the course bar at zero
 // runs down its left part, over columns 9 to 13 of vor1's window.
-constexpr double kDiamondX0 = 15, kDiamondX1 = 30.5, kDiamondMid = (kDiamondX0 + kDiamondX1) / 2;
+constexpr double kDiamondX0 = 16, kDiamondX1 = 30.5, kDiamondMid = (kDiamondX0 + kDiamondX1) / 2;
 
 void diamond_path(cairo_t* cr) {
   cairo_move_to(cr, kDiamondMid, 1);
