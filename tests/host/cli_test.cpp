@@ -160,6 +160,24 @@ TEST(CliTest, VarOutsideItsRangeIsWarnedAndKept) {
   EXPECT_NE(r.err.find("(did you mean \"BANK\"?)"), std::string::npos) << r.err;
 }
 
+// render --panel --mouse draws the window with every gauge's mouse map over it.
+TEST(CliTest, RenderPanelMouseDrawsTheWholeMouseMap) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::string plain = (dir / "cli_test_panel.png").string(), mapped = (dir / "cli_test_panel_mouse.png").string();
+  Ran r = panelhost({"render", "--panel", VELDAN_PANEL_FILE, "--module", module_path(), plain});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = panelhost({"render", "--panel", VELDAN_PANEL_FILE, "--module", module_path(), "--mouse", mapped});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_FALSE(bytes(mapped).empty());
+  EXPECT_NE(bytes(plain), bytes(mapped));
+  std::filesystem::remove(plain);
+  std::filesystem::remove(mapped);
+}
+
 // A gauge's name given in another case is answered with the name meant.
 TEST(CliTest, AMistypedGaugeGetsTheNameMeant) {
   const Ran r = panelhost({"frame", module_path(), "attitude"});
