@@ -250,7 +250,8 @@ bool LiveView::open_surface(Surface& s, const PanelWindow& window, int status_he
 // least as large as its panel, with the panel's corner on the screen in
 // `origin`; else the reason is told and the view ends with status 1. The
 // server maps a window when it has the request (later where a window
-// manager places it first), so it is asked for a few seconds.
+// manager places it first), so it is asked for up to 15 s: each answer is
+// a program run, slow on a loaded machine.
 bool LiveView::on_the_screen(const Surface& s, POINT* origin) {
   const std::string name = s.window->main ? "MAIN_PANEL" : std::to_string(s.window->ident);
   const uint32_t id = x_window_of(s.hwnd);
@@ -259,7 +260,7 @@ bool LiveView::on_the_screen(const Surface& s, POINT* origin) {
   if (id == 0) {
     why = std::string("Wine made no X window for it: ") + kStaleServer;
   } else {
-    const double until = now_seconds() + 5.0;
+    const double until = now_seconds() + 15.0;
     while (display_.query(id, &seen, &why) && !seen.viewable && now_seconds() < until) Sleep(50);
     if (why.empty() && !seen.viewable) why = format("the X server has its X window 0x%x but does not show it", id);
   }
