@@ -1,7 +1,9 @@
 # Writes a report and reads it in headless Chromium, for ctest: a
-# screenshot is taken, every picture of the page loads and its table lists
-# every check the report counted.
-#   cmake -DCMD=<;-list: panelhost report ... OUTDIR ...> -DOUTDIR=<dir> [-DWORKDIR=<dir>] -P check-report.cmake
+# screenshot is taken, every picture of the page loads, its tables list
+# every check the report counted, its sections stand in reading order and
+# no file is named by an absolute path.
+#   cmake -DCMD=<;-list: panelhost report ... OUTDIR ...> -DOUTDIR=<dir> [-DWORKDIR=<dir>] [-DSOURCE_DIR=<dir>]
+#         -P check-report.cmake
 execute_process(COMMAND ${CMD} WORKING_DIRECTORY ${WORKDIR} RESULT_VARIABLE status OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
 string(REPLACE "\r" "" out "${out}")
@@ -45,5 +47,22 @@ string(REGEX MATCHALL "<tr class=\"check\">" rows "${dom}")
 list(LENGTH rows listed)
 if(NOT listed EQUAL checks)
   message(FATAL_ERROR "the page lists ${listed} checks; the report counted ${checks}")
+endif()
+# It reads top-down, and names no file by a path outside its folder.
+set(at -1)
+foreach(part summary panel gauges flight validation fuzz)
+  string(FIND "${dom}" "id=\"${part}\"" found)
+  if(found LESS_EQUAL at)
+    message(FATAL_ERROR "the page's section ${part} is missing or out of order")
+  endif()
+  set(at ${found})
+endforeach()
+string(FIND "${dom}" "${OUTDIR}" absolute)
+if(absolute EQUAL -1 AND SOURCE_DIR)
+  string(FIND "${dom}" "${SOURCE_DIR}" absolute)
+endif()
+string(FIND "${dom}" "Z:\\" drive)
+if(NOT absolute EQUAL -1 OR NOT drive EQUAL -1)
+  message(FATAL_ERROR "the page names a file by an absolute path")
 endif()
 message("${page}: every one of its ${images} pictures loaded, ${listed} checks listed, screenshot ${OUTDIR}/screenshot.png")

@@ -1,7 +1,9 @@
 // panelhost report: one HTML page about a module for the author who receives
 // it: the validation, every gauge at three scales beside its mouse map, the
 // panel file's windows and the flight of a scenario.
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,8 @@
 #include "probe/child_runner.h"
 #include "render/render.h"
 #include "results/validate_output.h"
+#include "scenario/player.h"
+#include "scenario/scenario.h"
 #include "report/report_page.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -40,8 +44,49 @@ void say(const char* what) {
   std::fflush(stdout);
 }
 
+// Whether the panel file and the scenario given can be used, read and
+// checked against the module before anything is drawn, so that a bad one
+// leaves no part of a report behind; else the exit status.
+bool inputs_usable(const ReportOptions& o, int* status) {
+  if (!o.panel.empty()) {
+    Session session;
+    Renderer renderer(session.host);
+    PanelFile file;
+    if (!open_panel("report", session, renderer, o.panel, o.module, &file, status)) return false;
+  }
+  if (!o.scenario.empty()) {
+    scenario::Scenario flight;
+    std::string error;
+    if (!scenario::read_file(o.scenario, scenario::host_names(), &flight, &error)) {
+      std::fprintf(stderr, "panelhost report: %s\n", error.c_str());
+      *status = kExitBadInput;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Copies each picture the flight compared with a kept one beside the page
+// (flight/kept/NAME), so that the page needs nothing from outside; the
+// copies' names relative to the page, "" for one that cannot be copied.
+std::vector<std::string> copy_kept_pictures(const nlohmann::ordered_json& flight, const std::string& dir) {
+  std::vector<std::string> copies;
+  if (!flight.is_object() || !flight.contains("pictures")) return copies;
+  for (const auto& p : flight["pictures"]) {
+    const std::string kept = p["kept"].get<std::string>();
+    const std::string name = "flight/kept/" + std::filesystem::path(kept).filename().string();
+    std::error_code error;
+    std::filesystem::create_directories(dir + "/flight/kept", error);
+    std::filesystem::copy_file(kept, dir + "/" + name, std::filesystem::copy_options::overwrite_existing, error);
+    copies.push_back(error ? "" : name);
+  }
+  return copies;
+}
+
 int run_report(const ReportOptions& o) {
-  if (!make_folder("report", o.dir)) return kExitFailed;
+  const auto started = std::chrono::steady_clock::now();
+  int usable = kExitOk;
+  if (!inputs_usable(o, &usable)) return usable;
   // The validation, in child processes as validate runs it.
   say("validating");
   const std::string expect = o.expect.empty() ? default_expectations(o.module) : o.expect;
@@ -59,6 +104,7 @@ int run_report(const ReportOptions& o) {
     for (const CheckResult& r : checked.results) std::fprintf(stderr, "panelhost report: %s\n", ValidationReport::line(r).c_str());
     return kExitBadInput;
   }
+  if (!make_folder("report", o.dir)) return kExitFailed;
   report::PageContents page{.module = o.module, .validation = results::validation_json(checked, o.module)};
 
   // What the module holds, and each gauge drawn.
@@ -108,7 +154,9 @@ int run_report(const ReportOptions& o) {
     if (page.flight.is_null()) return flown;
     flight_held = flown == kExitOk;
     page.scenario = o.scenario;
+    page.kept_copies = copy_kept_pictures(page.flight, o.dir);
   }
+  page.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   const std::string path = o.dir + "/index.html";
   std::string reason;

@@ -1,5 +1,6 @@
 #include "report/report_page.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -34,6 +35,12 @@ std::string html(const std::string& text) {
 
 std::string json_text(const Json& j) { return j.is_string() ? j.get<std::string>() : j.is_null() ? "" : j.dump(); }
 
+// The last part of a path: the name the page shows for a file given by its path.
+std::string file_name_of(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // A file name made of a gauge's name: letters, digits, - and _ kept.
 std::string file_name(const std::string& name) {
   std::string out;
@@ -52,6 +59,16 @@ th { background: #eee; }
 .PASS { color: #fff; background: #2e7d32; } .FAIL { color: #fff; background: #c62828; }
 .MISSING { color: #000; background: #f9a825; } .SKIPPED { color: #000; background: #bdbdbd; }
 .CRASHED, .TIMEOUT { color: #fff; background: #6a1b9a; }
+.summary span.zero { color: #555; background: #e6e6e6; }
+.verdict { font-weight: bold; padding: 2px 8px; border-radius: 3px; color: #fff; }
+.verdict.passed { background: #2e7d32; } .verdict.failed { background: #c62828; }
+nav#contents { background: #fff; border: 1px solid #ccc; padding: 4px 16px; display: inline-block; }
+nav#contents ol { margin: 4px 0; padding-left: 20px; } nav#contents li { margin: 2px 0; }
+details { margin: 6px 0; } summary { cursor: pointer; font-weight: bold; }
+table.facts th { width: 9em; }
+.compare img, #panel img { max-width: 100%; height: auto; }
+.compare { display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); gap: 12px; }
+.compare figure { margin: 0; }
 .held { color: #fff; background: #2e7d32; } .not-held { color: #fff; background: #c62828; }
 .summary span { display: inline-block; padding: 2px 8px; margin-right: 6px; border-radius: 3px; }
 .pictures { display: flex; gap: 16px; align-items: flex-start; flex-wrap: wrap; }
@@ -79,23 +96,64 @@ window.addEventListener('load', () => {
 });
 )";
 
-std::string validation_section(const Json& v) {
-  std::string out = "<h2 id=\"validation\">Validation</h2>\n<p class=\"summary\">";
+// The counts of the checks' statuses, a zero in a neutral colour.
+std::string counts_line(const Json& v) {
+  std::string out = "<p class=\"summary\">";
   const std::pair<const char*, const char*> counts[] = {{"passed", "PASS"},  {"failed", "FAIL"},
                                                         {"missing", "MISSING"}, {"skipped", "SKIPPED"},
                                                         {"crashed", "CRASHED"}, {"timed_out", "TIMEOUT"}};
   for (const auto& [key, status] : counts) {
-    out += format("<span class=\"%s\">%d %s</span>", status, v["counts"][key].get<int>(), key);
+    const int n = v["counts"][key].get<int>();
+    const std::string words = std::string(key) == "timed_out" ? "timed out" : key;
+    out += format("<span class=\"%s\">%d %s</span>", n == 0 ? "zero" : status, n, words.c_str());
   }
-  out += "</p>\n<table id=\"checks\">\n<tr><th>Status</th><th>Check</th><th>Gauge</th><th>Message</th><th>Seconds</th></tr>\n";
+  return out + "</p>\n";
+}
+
+// A message with the module's path cut to its file name, as the page names
+// it: "Z:\\x\\bin\\M.dll" becomes "M.dll".
+std::string without_folders(std::string text, const std::string& module) {
+  const std::string name = file_name_of(module);
+  for (size_t at = text.find(name); !name.empty() && at != std::string::npos; at = text.find(name, at + 1)) {
+    size_t start = at;
+    while (start > 0 && text[start - 1] != ' ' && text[start - 1] != '"' && text[start - 1] != '(') --start;
+    text.erase(start, at - start);
+    at = start;
+  }
+  return text;
+}
+
+// The checks in groups: the module's own, then each gauge's, in the order
+// they ran; a group with a check that did not pass open, the rest folded.
+std::string validation_section(const Json& v, const std::string& module) {
+  std::string out = "<h2 id=\"validation\">Validation</h2>\n" + counts_line(v);
+  std::vector<std::string> groups;
   for (const Json& c : v["checks"]) {
-    const std::string status = c["status"].get<std::string>();
-    out += format("<tr class=\"check\"><td class=\"status %s\">%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
-                  status.c_str(), status.c_str(), html(c["id"].get<std::string>()).c_str(),
-                  html(json_text(c["gauge"])).c_str(), html(c["message"].get<std::string>()).c_str(),
-                  format("%.3f", c["seconds"].get<double>()).c_str());
+    const std::string gauge = json_text(c["gauge"]);
+    if (std::find(groups.begin(), groups.end(), gauge) == groups.end()) groups.push_back(gauge);
   }
-  return out + "</table>\n";
+  for (const std::string& gauge : groups) {
+    std::string rows;
+    int checks = 0, passed = 0;
+    double seconds = 0;
+    for (const Json& c : v["checks"]) {
+      if (json_text(c["gauge"]) != gauge) continue;
+      const std::string status = c["status"].get<std::string>();
+      ++checks;
+      passed += status == "PASS" || status == "SKIPPED";
+      seconds += c["seconds"].get<double>();
+      rows += format("<tr class=\"check\"><td class=\"status %s\">%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+                     status.c_str(), status.c_str(), html(c["id"].get<std::string>()).c_str(),
+                     html(without_folders(c["message"].get<std::string>(), module)).c_str(), duration_text(c["seconds"].get<double>()).c_str());
+    }
+    const std::string name = gauge.empty() ? "The module" : "\"" + gauge + "\"";
+    const std::string verdict = passed == checks ? "all passed" : format("%d did not pass", checks - passed);
+    out += format("<details%s><summary>%s: %s, %s (%s)</summary>\n", passed == checks ? "" : " open",
+                  html(name).c_str(), counted(checks, "check").c_str(), verdict.c_str(), duration_text(seconds).c_str());
+    out += "<table class=\"checks\">\n<tr><th>Status</th><th>Check</th><th>Message</th><th>Time</th></tr>\n" + rows +
+           "</table>\n</details>\n";
+  }
+  return out;
 }
 
 // One gauge: its pictures at the three scales, its mouse map (the picture
@@ -183,37 +241,87 @@ bool write_picture(const Canvas& picture, const std::string& path, std::string* 
   return true;
 }
 
-// The page's opening: the module's name, its version strings, imports and gauges.
-std::string head_section(const PageContents& page) {
+// The summary first: what the module is, its verdict and counts, how long it all took.
+std::string summary_section(const PageContents& page) {
   const Json& info = page.info;
-  std::string head = "<h1>" + html(page.module) + "</h1>\n<p>";
-  const Json& version = info["version_resource"];
-  if (!version.is_null() && version.contains("strings")) {
-    for (const auto& [key, value] : version["strings"].items()) {
-      head += "<b>" + html(key) + "</b>: " + html(value.get<std::string>()) + "<br>\n";
+  const Json& v = page.validation;
+  const bool flown = !page.scenario.empty() && page.flight.is_object();
+  const bool passed = v.value("passed", false) && (!flown || page.flight.value("passed", false));
+  std::string out = "<h2 id=\"summary\">Summary</h2>\n<table class=\"facts\">\n";
+  out += "<tr><th>Module</th><td>" + html(file_name_of(page.module)) + "</td></tr>\n";
+  std::string versions;
+  if (info.is_object() && info["version_resource"].is_object() && info["version_resource"].contains("strings")) {
+    for (const auto& [key, value] : info["version_resource"]["strings"].items()) {
+      versions += "<b>" + html(key) + "</b>: " + html(value.get<std::string>()) + "<br>";
     }
   }
-  head += "<b>Imports</b>: ";
-  for (const Json& i : info["imports"]) head += html(i.get<std::string>()) + " ";
-  head += format("<br>\n<b>Gauges</b>: %u</p>\n", static_cast<unsigned>(info["gauges"].size()));
-  return head;
+  out += "<tr><th>Version</th><td>" + (versions.empty() ? std::string("no version resource") : versions) + "</td></tr>\n";
+  out += format("<tr><th>Verdict</th><td><span class=\"verdict %s\">%s</span></td></tr>\n", passed ? "passed" : "failed",
+                passed ? "passed" : "failed");
+  out += "<tr><th>Checks</th><td>" + counts_line(v) + "</td></tr>\n";
+  if (flown) {
+    int held = 0, expected = 0;
+    for (const Json& e : page.flight["expectations"]) ++expected, held += e["held"].get<bool>();
+    out += format("<tr><th>Flight</th><td>%s: %d of %s held</td></tr>\n", html(file_name_of(page.scenario)).c_str(), held,
+                  counted(expected, "expectation").c_str());
+  }
+  const size_t gauges = info.is_object() && info.contains("gauges") ? info["gauges"].size() : 0;
+  std::string imports;
+  if (info.is_object() && info.contains("imports")) {
+    for (const Json& i : info["imports"]) imports += (imports.empty() ? "" : ", ") + html(i.get<std::string>());
+  }
+  out += "<tr><th>Gauges</th><td>" + counted(gauges, "gauge") + "</td></tr>\n";
+  out += "<tr><th>Imports</th><td>" + (imports.empty() ? std::string("none") : imports) + "</td></tr>\n";
+  if (page.seconds > 0) out += "<tr><th>Duration</th><td>" + duration_text(page.seconds) + "</td></tr>\n";
+  return out + "</table>\n";
+}
+
+// The contents list: a link to each section the page has, and to each gauge.
+std::string contents_section(const PageContents& page) {
+  std::string out = "<nav id=\"contents\"><b>Contents</b>\n<ol>\n<li><a href=\"#summary\">Summary</a></li>\n";
+  if (!page.panel.empty()) out += "<li><a href=\"#panel\">Panel</a></li>\n";
+  out += "<li><a href=\"#gauges\">Gauges</a><ol>\n";
+  for (const Json& g : page.info["gauges"]) {
+    out += format("<li><a href=\"#gauge-%d\">%s</a></li>\n", g["index"].get<int>(), html(g["name"].get<std::string>()).c_str());
+  }
+  out += "</ol></li>\n";
+  if (!page.scenario.empty()) out += "<li><a href=\"#flight\">Flight</a></li>\n";
+  out += "<li><a href=\"#validation\">Validation</a></li>\n<li><a href=\"#fuzz\">Fuzz findings</a></li>\n</ol></nav>\n";
+  return out;
 }
 
 std::string panel_section(const PageContents& page) {
-  std::string body = "<h2 id=\"panel\">Panel: " + html(page.panel) + "</h2>\n";
+  std::string body = "<section id=\"panel\"><h2>Panel: " + html(file_name_of(page.panel)) + "</h2>\n";
   for (const WindowPicture& w : page.windows) {
     body += format("<h3>%s (%s)</h3>\n<img src=\"%s\" alt=\"window %s\">\n", html(w.title).c_str(), w.what.c_str(),
                    w.file.c_str(), html(w.title).c_str());
   }
-  return body;
+  return body + "</section>\n";
 }
+
+// A file the flight wrote, relative to the page in dir.
+std::string from_page(const std::string& path, const std::string& dir) {
+  const std::string prefix = dir + "/";
+  return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : file_name_of(path);
+}
+
+// A picture's caption: its file's name without the folder and the ending,
+// its words apart ("panel turn left").
+std::string caption(const std::string& path) {
+  std::string name = file_name_of(path);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) name.resize(name.size() - 4);
+  for (char& c : name) c = c == '_' ? ' ' : c;
+  return name;
+}
+
+bool is_picture(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0; }
 
 std::string flight_section(const PageContents& page, const std::string& dir) {
   const Json& flight = page.flight;
   std::string body;
   body += "<h2 id=\"flight\">Flight: " + html(flight["title"].get<std::string>()) + "</h2>\n";
-  body += format("<p>%s, %s s of flight: %s</p>\n", html(page.scenario).c_str(),
-                 number_text(flight["seconds"].get<double>()).c_str(),
+  body += format("<p>%s, %s s of flight: %s</p>\n", html(file_name_of(page.scenario)).c_str(),
+                 number_text(flight["seconds"].get<double>(), 4).c_str(),
                  flight["passed"].get<bool>() ? "every expectation held" : html(flight["message"].get<std::string>()).c_str());
   body += "<table id=\"expectations\">\n<tr><th>Held</th><th>Line</th><th>Condition</th><th>At</th><th>Message</th></tr>\n";
   for (const Json& e : flight["expectations"]) {
@@ -223,19 +331,45 @@ std::string flight_section(const PageContents& page, const std::string& dir) {
                    html(e["condition"].get<std::string>()).c_str(), number_text(e["seconds"].get<double>()).c_str(),
                    html(e["message"].get<std::string>()).c_str());
   }
-  body += "</table>\n<div class=\"pictures\">\n";
-  const std::string prefix = dir + "/";
+  body += "</table>\n";
+  // Pictures compared with kept ones: the kept, the actual and the difference side by side.
+  std::vector<std::string> compared;
+  if (flight.contains("pictures")) {
+    size_t k = 0;
+    for (const Json& p : flight["pictures"]) {
+      const std::string actual = from_page(p["actual"].get<std::string>(), dir);
+      compared.push_back(actual);
+      const std::string kept = k < page.kept_copies.size() ? page.kept_copies[k] : "";
+      ++k;
+      body += format("<h3>%s: %s</h3>\n<div class=\"compare\">\n", html(caption(actual)).c_str(),
+                     html(p["message"].get<std::string>()).c_str());
+      if (!kept.empty()) {
+        body += format("<figure><img src=\"%s\" alt=\"kept\"><figcaption>kept</figcaption></figure>\n", html(kept).c_str());
+      }
+      body += format("<figure><img src=\"%s\" alt=\"actual\"><figcaption>actual</figcaption></figure>\n", html(actual).c_str());
+      if (p["difference"].is_string()) {
+        const std::string difference = from_page(p["difference"].get<std::string>(), dir);
+        compared.push_back(difference);
+        body += format("<figure><img src=\"%s\" alt=\"difference\"><figcaption>difference</figcaption></figure>\n",
+                       html(difference).c_str());
+      }
+      body += "</div>\n";
+    }
+  }
+  body += "<div class=\"pictures\">\n";
+  std::string data;
   for (const Json& f : flight["files"]) {
-    std::string path = f.get<std::string>();
-    if (path.rfind(prefix, 0) == 0) path = path.substr(prefix.size());
-    if (path.size() > 4 && path.substr(path.size() - 4) == ".png") {
+    const std::string path = from_page(f.get<std::string>(), dir);
+    if (std::find(compared.begin(), compared.end(), path) != compared.end()) continue;
+    if (is_picture(path)) {
       body += format("<figure><img src=\"%s\" alt=\"%s\"><figcaption>%s</figcaption></figure>\n", html(path).c_str(),
-                     html(path).c_str(), html(path).c_str());
+                     html(caption(path)).c_str(), html(caption(path)).c_str());
     } else {
-      body += format("<figure><a href=\"%s\">%s</a></figure>\n", html(path).c_str(), html(path).c_str());
+      data += format("%s<a href=\"%s\">%s</a>", data.empty() ? "" : ", ", html(path).c_str(), html(file_name_of(path)).c_str());
     }
   }
   body += "</div>\n";
+  if (!data.empty()) body += "<p>Data: " + data + "</p>\n";
   return body;
 }
 
@@ -268,15 +402,29 @@ bool draw_windows(Renderer& renderer, const PanelHost& host, const PanelFile& fi
   return true;
 }
 
+std::string duration_text(double seconds) {
+  if (!(seconds >= 0)) return "-";
+  if (seconds >= 10) return format("%.0f s", seconds);
+  if (seconds >= 1) return format("%.1f s", seconds);
+  if (seconds >= 0.01) return format("%.0f ms", seconds * 1e3);
+  if (seconds >= 0.001) return format("%.1f ms", seconds * 1e3);
+  if (seconds == 0) return "0 s";
+  return format("%.0f \u00b5s", seconds * 1e6);
+}
+
 std::string page_html(const PageContents& page, const std::string& dir) {
-  std::string body = validation_section(page.validation);
+  std::string body = contents_section(page) + summary_section(page);
+  if (!page.panel.empty()) body += panel_section(page);
   body += "<h2 id=\"gauges\">Gauges</h2>\n";
   for (const Json& g : page.info["gauges"]) body += gauge_section(g, "gauges/" + file_name(g["name"].get<std::string>()));
-  if (!page.panel.empty()) body += panel_section(page);
   if (!page.scenario.empty()) body += flight_section(page, dir);
-  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + html(page.module) +
-         ": panelhost report</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n" + head_section(page) + body +
-         "<script>" + kScript + "</script>\n</body>\n</html>\n";
+  body += validation_section(page.validation, page.module);
+  body += "<h2 id=\"fuzz\">Fuzz findings</h2>\n<p>The report runs no fuzz. <code>panelhost validate " +
+          html(file_name_of(page.module)) + " --fuzz 100000</code> calls every callback with extreme and random "
+          "values and names each finding with the command that replays it.</p>\n";
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + html(file_name_of(page.module)) +
+         ": panelhost report</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<h1>" + html(file_name_of(page.module)) +
+         "</h1>\n" + body + "<script>" + kScript + "</script>\n</body>\n</html>\n";
 }
 
 }  // namespace panel::report

@@ -1,6 +1,10 @@
-// The report of a module as one HTML page for the author who receives it:
-// its validation, every gauge at three scales beside its mouse map, the
-// panel file's windows and the flight of a scenario. The pictures are drawn
+// The report of a module as one HTML page for the author who receives it,
+// read top-down: a contents list; the summary (module, version, verdict,
+// counts, duration); the panel file's windows; every gauge at three scales
+// beside its mouse map; the flight of a scenario with its pictures (those
+// compared with kept ones side by side with the kept one and the
+// difference); the validation grouped by gauge, failures open and passes
+// folded; the fuzz. The pictures are drawn
 // here into the page's folder; the command gathers what the page shows.
 #pragma once
 
@@ -37,7 +41,15 @@ struct PageContents {
   std::vector<WindowPicture> windows;
   std::string scenario;               // empty: no flight section
   nlohmann::ordered_json flight;      // as fly --format json has it
+  // Each picture compared with a kept one, the kept one copied beside the
+  // page (relative to it), in the order of flight["pictures"].
+  std::vector<std::string> kept_copies;
+  double seconds = 0;                 // how long the report took
 };
+
+// A duration as a person reads it: "2.4 s", "12 ms" where seconds round to
+// zero, "40 µs" below a millisecond.
+std::string duration_text(double seconds);
 
 // Called once the module is described, in the host that described it:
 // draws every gauge of the description at each scale into dir/gauges

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,26 @@ TEST(CliTest, ValidatePanelChecksTheWindowsClicksOpen) {
   EXPECT_NE(r.out.find("\"Turn coordinator\", ident 1009, is opened by no gauge's click"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("ident 1003"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("0 errors, "), std::string::npos) << r.out;
+}
+
+// A report with a panel file or a scenario it cannot use is refused before
+// anything is drawn: exit status 2 and no folder of a report left behind.
+TEST(CliTest, ReportRefusesBadInputBeforeDrawing) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "cli_test_bad_report";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string panel = (dir / "bad.cfg").string(), flight = (dir / "bad.toml").string();
+  std::ofstream(panel) << "[Window Titles]\nWindow00=Main\n[Window00]\nident=MAIN_PANEL\n";
+  std::ofstream(flight) << "[[step]]\nadvanc = 1\n";
+  const std::string out = (dir / "report").string();
+  for (const auto& [option, file, error] : {std::tuple{"--panel", panel, "has no size"},
+                                            std::tuple{"--scenario", flight, "a step needs one action"}}) {
+    const Ran r = panelhost({"report", module_path(), out, option, file});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find(error), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out)) << option;
+  }
 }
 
 // Values print with the digits a reader needs, not a double's seventeen.

@@ -81,3 +81,56 @@ TEST(ResultsTest, ReportPageShowsEachPartGivenAndEscapesText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page reads top-down: contents, summary, panel, gauges, flight,
+// validation, fuzz; zero counts neutral; a group of checks with a failure
+// open and the rest folded; the module named by its file alone; durations
+// that read; pictures compared with kept ones side by side.
+TEST(ResultsTest, ReportPageReadsTopDown) {
+  panel::report::PageContents page{
+      .module = "C:\\builds\\bin\\M.dll",
+      .validation = panel::results::validation_json(sample_report(), "C:\\builds\\bin\\M.dll"),
+      .info = Json::parse(R"({"version_resource": null, "imports": [], "gauges": [
+          {"index": 0, "name": "G", "size": null, "mouse_rectangles": []}]})"),
+      .panel = "C:\\aircraft\\panel\\panel.cfg",
+      .windows = {{.title = "Main", .what = "the main panel", .file = "panel/window_main.png"}},
+      .scenario = "C:\\flights\\s.toml",
+      .flight = Json::parse(R"({"title": "A flight", "seconds": 12.5, "passed": true, "message": "",
+          "expectations": [], "pictures": [{"line": 3, "kept": "k/a.png", "actual": "out/flight/a.png",
+          "difference": "out/flight/a.difference.png", "passed": false, "updated": false, "message": "2 pixels differ"}],
+          "files": ["out/flight/a.png", "out/flight/a.difference.png", "out/flight/a.csv"]})"),
+      .kept_copies = {"flight/kept/a.png"},
+      .seconds = 0.0042,
+  };
+  const std::string html = panel::report::page_html(page, "out");
+  size_t at = 0;
+  for (const char* part : {"id=\"contents\"", "id=\"summary\"", "id=\"panel\"", "id=\"gauges\"", "id=\"flight\"",
+                           "id=\"validation\"", "id=\"fuzz\""}) {
+    const size_t next = html.find(part);
+    ASSERT_NE(next, std::string::npos) << part;
+    EXPECT_GT(next, at) << part << " is out of order";
+    at = next;
+  }
+  EXPECT_EQ(html.find("C:\\"), std::string::npos) << "a path outside the output folder";
+  EXPECT_NE(html.find("<h1>M.dll</h1>"), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"zero\">0 skipped</span>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<span class=\"zero\">0 timed out</span>"), std::string::npos);
+  EXPECT_NE(html.find("<tr><th>Duration</th><td>4.2 ms</td></tr>"), std::string::npos);
+  EXPECT_NE(html.find("<details><summary>The module: 1 check, all passed (500 ms)</summary>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<details open><summary>&quot;My&lt;Gauge&gt;&quot;: 1 check, 1 did not pass"), std::string::npos);
+  EXPECT_NE(html.find("<img src=\"flight/kept/a.png\" alt=\"kept\">"), std::string::npos);
+  EXPECT_NE(html.find("<img src=\"flight/a.difference.png\" alt=\"difference\">"), std::string::npos);
+  EXPECT_NE(html.find("<p>Data: <a href=\"flight/a.csv\">a.csv</a></p>"), std::string::npos);
+  // Each picture once: the compared one beside its kept one, not again below.
+  EXPECT_EQ(html.find("src=\"flight/a.png\""), html.rfind("src=\"flight/a.png\""));
+}
+
+TEST(ResultsTest, DurationsRead) {
+  const std::pair<double, const char*> cases[] = {{0, "0 s"},        {0.00004, "40 \u00b5s"}, {0.0042, "4.2 ms"},
+                                                  {0.25, "250 ms"},  {2.44, "2.4 s"},       {75, "75 s"}};
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(panel::report::duration_text(seconds), text) << seconds;
+}
+
+}  // namespace
