@@ -5,6 +5,9 @@
 # build-artgen/. A line may end with a comment: "# exits N" when N is the
 # status it shows, "# run by WHAT" for a command another test runs (the live
 # window needs a display; the bench takes minutes).
+# Each document's commands run in order, in a scratch folder of the
+# document's own; the documents run side by side (a few more at once than
+# there are processors: much of a command's time is Wine starting).
 #   docs-commands.sh SOURCE_DIR BUILD_DIR DOCUMENT...
 set -uo pipefail
 source_dir=$1 build_dir=$2
@@ -12,35 +15,61 @@ shift 2
 [ "$#" -gt 0 ] || { echo "docs-commands: no documents given" >&2; exit 2; }
 scratch=$build_dir/docs-commands
 rm -rf "$scratch"
-mkdir -p "$scratch/build"
-for entry in cmake panel scenarios tools; do ln -s "$source_dir/$entry" "$scratch/$entry"; done
-# A copy of the tests: the commands shown may keep pictures anew (--update).
-cp -r "$source_dir/tests" "$scratch/tests"
-ln -s "$build_dir/bin" "$scratch/build/bin"
+mkdir -p "$scratch"
 export VELDAN_WINEPREFIX=$build_dir/wineprefix
 
+# Runs the commands document $1 shows, in the scratch folder $2: "ok:" or
+# "FAILED" for each, and last the counts "RAN FAILED OTHERS".
+run_document() {
+  local document=$1 folder=$2 line expected output status ran=0 failed=0 others=0
+  mkdir -p "$folder/build"
+  for entry in cmake panel scenarios tests tools; do ln -s "$source_dir/$entry" "$folder/$entry"; done
+  ln -s "$build_dir/bin" "$folder/build/bin"
+  while IFS= read -r line; do
+    line=${line#"${line%%[! ]*}"}
+    if [[ $line =~ \#\ run\ by\ (.*)$ ]]; then
+      others=$((others + 1))
+      continue
+    fi
+    expected=0
+    [[ $line =~ \#\ exits\ ([0-9]+)$ ]] && expected=${BASH_REMATCH[1]}
+    ran=$((ran + 1))
+    output=$(cd "$folder" && bash -c "$line" 2>&1)
+    status=$?
+    if [ "$status" != "$expected" ]; then
+      failed=$((failed + 1))
+      echo "FAILED (${document#"$source_dir/"}, exit status $status, not $expected): $line"
+      echo "$output" | tail -n 20 | sed 's/^/    /'
+    else
+      echo "ok: $line"
+    fi
+  done < <(grep -E '^ {4,}(cmake/wine-run\.sh |cmake -S |build-artgen/)' "$document")
+  echo "$ran $failed $others"
+}
+
+at_once=$(($(nproc) + 2))
+n=0
+for document in "$@"; do
+  n=$((n + 1))
+  while [ "$(jobs -rp | wc -l)" -ge "$at_once" ]; do wait -n; done
+  run_document "$document" "$scratch/$n" >"$scratch/$n.out" 2>&1 &
+done
+wait
+
+# What each document's commands did, in the documents' order.
 ran=0 failed=0 others=0
-while IFS= read -r shown; do
-  document=${shown%%:*}
-  line=${shown#*:}
-  line=${line#"${line%%[! ]*}"}
-  if [[ $line =~ \#\ run\ by\ (.*)$ ]]; then
-    others=$((others + 1))
+for n in $(seq 1 "$#"); do
+  counts=$(tail -n 1 "$scratch/$n.out")
+  read -r r f o <<<"$counts"
+  if ! [[ $r =~ ^[0-9]+$ && $f =~ ^[0-9]+$ && $o =~ ^[0-9]+$ ]]; then
+    echo "FAILED: the commands of ${!n} ended before their counts"
+    cat "$scratch/$n.out"
+    failed=$((failed + 1))
     continue
   fi
-  expected=0
-  [[ $line =~ \#\ exits\ ([0-9]+)$ ]] && expected=${BASH_REMATCH[1]}
-  ran=$((ran + 1))
-  output=$(cd "$scratch" && bash -c "$line" 2>&1)
-  status=$?
-  if [ "$status" != "$expected" ]; then
-    failed=$((failed + 1))
-    echo "FAILED ($document, exit status $status, not $expected): $line"
-    echo "$output" | tail -n 20 | sed 's/^/    /'
-  else
-    echo "ok: $line"
-  fi
-done < <(grep -H -E '^ {4,}(cmake/wine-run\.sh |cmake -S |build-artgen/)' "$@" | sed "s|^$source_dir/||")
+  head -n -1 "$scratch/$n.out"
+  ran=$((ran + r)) failed=$((failed + f)) others=$((others + o))
+done
 
 echo "$ran commands run, $failed failed; $others run by other tests"
 [ "$ran" -gt 0 ] && [ "$failed" -eq 0 ]
