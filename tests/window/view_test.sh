@@ -201,6 +201,9 @@ echo "view: window, knob, pop-up, keys and recording all as they should be"
 # a click lands where it is shown: the VSI's, at the scale, opens 1007.
 sed 's/^size_mm=1290,1000/size_mm=2400,1400/' "$panel_file" >"$work/large.cfg"
 grep -q '^size_mm=2400,1400' "$work/large.cfg" || fail "the large panel was not made"
+# Emptied here, not only by the started view's redirection: that comes a
+# moment later, and until then the last view's lines would answer wait_for.
+: >"$work/view.out"; : >"$work/view.err"
 timeout 600 "$run" "$exe" view --panel "$work/large.cfg" --module "$(dirname "$exe")/VELDAN_GAUGE.dll" \
   >"$work/view.out" 2>"$work/view.err" &
 view_pid=$!
@@ -242,6 +245,7 @@ value = -1500
 set = "altitude"
 value = -1000
 TOML
+: >"$work/view.out"; : >"$work/view.err"
 timeout 600 "$run" "$exe" view --panel "$work/fixture.cfg" --module "$fixture" --scenario "$work/below_sea_level.toml" \
   >"$work/view.out" 2>"$work/view.err" &
 view_pid=$!
