@@ -12,6 +12,7 @@ each between a marker line naming the command and an end line:
 
 check fails naming every part that differs, and every link to a file or
 heading that is not there; write rewrites the parts."""
+import concurrent.futures
 import json
 import os
 import re
@@ -81,17 +82,25 @@ def main():
     panelhost, files = sys.argv[3:split], sys.argv[split + 1:]
     if not files:
         sys.exit("docs-tables: no documents given")
-    stale = []
+    texts = {}
     for path in files:
         with open(path, encoding="utf-8") as f:
-            text = f.read()
+            texts[path] = f.read()
+    # Every part made at once, side by side (each is a Wine start).
+    parts = {(m.group(1), m.group(2), m.group(3)) for text in texts.values() for m in MARKER.finditer(text)}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=(os.cpu_count() or 1) + 2) as pool:
+        futures = {part: pool.submit(made, *part, panelhost, workdir) for part in parts}
+        fresh_parts = {part: future.result() for part, future in futures.items()}
+    stale = []
+    for path in files:
+        text = texts[path]
         stale += broken_links(path, text)
         out, at = [], 0
         for marker in MARKER.finditer(text):
             end = text.find(END, marker.end())
             if end < 0:
                 sys.exit(f"{path}: the part made by panelhost {marker.group(2)} has no end line")
-            fresh = made(marker.group(1), marker.group(2), marker.group(3), panelhost, workdir)
+            fresh = fresh_parts[(marker.group(1), marker.group(2), marker.group(3))]
             if text[marker.end():end] != fresh:
                 stale.append(f"{path}: panelhost {marker.group(2)}")
             out += [text[at:marker.end()], fresh]
