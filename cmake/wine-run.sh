@@ -34,7 +34,8 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 # beside the prefix (the display's name, and its socket's inode, which a new
 # X server on the same name changes); a program given a display waits (at
 # most VELDAN_WINE_WAIT seconds, 30 by default) for a server started for
-# another one to end, as it does a few seconds after its last program ends.
+# another one to end, as it does a few seconds after its last program ends
+# (VELDAN_WINE_LINGER seconds, 10 by default, for a server started here).
 # A server no program of ours started (no note) is waited for alike.
 display_id=''
 if [ -n "${DISPLAY:-}" ]; then
@@ -44,6 +45,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 export display_id
 export VELDAN_WINE_WAIT=${VELDAN_WINE_WAIT:-30}
+export VELDAN_WINE_LINGER=${VELDAN_WINE_LINGER:-10}
 flock -o "$WINEPREFIX.lock" bash -c '
   # True while a Wine server of this prefix runs: its working folder is the
   # server folder named after the prefix'"'"'s device and inode.
@@ -74,7 +76,7 @@ flock -o "$WINEPREFIX.lock" bash -c '
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i </dev/null >/dev/null 2>&1 || true
   fi
-  wineserver -p10 </dev/null >/dev/null 2>&1 || true
+  wineserver -p"$VELDAN_WINE_LINGER" </dev/null >/dev/null 2>&1 || true
 '
 # The program's stdio are files; it learns from VELDAN_TERMINAL whether ours
 # are terminals (for colour and progress): "1" stdout, "2" stderr.

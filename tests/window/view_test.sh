@@ -75,9 +75,11 @@ said() { grep -c "$1" "$work/view.out" 2>/dev/null || true; }
 said_at_least() { [ "$(said "$1")" -ge "$2" ]; }
 render() { timeout 120 "$run" "$exe" render --panel "$panel_file" "$@" >/dev/null; }
 
-# Without a display, view refuses and says why.
+# Without a display, view refuses and says why. The server these commands
+# start lives 3 s after the last of them, not 10: the view started moments
+# later meets it, and waits that long.
 status=0
-timeout 120 env -u DISPLAY "$run" "$exe" view --panel "$panel_file" --quit-after 1 >"$work/view.out" 2>"$work/view.err" ||
+timeout 120 env -u DISPLAY VELDAN_WINE_LINGER=3 "$run" "$exe" view --panel "$panel_file" --quit-after 1 >"$work/view.out" 2>"$work/view.err" ||
   status=$?
 [ "$status" -eq 1 ] || fail "without a display, view exited with status $status, not 1"
 grep -q 'cannot open a window: no display' "$work/view.err" || fail "without a display, view did not say why it opened no window"
@@ -85,7 +87,7 @@ grep -q 'window .* open, its panel' "$work/view.out" && fail "without a display,
 
 # A command without a display leaves the Wine server running for none; view,
 # started moments later, still shows its window on this display.
-timeout 120 env -u DISPLAY "$run" "$exe" render --panel "$panel_file" "$work/no_display.png" >/dev/null ||
+timeout 120 env -u DISPLAY VELDAN_WINE_LINGER=3 "$run" "$exe" render --panel "$panel_file" "$work/no_display.png" >/dev/null ||
   fail "render without a display failed"
 timeout 600 "$run" "$exe" view --panel "$panel_file" --paused --record "$work/recorded.toml" \
   >"$work/view.out" 2>"$work/view.err" &
