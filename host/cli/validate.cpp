@@ -64,6 +64,7 @@ struct ValidateCliOptions {
   std::string seed;         // --seed S: of the checks that draw their cases (else 1) and of the fuzz (else a fresh one)
   std::string fuzz_case;    // --fuzz-case K: that case alone
   std::string fuzz_child;   // a fuzz child's task
+  std::string shard;        // --shard K/N: the fuzz's K-th of N shares of its cases
   std::vector<std::string> refused;  // a child's routines not to call: "OFFSET<tab>WHAT" each
 };
 
@@ -110,6 +111,15 @@ int run_fuzz(const ValidateCliOptions& o, const std::string& expect) {
   if (!o.fuzz_case.empty() && o.seed.empty()) {
     return refuse("--fuzz-case: a case is of a run of one seed: give its --seed too");
   }
+  if (!o.shard.empty()) {
+    if (o.seed.empty()) return refuse("--shard: the shards of a run share its seed: give --seed too");
+    unsigned k = 0, n = 0;
+    char rest = 0;
+    if (std::sscanf(o.shard.c_str(), "%u/%u%c", &k, &n, &rest) != 2 || n == 0 || n > 1000000 || k == 0 || k > n) {
+      return refuse("--shard: K/N, shard K of N, 1 <= K <= N <= 1000000 (such as 2/4)");
+    }
+    options.shard = k, options.shards = n;
+  }
   if (!o.fuzz_case.empty()) {
     uint64_t k = 0;
     parse_uint64(o.fuzz_case, &k);
@@ -119,9 +129,15 @@ int run_fuzz(const ValidateCliOptions& o, const std::string& expect) {
   const bool to_stdout = o.output.empty() && o.format != "text";
   FuzzReport shown{.seed = options.seed, .cases = options.cases, .time_limit = options.time_limit};
   if (!to_stdout) {
+    const auto [first, end] = shard_cases(options.cases, options.shard, options.shards);
     std::printf("fuzz: %s, %s, seed 0x%llX\nreplay: %s\n", o.module.c_str(),
                 options.only_case ? format("case %llu", static_cast<unsigned long long>(*options.only_case)).c_str()
-                                  : format("%llu cases", static_cast<unsigned long long>(options.cases)).c_str(),
+                : options.shards > 1
+                    ? format("%llu cases, shard %u of %u: cases %llu to %llu", static_cast<unsigned long long>(options.cases),
+                             options.shard, options.shards, static_cast<unsigned long long>(first),
+                             static_cast<unsigned long long>(end ? end - 1 : 0))
+                          .c_str()
+                    : format("%llu cases", static_cast<unsigned long long>(options.cases)).c_str(),
                 static_cast<unsigned long long>(options.seed), fuzz_replay(shown, o.module, options.only_case).c_str());
     std::fflush(stdout);
   }
@@ -220,6 +236,10 @@ int run_validate(const ValidateCliOptions& o) {
     if (!parent.empty() && !make_folder("validate", parent.string())) return kExitFailed;
   }
   if (!o.fuzz.empty()) return run_fuzz(o, expect);
+  if (!o.shard.empty()) {
+    std::fprintf(stderr, "panelhost validate: --shard shares out a fuzz: give --fuzz N too\n");
+    return kExitBadInput;
+  }
   if (!o.fuzz_case.empty()) {
     std::fprintf(stderr, "panelhost validate: --fuzz-case belongs to a fuzz: give --fuzz N too\n");
     return kExitBadInput;
@@ -329,6 +349,11 @@ std::function<int()> define(Arguments& command) {
                      "draws the same cases, and a result names the seed it was found with")
       ->type_name("S")
       ->check(uint32_value());
+  command.add_option("--shard", o->shard,
+                     "of the fuzz of --seed S, run the K-th of N equal shares of its cases alone (one machine of N "
+                     "runs each; together they run every case once, and the first finding of each callback among "
+                     "them is the run's)")
+      ->type_name("K/N");
   command.add_option("--fuzz-case", o->fuzz_case, "run case K of the fuzz of --seed S alone, in a process of its own")
       ->type_name("K")
       ->check(whole_number_in(0, UINT64_MAX));

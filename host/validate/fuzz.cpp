@@ -468,6 +468,17 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
 
 namespace {
 
+}  // namespace
+
+std::pair<uint64_t, uint64_t> shard_cases(uint64_t cases, unsigned shard, unsigned shards) {
+  if (shards <= 1 || shard < 1 || shard > shards) return {0, cases};
+  // A fuzz has at most 10^9 cases and 10^6 shards: the product fits.
+  const auto at = [&](unsigned k) { return cases * k / shards; };
+  return {at(shard - 1), at(shard)};
+}
+
+namespace {
+
 class FuzzRun {
  public:
   FuzzRun(const std::string& path, const FuzzOptions& options, FuzzReport& report,
@@ -477,8 +488,9 @@ class FuzzRun {
 
   // The blocks, a child each at first, as many at once as the options say.
   void run() {
-    const uint64_t first = options_.only_case.value_or(0);
-    const uint64_t end = options_.only_case ? first + 1 : options_.cases;
+    const auto [shard_first, shard_end] = shard_cases(options_.cases, options_.shard, options_.shards);
+    const uint64_t first = options_.only_case.value_or(shard_first);
+    const uint64_t end = options_.only_case ? first + 1 : shard_end;
     for (uint64_t b = first; b < end; b += kFuzzBlock) blocks_.push_back({b, std::min(end, b + kFuzzBlock)});
     total_ = end - first;
     const size_t at_once = options_.parallel ? options_.parallel : 8;

@@ -88,7 +88,14 @@ struct FuzzOptions {
   double time_limit = 10;             // seconds a call may take; 0 for none
   unsigned parallel = 0;              // children at once; 0: one per processor
   std::string expect;                 // the --expect the children are given
+  // Of shards equal shares of the cases in order, the shard-th (1 to
+  // shards) alone: shards runs of one seed on as many machines run every
+  // case once between them.
+  unsigned shard = 1, shards = 1;
 };
+
+// The cases [first, end) of shard K of N of a run of `cases`.
+std::pair<uint64_t, uint64_t> shard_cases(uint64_t cases, unsigned shard, unsigned shards);
 
 // Runs the fuzz in child processes of this program ("validate MODULE
 // --fuzz-child TASK ..."). progress, where given, hears the cases done so far.

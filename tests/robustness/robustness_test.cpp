@@ -423,6 +423,34 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
   }
 }
 
+// Shards of a fuzz of one seed (one machine each) run every case of the
+// run once between them: their shares of the cases add up to the run's, one
+// after the other, and the run's first finding is the first of the shard
+// that holds its case.
+TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
+  std::vector<Invocation> runs;
+  for (const char* f : {"fixture_sound.dll", "fixture_fuzz_nan_payload.dll"}) {
+    for (const char* shard : {"", "1/2", "2/2"}) {
+      std::vector<std::string> args = {"validate", fixture(f), "--fuzz", "600", "--seed", "0x5EED"};
+      if (*shard) args.insert(args.end(), {"--shard", shard});
+      runs.push_back({args, ""});
+    }
+  }
+  const std::vector<panel::ChildOutcome> o = run_all(runs);
+  EXPECT_EQ(cases_accounted(o[0].output), 600u) << o[0].output;
+  EXPECT_EQ(cases_accounted(o[1].output), 300u) << o[1].output;
+  EXPECT_EQ(cases_accounted(o[2].output), 300u) << o[2].output;
+  EXPECT_NE(o[1].output.find("600 cases, shard 1 of 2: cases 0 to 299,"), std::string::npos) << o[1].output;
+  EXPECT_NE(o[2].output.find("600 cases, shard 2 of 2: cases 300 to 599,"), std::string::npos) << o[2].output;
+  EXPECT_FALSE(first_found(o[3].output).found.empty()) << o[3].output;
+  EXPECT_EQ(first_found(o[4].output).found, first_found(o[3].output).found) << o[4].output;
+  // A shard without the run's seed would draw cases of another run.
+  const std::vector<panel::ChildOutcome> bad =
+      run_all({{{"validate", fixture("fixture_sound.dll"), "--fuzz", "600", "--shard", "1/2"}, ""},
+               {{"validate", fixture("fixture_sound.dll"), "--fuzz", "600", "--seed", "1", "--shard", "3/2"}, ""}});
+  for (const panel::ChildOutcome& b : bad) EXPECT_EQ(b.exit_code, 2u) << b.output;
+}
+
 // The checks run one after another in a child; after a check that crashed,
 // timed out or died with its process, a new child goes on with the next.
 // Shared out among several children, the report is the same, each row once.
