@@ -85,7 +85,9 @@ void remove_stale_temp_files() {
   constexpr uint64_t kDay = 24ull * 3600 * 10000000;  // in the file times' 100 ns
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (ticks(now_time) - ticks(found.ftLastWriteTime) < kDay) continue;
+    // Written less than a day before now, or since now was read (a running
+    // child's file, written by another process a moment ago): kept.
+    if (ticks(found.ftLastWriteTime) + kDay > ticks(now_time)) continue;
     DeleteFileA((std::string(dir, n) + found.cFileName).c_str());
   } while (FindNextFileA(search, &found));
   FindClose(search);

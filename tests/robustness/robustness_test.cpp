@@ -262,8 +262,8 @@ TEST(FixtureTable, ValidateNamesEachBrokenRuleAndFinishesItsReport) {
     const ValidateCase& c = cases[i];
     const panel::ChildOutcome& o = outcomes[i];
     SCOPED_TRACE(c.fixture);
-    EXPECT_TRUE(ran_to_the_end(o)) << o.output;
-    EXPECT_EQ(o.exit_code, static_cast<uint32_t>(c.exit_status)) << o.output;
+    EXPECT_TRUE(ran_to_the_end(o)) << o.output << o.error;
+    EXPECT_EQ(o.exit_code, static_cast<uint32_t>(c.exit_status)) << o.output << o.error;
     const std::string line = report_line(o.output, c.check);
     ASSERT_FALSE(line.empty()) << c.check << " not in\n" << o.output;
     EXPECT_EQ(line.substr(0, line.find(' ')), c.status) << line;
@@ -776,29 +776,34 @@ TEST(ChildProcesses, AFileLeftUnderAResultsNameIsNeverTakenForTheChilds) {
 
 // The files of runs killed before they could remove theirs are removed by
 // the next run once they are a day old; a younger one may be a running
-// validation's, and is left.
+// validation's, and is left, and so is one written since that run read the
+// time (a running child's, written by another process a moment ago: seen
+// here as written an hour ahead).
 TEST(ChildProcesses, FilesADayOldAreRemovedByTheNextRun) {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   const std::string old_file = std::string(temp) + "panelhost-4000000001-0.result";
   const std::string young_file = std::string(temp) + "panelhost-4000000002-0.result";
-  for (const std::string& path : {old_file, young_file}) std::ofstream(path, std::ios::binary) << "begin\n";
-  HANDLE h = CreateFileA(old_file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << "system error " << GetLastError();
+  const std::string newer_file = std::string(temp) + "panelhost-4000000003-0.result";
+  for (const std::string& path : {old_file, young_file, newer_file}) std::ofstream(path, std::ios::binary) << "begin\n";
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
-  t.QuadPart -= 25ull * 3600 * 10000000;  // 25 hours, in 100 ns
-  const FILETIME then{t.LowPart, t.HighPart};
-  ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &then));
-  CloseHandle(h);
+  for (const auto& [path, hours] : {std::pair{old_file, -25}, std::pair{newer_file, 1}}) {
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << "system error " << GetLastError();
+    ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+    t.QuadPart += static_cast<int64_t>(hours) * 3600 * 10000000;  // in 100 ns
+    const FILETIME then{t.LowPart, t.HighPart};
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &then));
+    CloseHandle(h);
+  }
   const std::vector<panel::ChildOutcome> outcomes =
       run_all({{{"validate", fixture("fixture_sound.dll"), "--check", "linkage"}, ""}});
   EXPECT_EQ(outcomes[0].exit_code, 0u) << outcomes[0].output;
   EXPECT_EQ(GetFileAttributesA(old_file.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(GetFileAttributesA(young_file.c_str()), INVALID_FILE_ATTRIBUTES);
-  DeleteFileA(old_file.c_str());
-  DeleteFileA(young_file.c_str());
+  EXPECT_NE(GetFileAttributesA(newer_file.c_str()), INVALID_FILE_ATTRIBUTES);
+  for (const std::string& path : {old_file, young_file, newer_file}) DeleteFileA(path.c_str());
 }
 
 // The module named on the command line is the file in the current folder,
