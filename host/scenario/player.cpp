@@ -11,6 +11,8 @@
 #include "input/mouse.h"
 #include "render/render.h"
 #include "scenario/installer.h"
+#include "support/format.h"
+#include "scenario/pilot_units.h"
 #include "scenario/plot.h"
 #include "sim/flight_model.h"
 #include "sim/tokens.h"
@@ -90,10 +92,16 @@ class Flight {
       const std::string path = out_ + "/" + scenario_.csv;
       std::ofstream csv(path, std::ios::binary);
       csv << "time_s";
-      // Each column named by the token's name and number: ALTITUDE_74.
+      // Each column named by the token's name and number (ALTITUDE_74), the
+      // token's own value; then, for a token whose unit no pilot reads, its
+      // value in each unit one does (VERTICAL_SPEED_65_ft_min).
       for (uint32_t t : scenario_.record) {
         const sim::Token* row = sim::find_token(t);
         csv << "," << (row ? row->name : "token") << "_" << t;
+      }
+      for (uint32_t t : scenario_.record) {
+        const sim::Token* row = sim::find_token(t);
+        for (const PilotUnit& u : pilot_units(t)) csv << "," << (row ? row->name : "token") << "_" << t << "_" << u.column;
       }
       csv << "\n";
       char cell[40];
@@ -105,6 +113,9 @@ class Flight {
           const auto [end, error] = std::to_chars(cell, cell + sizeof cell, rows_[t][i]);
           csv << ',' << (error == std::errc() ? std::string(cell, end) : std::string("nan"));
         }
+        for (uint32_t t : scenario_.record) {
+          for (const PilotUnit& u : pilot_units(t)) csv << ',' << exact_number_text(rows_[t][i] * u.scale + u.offset);
+        }
         csv << "\n";
       }
       if (!csv.flush()) return fail(0, path + ": cannot write the file");
@@ -115,7 +126,18 @@ class Flight {
       std::vector<Series> series;
       for (uint32_t t : plot.tokens) {
         const auto signal = signals_.find(t);
-        series.push_back({token_label(t), signal == signals_.end() ? rows_[t] : with_gaps(rows_[t], signal->second)});
+        std::vector<double> values = signal == signals_.end() ? rows_[t] : with_gaps(rows_[t], signal->second);
+        // In the unit a pilot reads; an angle that wraps broken where it does.
+        const std::vector<PilotUnit> units = pilot_units(t);
+        std::string label = token_label(t);
+        if (!units.empty()) {
+          for (double& v : values) v = v * units[0].scale + units[0].offset;
+          const sim::Token* row = sim::find_token(t);
+          label = (row ? std::string(row->name) + " (" + std::to_string(t) + ")" : "token " + std::to_string(t)) + ", " +
+                  units[0].unit;
+        }
+        if (wraps_at_360(t)) values = with_wrap_gaps(std::move(values));
+        series.push_back({label, std::move(values)});
       }
       const std::string path = out_ + "/" + plot.file;
       const std::string title = !plot.title.empty() ? plot.title : !scenario_.title.empty() ? scenario_.title : plot.file;
