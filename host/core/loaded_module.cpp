@@ -287,12 +287,14 @@ void LoadedModule::send_event(uint32_t event, int32_t value) {
 }
 
 void LoadedModule::on_initialize_var_by_name(MODULE_VAR* var, const char* name) {
+  if (requests_ && readable_string(name, 255)) requests_->names.insert(name);
   if (!var || !name) return;
   auto it = named_records_.find(name);
   if (it != named_records_.end()) var->value_ptr = it->second;
 }
 
 void LoadedModule::on_lookup_var(MODULE_VAR* var) {
+  if (requests_ && readable_memory(var, sizeof(uint32_t)) && var->token) requests_->tokens.insert(var->token);
   if (var) refresh_variable(world_.vars(), *var);
 }
 

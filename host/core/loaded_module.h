@@ -196,6 +196,15 @@ class LoadedModule {
   // recorded in the log and applied to the world, like one the module triggers.
   void send_event(uint32_t event, int32_t value);
 
+  // What the module asks the host for while it runs: the tokens it looks up
+  // and the named records it asks for, for a module's description.
+  struct Requests {
+    std::set<uint32_t> tokens;
+    std::set<std::string> names;  // as the module writes them
+  };
+  // Where those are heard from now on; null (the default): nowhere.
+  void hear_requests(Requests* requests) { requests_ = requests; }
+
   // Service slot implementations (called through the table).
   void on_element_service(uint32_t slot, ELEMENT_HEADER* element, uint32_t value);
   int32_t on_window_toggle(uint32_t window_id);
@@ -241,6 +250,7 @@ class LoadedModule {
   ModuleLog log_;
   std::set<uint32_t> open_windows_;
   std::map<std::string, void*> named_records_;
+  Requests* requests_ = nullptr;
   BitmapStore bitmaps_;
   HeapChecks heap_checks_ = HeapChecks::EveryFrame;
   int heap_routes_ = 0;

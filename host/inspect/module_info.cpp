@@ -62,37 +62,15 @@ Json version_resource(const std::string& path) {
   return out;
 }
 
-// The tokens and named records the gauge asks the host for while it runs,
-// heard on their service slots.
-struct Listener {
-  std::set<uint32_t> tokens;
-  std::set<std::string> names;
-};
-Listener* listening = nullptr;
-HOST_ENTRY lookup_entry = nullptr, initialize_entry = nullptr;
-
-void HOST_CALL heard_lookup(MODULE_VAR* var) {
-  if (listening && readable_memory(var, sizeof(uint32_t)) && var->token) listening->tokens.insert(var->token);
-  reinterpret_cast<LOOKUP_VAR>(lookup_entry)(var);
-}
-
-void HOST_CALL heard_initialize(MODULE_VAR* var, const char* name) {
-  if (listening && readable_string(name, 255)) listening->names.insert(cp1252_to_utf8(name));
-  reinterpret_cast<INITIALIZE_VAR_BY_NAME>(initialize_entry)(var, name);
-}
-
+// The tokens and named records the module asks the host for while a
+// Listening lives, heard by the loaded module.
 class Listening {
  public:
-  explicit Listening(Listener& l) {
-    listening = &l;
-    lookup_entry = LoadedModule::set_service(SLOT_LOOKUP_VAR, reinterpret_cast<HOST_ENTRY>(heard_lookup));
-    initialize_entry = LoadedModule::set_service(SLOT_INITIALIZE_VAR_BY_NAME, reinterpret_cast<HOST_ENTRY>(heard_initialize));
-  }
-  ~Listening() {
-    LoadedModule::set_service(SLOT_LOOKUP_VAR, lookup_entry);
-    LoadedModule::set_service(SLOT_INITIALIZE_VAR_BY_NAME, initialize_entry);
-    listening = nullptr;
-  }
+  Listening(LoadedModule& module, LoadedModule::Requests& heard) : module_(module) { module_.hear_requests(&heard); }
+  ~Listening() { module_.hear_requests(nullptr); }
+
+ private:
+  LoadedModule& module_;
 };
 
 Json token_entry(uint32_t token) {
@@ -187,10 +165,10 @@ Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR*
 
   // Run once, listening for the tokens and records it asks for, then click
   // each rectangle that answers a click.
-  Listener heard;
+  LoadedModule::Requests heard;
   Json rects = Json::array();
   {
-    Listening listen(heard);
+    Listening listen(host.module(), heard);
     host.log().clear();
     if (host.gauges().install(g, 1.0f)) {
       host.clock().tick(0.0);
@@ -240,7 +218,9 @@ Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR*
   Json tokens = Json::array();
   for (uint32_t t : all_tokens) tokens.push_back(token_entry(t));
   out["tokens"] = tokens;
-  out["named_records"] = heard.names;
+  std::set<std::string> names;
+  for (const std::string& name : heard.names) names.insert(cp1252_to_utf8(name));
+  out["named_records"] = names;
   Json keys = Json::array();
   for (const auto& [key, actions] : failures) {
     const veldan::FailureKey* row = veldan::find_failure(key);
@@ -271,13 +251,15 @@ Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR*
 }  // namespace
 
 std::set<std::string> records_asked(PanelHost& host, GAUGEHDR* gauge) {
-  Listener heard;
-  Listening listen(heard);
+  LoadedModule::Requests heard;
+  Listening listen(host.module(), heard);
   if (host.gauges().install(gauge, 1.0f)) {
     host.clock().tick(0.0);
     host.gauges().remove(gauge);
   }
-  return heard.names;
+  std::set<std::string> names;
+  for (const std::string& name : heard.names) names.insert(cp1252_to_utf8(name));
+  return names;
 }
 
 Json describe_module(PanelHost& host, const std::string& path) {
