@@ -298,4 +298,26 @@ TEST_F(TemperatureTest, TextDrawnInItsBox) {
   }
 }
 
+// The figures' edges are smooth: round the strokes of "999" stand nearly as
+// many pixels of a shade between the text's red and the black ground as of
+// the red itself (the system's own drawing under Wine leaves half as many).
+TEST_F(TemperatureTest, TextEdgesAreSmooth) {
+  ASSERT_TRUE(host.gauges().install(temperature, 1.0f));
+  show(999.0 / 256, 1);
+  panel::Renderer renderer(host);
+  const probe::ElementPixels pixels = probe::element_pixels(renderer, temperature, &text->header, 1.0);
+  const probe::ElementPixels::Box box = pixels.box();
+  ASSERT_FALSE(box.empty());
+  int full = 0, part = 0;
+  for (int py = box.top; py < box.bottom; ++py)
+    for (int px = box.left; px < box.right; ++px) {
+      const int r = pixels.with.at(px, py).r;
+      full += r >= 230;
+      part += r > 40 && r < 200;
+    }
+  EXPECT_GT(full, 40);
+  EXPECT_GT(part, full * 3 / 4) << "hard edges: " << part << " part-red pixels against " << full << " red ones";
+  host.gauges().remove(temperature);
+}
+
 }  // namespace
