@@ -17,10 +17,6 @@ constexpr size_t kMaxOutput = 64 * 1024;
 // Past its own time limit a child gets this long to report its time-out
 // itself before it is ended from here.
 constexpr double kGraceSeconds = 2.0;
-// And before its first line, this long more to start: a process of the
-// system's takes seconds to start on a busy machine, and a child times the
-// module's calls itself.
-constexpr uint64_t kStartMilliseconds = 10000;
 
 std::string quote(const std::string& arg) {
   if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
@@ -242,7 +238,7 @@ void ChildPool::start_queued() {
     const uint64_t limit_ms = static_cast<uint64_t>((job.time_limit + kGraceSeconds) * 1000.0);
     ChildFiles files(&files_named_);
     auto* r = new Running{id, nullptr, nullptr, GetTickCount64(), 0, limit_ms, files.result_file, files.output_file};
-    r->deadline = r->started + limit_ms + kStartMilliseconds;
+    r->deadline = r->started + limit_ms + static_cast<uint64_t>(std::max(job.start_seconds, 0.0) * 1000.0);
     const std::string& exe = job.program.empty() ? program_ : job.program;
     std::string command = command_line(exe, job.args, r->result_file);
     STARTUPINFOA si{};

@@ -17,13 +17,17 @@ struct ChildJob {
   // "{result}" becomes the path of a file the child writes its result into:
   // a new, empty file of the temporary folder, made for this child alone.
   std::vector<std::string> args;
-  // Seconds the child may run, counted from its start (with 10 s more for
-  // the start itself) and again from each line it adds to its result file (a
-  // child working through a list says so line by line, and each item has the
-  // whole limit).
+  // Seconds the child may run, counted from its start (with start_seconds
+  // more for the start itself) and again from each line it adds to its
+  // result file (a child working through a list says so line by line, and
+  // each item has the whole limit).
   double time_limit = 10.0;
   std::string program;  // empty: this program
   std::string folder;   // the child's current folder; empty: this one's
+  // Before its first line, this long more: a process of the system's takes
+  // seconds to start on a busy machine, and a child times the module's
+  // calls itself.
+  double start_seconds = 10.0;
 };
 
 struct ChildOutcome {

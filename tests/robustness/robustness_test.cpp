@@ -727,8 +727,13 @@ TEST(ChildProcesses, OneStoppedAtItsTimeLimitEndsWithAllItStarted) {
   const std::string program = std::string(temp) + name;
   copy_file(panelhost(), program);
   panel::ChildOutcome outcome;
-  panel::run_children({{{"validate", fixture("fixture_entry_loop.dll"), "--timeout", "60"}, 1.0, program}}, 1,
-                      [&](size_t, const panel::ChildOutcome& o) { outcome = o; });
+  // No time more for its start: it says nothing until it is stopped, and
+  // its own child spins a processor until then.
+  panel::run_children({{.args = {"validate", fixture("fixture_entry_loop.dll"), "--timeout", "60"},
+                        .time_limit = 1.0,
+                        .program = program,
+                        .start_seconds = 0.0}},
+                      1, [&](size_t, const panel::ChildOutcome& o) { outcome = o; });
   EXPECT_EQ(outcome.end, panel::ChildOutcome::End::TimedOut) << outcome.output;
   EXPECT_LT(outcome.seconds, 30.0);
   int left = running(name);
