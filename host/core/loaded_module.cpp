@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -10,12 +11,37 @@
 #include "support/format.h"
 #include "core/limits.h"
 #include "core/variable_binding.h"
+#include "probe/pe_image.h"
 #include "sim/guarded_memory.h"
 #include "probe/gdi_recorder.h"
 #include "probe/page_heap.h"
 #include "probe/stack_check.h"
 
 namespace panel {
+
+namespace {
+
+// How many entries of a loaded module's gauge table the host reads: up to
+// its last gauge slot, or up to a null entry after which an entry points
+// outside the module (what follows the module's own end of the table).
+size_t gauge_table_length(HMODULE module, const LINKAGE* linkage) {
+  const PeImage image(module);
+  if (!image.contains(linkage, sizeof(LINKAGE_HEAD))) return 0;
+  size_t first_null = GAUGE_COUNT;
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    if (!image.contains(&linkage->gauges.entry[i], sizeof(GAUGEHDR*))) return i;
+    GAUGEHDR* g = linkage->gauges.entry[i];
+    if (!g) {
+      first_null = std::min(first_null, i);
+    } else if (i > first_null && !image.contains(g, sizeof(GAUGEHDR))) {
+      return first_null;
+    }
+  }
+  return GAUGE_COUNT;
+}
+
+}  // namespace
+
 
 namespace {
 
@@ -91,6 +117,7 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
   module_ = module;
   import_table_ = import_table;
   linkage_ = linkage;
+  table_length_ = gauge_table_length(module, linkage);
   // The four words as the file holds them: the entry point may have written since.
   if (!file_.read(file_.find_export("ImportTable")->rva, import_table_at_load_.data(), sizeof(import_table_at_load_))) {
     std::memcpy(import_table_at_load_.data(), import_table, sizeof(import_table_at_load_));
@@ -244,7 +271,7 @@ void LoadedModule::copy_frame_call_names() {
 }
 
 GAUGEHDR* LoadedModule::gauge(size_t index) const {
-  if (!linkage_ || index >= GAUGE_COUNT) return nullptr;
+  if (!linkage_ || index >= table_length_) return nullptr;
   return linkage_->gauges.entry[index];
 }
 

@@ -80,8 +80,13 @@ class LoadedModule {
   // cannot write); returns the entry it held. For tests that listen in.
   static HOST_ENTRY set_service(uint32_t slot, HOST_ENTRY entry);
 
-  // Gauge table entry index (null where the module has no gauge yet).
+  // The gauge table's entry at that index, or null past its end. The table
+  // ends with a null entry: entries after one are read on (a table may
+  // leave gaps at its fixed indexes) only while none of them points outside
+  // the module, for what follows a module's own null end is not its table.
   GAUGEHDR* gauge(size_t index) const;
+  // How many entries gauge() reads (the table's end, or its last slot).
+  size_t table_length() const { return table_length_; }
   GAUGEHDR* find_gauge(std::string_view name) const;
 
   // The module's bitmaps, decoded once for the host and its renderers.
@@ -244,6 +249,7 @@ class LoadedModule {
   IMPORT_TABLE* import_table_ = nullptr;
   PANEL_SERVICES* services_ = nullptr;  // service_table(), which import_table_ must keep pointing at
   const LINKAGE* linkage_ = nullptr;
+  size_t table_length_ = 0;  // the entries gauge() reads, set at load
   std::array<uint32_t, 4> import_table_at_load_{};
   std::function<void()> on_unload_;
   bool started_ = false;  // start() called the init routine: unload calls the shutdown routine

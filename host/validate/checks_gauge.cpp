@@ -393,7 +393,7 @@ std::vector<ELEMENT_HEADER*> gauge_elements(const PeImage& image, GAUGEHDR* gaug
 }
 
 bool gauge_absent(const CheckContext& c, size_t index) {
-  return c.settings().expected && c.settings().expected->at(index) && !c.host().module().linkage()->gauges.entry[index];
+  return c.settings().expected && c.settings().expected->at(index) && !c.host().module().gauge(index);
 }
 
 Outcome gauge_present(CheckContext& c, size_t index) {

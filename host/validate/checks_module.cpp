@@ -146,8 +146,9 @@ Outcome entry_points(CheckContext& c, size_t) {
 Outcome gauge_table(CheckContext& c, size_t) {
   Problems p;
   const LINKAGE* l = c.host().module().linkage();
+  const size_t length = c.host().module().table_length();
   unsigned present = 0;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  for (size_t i = 0; i < length; ++i) {
     if (!l->gauges.entry[i]) continue;
     if (!c.gauge(i)) {
       p.add(format("entry %u: found 0x%08lX: a pointer to a gauge header in the module's data, or null", unsigned(i),
@@ -156,7 +157,7 @@ Outcome gauge_table(CheckContext& c, size_t) {
     }
     ++present;
   }
-  if (l->gauges.entry[GAUGE_COUNT] != nullptr) {
+  if (length == GAUGE_COUNT && l->gauges.entry[GAUGE_COUNT] != nullptr) {
     p.add(format("entry %u: found 0x%08lX: null, the end of the table (the host reads at most %u gauges)",
                  unsigned(GAUGE_COUNT), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(l->gauges.entry[GAUGE_COUNT])),
                  unsigned(GAUGE_COUNT)));

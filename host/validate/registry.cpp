@@ -154,9 +154,8 @@ CheckContext::CheckContext(PanelHost& host, const CheckSettings& settings)
     : host_(host), settings_(settings), image_(host.module().handle()) {}
 
 void CheckContext::find_gauges() {
-  const LINKAGE* l = host_.module().linkage();
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    GAUGEHDR* g = l->gauges.entry[i];
+    GAUGEHDR* g = host_.module().gauge(i);
     if (g && image_.in_writable_data(g, sizeof(GAUGEHDR))) gauges_[i] = g;
   }
 }

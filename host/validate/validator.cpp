@@ -60,7 +60,7 @@ bool selected(const ValidateOptions& options, const Check& check) {
 bool applies(const Check& check, CheckContext& context, size_t gauge, std::optional<Outcome>* decided) {
   if (check.scope != CheckScope::Gauge) return true;
   if (check.applies) return check.applies(context, gauge);
-  if (!context.host().module().linkage()->gauges.entry[gauge]) return false;
+  if (!context.host().module().gauge(gauge)) return false;
   if (!context.gauge(gauge)) *decided = Outcome{CheckStatus::Skipped, "the gauge table's entry is no gauge header of the module"};
   return true;
 }
