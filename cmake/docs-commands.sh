@@ -23,7 +23,7 @@ export VELDAN_WINEPREFIX=$build_dir/wineprefix
 run_document() {
   local document=$1 folder=$2 line expected output status ran=0 failed=0 others=0
   mkdir -p "$folder/build"
-  for entry in cmake panel scenarios tests tools; do ln -s "$source_dir/$entry" "$folder/$entry"; done
+  for entry in cmake examples panel scenarios tests tools; do ln -s "$source_dir/$entry" "$folder/$entry"; done
   ln -s "$build_dir/bin" "$folder/build/bin"
   while IFS= read -r line; do
     line=${line#"${line%%[! ]*}"}

@@ -174,16 +174,18 @@ Outcome gauge_names(CheckContext& c, size_t) {
     if (!g) continue;
     if (!c.image().holds_string(g->name, kMaxGaugeName)) {
       if (!g->name) {
-        p.add(format("entry %u has no name", unsigned(i)));
+        p.add(format("entry %u: found no name (null): a gauge's name is the text a panel asks for it by", unsigned(i)));
       } else if (!c.image().contains(g->name)) {
-        p.add(format("entry %u's name lies outside the module", unsigned(i)));
+        p.add(format("entry %u: found its name outside the module: a text in the module's data", unsigned(i)));
       } else {
-        p.add(format("entry %u's name runs on without its end byte (none within %u characters)", unsigned(i),
-                     unsigned(kMaxGaugeName)));
+        p.add(format("entry %u: found its name running on without its end byte: a name of at most %u characters",
+                     unsigned(i), unsigned(kMaxGaugeName)));
       }
       continue;
     }
-    if (!seen.insert(g->name).second) p.add(format("name \"%s\" appears twice", g->name));
+    if (!seen.insert(g->name).second) {
+      p.add(format("found the name \"%s\" twice: each gauge has a name of its own, by which a panel asks for it", g->name));
+    }
   }
   return p.verdict("each gauge has a name of its own");
 }

@@ -100,7 +100,7 @@ const ValidateCase kValidateCases[] = {
     {"fixture_import_table_end.dll", "import-table", "FAIL", "found 0xF, 0x0, 0x1, 0x0 in the file", 1},
     {"fixture_import_table_loaded.dll", "linkage", "FAIL", "found ImportTable holding 0x10, the table, 0x0, 0x0 once loaded", 1},
     {"fixture_gauge_table.dll", "gauge-table", "FAIL", "a pointer to a gauge header in the module's data, or null", 1},
-    {"fixture_gauge_name.dll", "gauge-names", "FAIL", "entry 0's name runs on without its end byte", 1},
+    {"fixture_gauge_name.dll", "gauge-names", "FAIL", "entry 0: found its name running on without its end byte", 1},
     {"fixture_design_width.dll", "header \"Attitude\"", "FAIL", "found design width 0: a width of 1 or more", 1},
     {"fixture_element_kind.dll", "elements \"Attitude\"", "FAIL",
      "static image 100: child list entry 3 is an element of unknown kind 9 (bitmap 100)", 1},
