@@ -286,10 +286,10 @@ Outcome standard_routines(CheckContext& c, size_t) {
                           : "each returns, calling its own slot alone, values unchanged");
 }
 
-// Every gauge installed, run two frames and removed, on top of whatever the
-// checks before did in this process.
-Outcome service_slots(CheckContext& c, size_t) {
-  Problems p;
+// Called by the checks that see what running the module does: every gauge
+// installed, run two frames and removed, one after another.
+namespace {
+void run_every_gauge(CheckContext& c) {
   PanelHost& host = c.host();
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
     GAUGEHDR* g = c.gauge(i);
@@ -298,6 +298,15 @@ Outcome service_slots(CheckContext& c, size_t) {
     host.clock().tick();
     host.gauges().remove(g);
   }
+}
+}  // namespace
+
+// Every gauge installed, run two frames and removed, on top of whatever the
+// checks before did in this process.
+Outcome service_slots(CheckContext& c, size_t) {
+  Problems p;
+  PanelHost& host = c.host();
+  run_every_gauge(c);
   std::set<std::string> told;
   for (size_t k = 0; k < host.log().violations().size(); ++k) {
     const std::string where = k < host.log().violation_calls().size() && !host.log().violation_calls()[k].empty()
@@ -309,25 +318,21 @@ Outcome service_slots(CheckContext& c, size_t) {
   return p.verdict("the module called only the slots it may call, loading, installing and running every gauge");
 }
 
+// The init routine, every gauge run and the shutdown routine, and then the
+// blocks of the page heap given since and still held.
 Outcome heap_blocks(CheckContext& c, size_t) {
   PanelHost& host = c.host();
   if (host.module().heap_routes() == 0) {
     return {CheckStatus::Skipped,
-            "the module imports no heap function (it keeps no heap, or its C runtime is linked in): no page heap for it; the heaps are "
-            "walked after each call instead"};
+            "the module imports no heap function (it keeps no heap, or its C runtime is linked in): no page heap "
+            "for it; the heaps are walked after each call instead"};
   }
   const LINKAGE* l = host.module().linkage();
   const uint64_t mark = page_heap::blocks_given();
   if (c.image().in_code(reinterpret_cast<const void*>(l->module_init))) {
     host.module().call("the module's init routine", [&] { stdcall_checked(l->module_init); });
   }
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    GAUGEHDR* g = c.gauge(i);
-    if (!g || !host.gauges().install(g, 1.0f)) continue;
-    host.clock().tick();
-    host.clock().tick();
-    host.gauges().remove(g);
-  }
+  run_every_gauge(c);
   if (c.image().in_code(reinterpret_cast<const void*>(l->module_deinit))) {
     host.module().call("the module's shutdown routine", [&] { stdcall_checked(l->module_deinit); });
   }

@@ -124,21 +124,25 @@ TEST_F(VsiTest, Key19FreezesAndKey3ZeroesThePointer) {
 
 TEST_F(VsiTest, ClickTogglesWindow1007) { flight::expect_click_box_toggles(host, vsi, 1007); }
 
-// Drawn at each calibration value, the pointer's blade lies along the
-// direction from its hub to the table's point on the dial.
-TEST_F(VsiTest, PointerDrawnTowardsEachTablePoint) {
+// Drawn at each value the dial marks, the pointer's blade lies along that
+// mark as the face prints it (degrees clockwise from twelve o'clock, seen
+// from the hub), whatever the records say.
+TEST_F(VsiTest, PointerDrawnAtEachMarkOfTheDial) {
+  struct Mark {
+    double value, direction;
+  };
+  const Mark marks[] = {{-2000, 96.9}, {-1500, 141.5}, {-1000, 191.8}, {-500, 236.4}, {0, 270.4},
+                        {500, 304.1},  {1000, 347.3},  {1500, 36.9},   {2000, 81.9}};
   for (double s : {0.5, 1.0, 2.0}) {
     ASSERT_TRUE(host.gauges().install(vsi, static_cast<float>(s)));
     panel::Renderer renderer(host);
-    for (uint32_t i = 0; i < pointer->table_count; ++i) {
-      const NONLINEARITY& point = pointer->table[i];
+    for (const Mark& m : marks) {
       // Past the ends, the limit gives the end value exactly.
-      show(i == 0 ? -3000 : i == 8 ? 3000 : point.value / 0.769);
+      show(std::abs(m.value) == 2000 ? 1.5 * m.value : m.value / 0.769);
       const flight::ElementPixels drawn = flight::element_pixels(renderer, vsi, &pointer->header, s);
       // Beyond the tail, which reaches 62 pixels behind the hub.
       const double blade = drawn.direction(155, 151, 70, 95);
-      EXPECT_NEAR(flight::angle_between(blade, flight::direction_to(pointer, point)), 0.0, 0.5)
-          << "value " << point.value << " at scale " << s;
+      EXPECT_NEAR(flight::angle_between(blade, m.direction - 90.0), 0.0, 0.5) << "value " << m.value << " at scale " << s;
     }
     host.gauges().remove(vsi);
   }

@@ -58,6 +58,7 @@ TEST_F(ClockTest, RunTicksInFramesAndEndsExactlyWhereAsked) {
 TEST_F(ClockTest, AlarmsRingInTimeOrderOnceTheirTimeIsReached) {
   std::vector<int> rung;
   clock.set_alarm(300000, [&] { rung.push_back(3); });
+  clock.set_alarm(300000, [&] { rung.push_back(4); });  // the same time: both, in the order they were asked for
   clock.set_alarm(100000, [&] {
     rung.push_back(1);
     clock.set_alarm(150000, [&] { rung.push_back(15); });  // due already: rings in this tick
@@ -68,8 +69,8 @@ TEST_F(ClockTest, AlarmsRingInTimeOrderOnceTheirTimeIsReached) {
   EXPECT_EQ(clock.tick(0.099999), 0);
   EXPECT_TRUE(rung.empty());
   clock.cancel(cancelled);
-  EXPECT_EQ(clock.tick(0.4), 3);
-  EXPECT_EQ(rung, (std::vector<int>{1, 15, 3}));
+  EXPECT_EQ(clock.tick(0.4), 4);
+  EXPECT_EQ(rung, (std::vector<int>{1, 15, 3, 4}));
   // A tick of no time rings nothing new and moves nothing.
   EXPECT_EQ(clock.tick(), 0);
   EXPECT_EQ(clock.now_us(), 499999);

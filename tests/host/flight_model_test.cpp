@@ -192,6 +192,23 @@ TEST(FlightModelTest, ASetQuantityIsVisibleAtOnce) {
   ASSERT_TRUE(world.set_quantity("temperature_unit", 1));
   EXPECT_EQ(world.vars().get(token::temperature_unit), 1.0);
   EXPECT_EQ(world.now_us(), 0);
+  // Away from standard pressure: set to the day's pressure the altimeter
+  // reads the true altitude; set 2 inches of mercury above it, about 1,800 ft
+  // high, and 1 inch below it, about 940 ft low.
+  struct Case {
+    double setting, sea_level_pressure, reads;
+  } cases[] = {{30.92, 30.92, 5000.0}, {28.5, 28.5, 5000.0}, {31.92, 29.92, 6801.6}, {28.92, 29.92, 4062.4}};
+  for (const Case& c : cases) {
+    world.write(token::altimeter_setting, c.setting);
+    ASSERT_TRUE(world.set_quantity("sea_level_pressure", c.sea_level_pressure));
+    ASSERT_TRUE(world.set_quantity("altitude", 5000.0));
+    EXPECT_NEAR(world.vars().get(token::indicated_altitude), c.reads, 0.5) << c.setting << " over " << c.sea_level_pressure;
+    // An altitude written as the altimeter's reading is read as written once
+    // the model has taken it and worked the reading out again.
+    world.write(token::indicated_altitude, 7000.0);
+    world.advance(0.001);
+    EXPECT_NEAR(world.vars().get(token::indicated_altitude), 7000.0, 1.0) << c.setting;
+  }
 }
 
 // After the sample flight's climb, its level-off (pitch 2, throttle 0.75)

@@ -40,8 +40,8 @@ position=7
 visible=1
 ident=MAIN_PANEL
 background_color=10,20,30
-gauge01=mod!Tall, 300, 10, 40, 100
-gauge00=MOD!Round, 10, 20, 200    // height from the gauge's aspect
+gauge01=mod!Tall, 360, 200, 40, 100    // to the window's right and bottom edges exactly
+Gauge00=MOD!Round, 10, 20, 200    // height from the gauge's aspect; a key in any case
 colour=red
 
 [Window01]
@@ -108,6 +108,10 @@ TEST(PanelFileTest, EveryErrorNamesItsLine) {
       {head + "gauge00=OTHER!Round, 10, 10, 50\n", "p.cfg:4: unknown module OTHER (the module loaded is MOD)"},
       {head + "gauge00=MOD!Round, 250, 10, 200\n",
        "p.cfg:4: MOD!Round at (250, 10), 200 x 160, lies outside its window \"Window00\" of 400 x 300"},
+      {head + "gauge00=MOD!Round, 201, 10, 200, 160\n",
+       "p.cfg:4: MOD!Round at (201, 10), 200 x 160, lies outside its window \"Window00\" of 400 x 300"},
+      {head + "gauge00=MOD!Round, 10, 141, 200, 160\n",
+       "p.cfg:4: MOD!Round at (10, 141), 200 x 160, lies outside its window \"Window00\" of 400 x 300"},
       {head + "gauge00=MOD!Tall, 10, -1, 20\n",
        "p.cfg:4: MOD!Tall at (10, -1), 20 x 60, lies outside its window \"Window00\" of 400 x 300"},
       {head + "[Window01]\nident=1003\n", "p.cfg:4: [Window01] has no size: give size_mm=W,H"},

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/needle.h"
+#include "image/composite.h"
 #include "render/render.h"
 #include "test_support.h"
 
@@ -167,6 +168,27 @@ TEST_F(NeedleRenderTest, WithoutTableTheValueIsDegreesClockwiseFromPlusX) {
   tip(1.0, &x, &y);
   EXPECT_NEAR(x, 60.5, 1.0);
   EXPECT_NEAR(y, 20.5, 1.0);
+}
+
+// A pixel half covered takes half of the picture's colour and half of what
+// lies beneath, each channel rounded half away from zero: (255 + 100) / 2 =
+// 177.5 reads 178, never 177.
+TEST(CompositeTest, APartlyCoveredPixelBlendsRoundedHalfAwayFromZero) {
+  panel::Picture white{.width = 1, .height = 1, .pixels = {panel::Rgba{255, 255, 255, 255}}};
+  const panel::PaddedPicture padded = panel::pad_picture(white);
+  struct Case {
+    panel::Rgba beneath, half;  // the pixel beneath, and it with the picture half over it
+  } cases[] = {
+      {{100, 50, 0, 255}, {178, 153, 128, 255}},
+      {{0, 1, 254, 255}, {128, 128, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    panel::Canvas canvas(2, 1, c.beneath);
+    // Half a pixel to the right: the displayed pixel's centre falls halfway between the picture's pixel and its border.
+    panel::composite(canvas, padded, panel::Affine::translate(0.5, 0.0), 1.0);
+    EXPECT_EQ(canvas.at(0, 0), c.half);
+    EXPECT_EQ(canvas.at(1, 0), c.beneath);
+  }
 }
 
 TEST(NeedleTest, TablePointsJoinClockwiseAcrossTwelveOClock) {

@@ -184,6 +184,8 @@ const ValidateCase kValidateCases[] = {
     {"fixture_sound.dll", "heap-blocks", "PASS", "0 blocks given by the page heap from init to shutdown", 0},
     {"fixture_string_flood.dll", "texts \"Attitude\"", "CRASHED",
      "its callback wrote past the 6 bytes of its text buffer (5 characters and the end byte), as far as byte", 1},
+    // Every gauge's routines, not the first's alone.
+    {"fixture_second_gauge_routine.dll", "standard-routines", "FAIL", "\"FlightMap\" kill: found slot", 1},
     {"fixture_service_table.dll", "standard-routines", "FAIL",
      "the install routine of \"Attitude\" rewrote ImportTable's service table pointer", 1},
     {"fixture_service_table_write.dll", "standard-routines", "CRASHED",
