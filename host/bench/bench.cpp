@@ -33,6 +33,35 @@ namespace panel::bench {
 
 namespace {
 
+// When the measuring's time is up (now_seconds), and what a frame of every
+// gauge and a call into the module took on average where they were timed:
+// what the later parts estimate their time from.
+double g_deadline = 0;
+double g_frame_seconds = 0, g_call_seconds = 0;
+
+double time_left() { return std::max(0.0, g_deadline - now_seconds()); }
+
+// How many repeats of something that takes each seconds fit in at_most
+// seconds (and in the time left), between 1 and wanted.
+int fitting(int wanted, double each, double at_most) {
+  if (each <= 0) return wanted;
+  const double room = std::min(at_most, time_left()) / each;
+  return static_cast<int>(std::clamp(room, 1.0, static_cast<double>(wanted)));
+}
+
+// Called where a part would not end in the time left: says so on stderr.
+void left_out(const std::string& what, double needed) {
+  std::fprintf(stderr, "panelhost bench: %s left out: it would take about %.0f s, past the %.0f s left for measuring\n",
+               what.c_str(), needed, time_left());
+}
+
+// The seconds one frame of the host takes, timed once.
+double one_frame(PanelHost& host) {
+  const double t0 = now_seconds();
+  host.clock().tick(1.0 / 18);
+  return now_seconds() - t0;
+}
+
 // The median of runs of f, each timed whole, in seconds.
 double median_seconds(int runs, const std::function<void()>& f) {
   std::vector<double> times;
@@ -69,8 +98,9 @@ void measure_gauge_frames(const Opener& open, double empty_call, int runs, std::
     PanelHost& host = *r.host;
     GAUGEHDR* g = host.module().gauge(i);
     if (!g || !host.gauges().install(g)) continue;
-    for (int k = 0; k < 20; ++k) host.clock().tick();
-    constexpr int kFrames = 200;
+    const double first = one_frame(host);
+    for (int k = fitting(20, first, 0.5); k > 1; --k) host.clock().tick();
+    const int kFrames = fitting(200, first, 1.0 / runs);
     const uint64_t calls0 = module_calls_made();
     const double t = median_seconds(runs, [&] {
                        for (int k = 0; k < kFrames; ++k) host.clock().tick();
@@ -120,7 +150,7 @@ void measure_map_guards(const Opener& open, size_t index, int runs, std::vector<
     sim::Gps& gps = host.world().gps();
     lay_plan(gps, plan_start(gps), 32);
     for (int k = 0; k < 5; ++k) host.clock().tick();
-    constexpr int kFrames = 50;
+    const int kFrames = fitting(50, g_frame_seconds, 1.0 / runs);
     seconds[guarded ? 0 : 1] = median_seconds(runs, [&] {
                                  for (int k = 0; k < kFrames; ++k) host.clock().tick();
                                }) /
@@ -145,7 +175,7 @@ void measure_map(const Opener& open, size_t index, int runs, std::vector<Figure>
   for (int count : {0, 5, 16, 32}) {
     lay_plan(gps, first, count);
     for (int k = 0; k < 5; ++k) host.clock().tick();
-    constexpr int kFrames = 50;
+    const int kFrames = fitting(50, g_frame_seconds, 1.0 / runs);
     const double frame = median_seconds(runs, [&] {
                            for (int k = 0; k < kFrames; ++k) host.clock().tick();
                          }) /
@@ -204,7 +234,8 @@ void measure_panel(const Opener& open, const std::string& out_dir, int runs, std
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
     if (GAUGEHDR* g = host.module().gauge(i)) host.gauges().install(g);
   }
-  for (int k = 0; k < 20; ++k) host.clock().tick(1.0 / 18);
+  const double first = one_frame(host);
+  for (int k = fitting(20, first, 0.5); k > 1; --k) host.clock().tick(1.0 / 18);
   Renderer renderer(host);
   const std::vector<GAUGEHDR*> gauges = host.gauges().installed();
   for (double scale : {0.5, 1.0, 2.0}) {
@@ -228,7 +259,8 @@ void measure_panel(const Opener& open, const std::string& out_dir, int runs, std
     char note[96];
     std::snprintf(note, sizeof note, "%d gauges, %.0f pixels in %.1f ms", static_cast<int>(gauges.size()), pixels, drawn * 1e3);
     out->push_back({.name = name, .value = drawn / pixels * 1e9, .unit = "ns/pixel", .floor = copied / pixels * 1e9,
-                    .floor_name = "a plain copy of the same pixels", .limit = scale >= 1.0 ? 20.0 : 0.0, .note = note});
+                    .floor_name = "a plain copy of the same pixels", .limit = scale >= 1.0 ? 20.0 : 0.0, .note = note,
+                    .with_module = true});
     if (scale == 2.0) {
       // A renderer of its own for each picture: the gauges' backgrounds drawn too.
       const double first = median_seconds(runs, [&] {
@@ -262,8 +294,8 @@ void measure_panel(const Opener& open, const std::string& out_dir, int runs, std
     }
   }
   // Steady state: long enough for the module's logs to have filled to their bounds once.
-  for (int k = 0; k < 3000; ++k) host.clock().tick(1.0 / 18);
-  constexpr int kFrames = 50;
+  for (int k = fitting(3000, first, 3.0); k > 0; --k) host.clock().tick(1.0 / 18);
+  const int kFrames = fitting(50, first, 1.0);
   const uint64_t before = heap_allocations();
   for (int k = 0; k < kFrames; ++k) host.clock().tick(1.0 / 18);
   const double allocations = static_cast<double>(heap_allocations() - before) / kFrames;
@@ -327,7 +359,7 @@ void measure_panel_frame(const Opener& open, const std::string& panel_path, int 
   char note[64];
   std::snprintf(note, sizeof note, "%d x %d pixels", panel.width(), panel.height());
   out->push_back({.name = "full panel frame, drawn", .value = frame * 1e3, .unit = "ms", .floor = 1e3 / 18,
-                  .floor_name = "the 18 Hz frame budget", .target = 1.0, .note = note});
+                  .floor_name = "the 18 Hz frame budget", .target = 1.0, .note = note, .with_module = true});
 }
 
 // The sample flight with and without its pictures, against the budget of
@@ -343,6 +375,11 @@ void measure_flight(const Opener& open, const std::string& path, const std::stri
   const std::string dir = out_dir + "/bench_flight";
   std::filesystem::create_directories(dir);
   const std::string panel_path = scenario::panel_file_for(path, flight);
+  const double needed = 2.0 * static_cast<double>(flight.total_frames) * g_frame_seconds;
+  if (needed > time_left()) {
+    left_out("the flight " + path, needed);
+    return;
+  }
   auto fly = [&](const scenario::Scenario& f) {
     const ReadyHost r = open(panel_path, false);
     if (!r.host) return -1.0;
@@ -361,12 +398,13 @@ void measure_flight(const Opener& open, const std::string& path, const std::stri
     if (t <= 0) continue;
     std::snprintf(note, sizeof note, "%.0f s of flight at %.0f times real time", seconds, seconds / t);
     out->push_back({.name = name + label, .value = t, .unit = "s", .floor = seconds / 1000,
-                    .floor_name = "a thousand times real time", .target = 1.0, .note = note});
+                    .floor_name = "a thousand times real time", .target = 1.0, .note = note, .with_module = true});
   }
 }
 
 // Runs panelhost itself with these arguments, its output thrown away; the
-// seconds it took, or a negative number when it could not start.
+// seconds it took, or a negative number when it could not start or was
+// ended at the end of the time left for measuring (said on stderr).
 double run_self(const std::string& program, const std::string& arguments) {
   std::string line = "\"" + program + "\" " + arguments;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -383,7 +421,13 @@ double run_self(const std::string& program, const std::string& arguments) {
     return -1;
   }
   const support::Handle thread(process.hThread), child(process.hProcess);
-  WaitForSingleObject(child.get(), INFINITE);
+  if (WaitForSingleObject(child.get(), static_cast<DWORD>(time_left() * 1000) + 1) == WAIT_TIMEOUT) {
+    TerminateProcess(child.get(), 1);
+    WaitForSingleObject(child.get(), INFINITE);
+    std::fprintf(stderr, "panelhost bench: panelhost %s ended after %.0f s, at the end of the time for measuring\n",
+                 arguments.c_str(), now_seconds() - t0);
+    return -1;
+  }
   return now_seconds() - t0;
 }
 
@@ -393,7 +437,8 @@ void measure_validation(const Settings& o, std::vector<Figure>* out) {
   const double in_process = run_self(o.program, "validate " + quoted + " --in-process");
   if (children <= 0 || in_process <= 0) return;
   out->push_back({.name = "validate", .value = children, .unit = "s", .floor = in_process,
-                  .floor_name = "validate --in-process", .target = 2.0, .note = "whole processes, start-up included"});
+                  .floor_name = "validate --in-process", .target = 2.0, .note = "whole processes, start-up included",
+                  .with_module = true});
 }
 
 // A fuzz of a million cases (a whole process, its children at once)
@@ -401,6 +446,13 @@ void measure_validation(const Settings& o, std::vector<Figure>* out) {
 // walked after each, as the fuzz walks them, one after another here.
 void measure_fuzz(const Settings& o, const Opener& open, std::vector<Figure>* out) {
   constexpr double kCases = 1e6;
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  const double needed = kCases * g_call_seconds / std::max<DWORD>(1, info.dwNumberOfProcessors);
+  if (needed > time_left() / 2) {
+    left_out("validate --fuzz 1000000", needed);
+    return;
+  }
   const double fuzz = run_self(o.program, "validate \"" + o.module + "\" --fuzz 1000000 --seed 0x5EED");
   if (fuzz <= 0) return;
   const ReadyHost r = open("", false);
@@ -449,7 +501,77 @@ std::vector<size_t> gps_gauges(const Opener& open) {
   return found;
 }
 
+// Every gauge installed, each call into the module timed apart over frames
+// of 1/18 s (probe/call_costs.h): its mean against an empty indirect call,
+// its worst beside it; then, in a session of its own with the module's heap
+// imports routed to the page heap, the blocks the module takes a frame and
+// the bytes it holds.
+void measure_calls(const Opener& open, double empty_call, std::vector<Figure>* out, std::vector<CallCost>* slow) {
+  {
+    const ReadyHost r = open("", true);
+    if (!r.host) return;
+    PanelHost& host = *r.host;
+    for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+      if (GAUGEHDR* g = host.module().gauge(i)) host.gauges().install(g);
+    }
+    CallCosts costs;
+    const double first = one_frame(host);
+    for (int k = fitting(18, first, 1.0); k > 1; --k) host.clock().tick(1.0 / 18);
+    costs.clear();
+    const int frames = fitting(200, first, 3.0);
+    const double t0 = now_seconds();
+    for (int k = 0; k < frames; ++k) host.clock().tick(1.0 / 18);
+    g_frame_seconds = (now_seconds() - t0) / frames;
+    uint64_t calls = 0;
+    double seconds = 0;
+    for (const CallCost& c : costs.costs()) {
+      calls += c.calls;
+      seconds += c.seconds;
+      std::string note = "worst " + call_time_text(c.worst) + ", " + std::to_string(c.calls) + " calls";
+      if (c.worst > kSlowCallSeconds) note += ": SLOW, more than a tenth of the 1/18 s frame";
+      out->push_back({.name = "call: " + c.what, .value = c.mean() * 1e6, .unit = "us", .floor = empty_call * 1e6,
+                      .floor_name = "an empty indirect call", .note = note, .with_module = true});
+    }
+    g_call_seconds = calls ? seconds / static_cast<double>(calls) : 0;
+    if (slow) *slow = costs.slow_calls();
+  }
+  const ReadyHost r = open("", true);
+  if (!r.host) return;
+  PanelHost& host = *r.host;
+  // Routed once: a module the page heap already routes keeps its routes.
+  const int routes = host.module().heap_routes() > 0 ? host.module().heap_routes()
+                                                     : page_heap::route_module(host.module().handle());
+  if (routes == 0) {
+    out->push_back({.name = "the module's heap blocks a frame", .value = 0, .unit = "", .floor = 0, .floor_name = "none",
+                    .note = "not seen: the module imports no heap function (its allocator linked in)",
+                    .with_module = true});
+    return;
+  }
+  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    if (GAUGEHDR* g = host.module().gauge(i)) host.gauges().install(g);
+  }
+  for (int k = fitting(18, g_frame_seconds, 1.0); k > 0; --k) host.clock().tick(1.0 / 18);
+  const uint64_t given = page_heap::blocks_given(), held = page_heap::held_bytes();
+  const int frames = fitting(100, g_frame_seconds, 2.0);
+  for (int k = 0; k < frames; ++k) host.clock().tick(1.0 / 18);
+  const double blocks = static_cast<double>(page_heap::blocks_given() - given) / frames;
+  const double held_at_end = static_cast<double>(page_heap::held_bytes());
+  const double grown = (held_at_end - static_cast<double>(held)) / frames;
+  char note[128];
+  std::snprintf(note, sizeof note, "%d frames, its heap imports routed to the page heap", frames);
+  out->push_back({.name = "the module's heap blocks a frame", .value = blocks, .unit = "", .floor = 0,
+                  .floor_name = "none", .note = note, .with_module = true});
+  std::snprintf(note, sizeof note, "%.0f bytes more a frame", grown);
+  out->push_back({.name = "the module's heap bytes held", .value = held_at_end / 1024, .unit = "KiB", .floor = 0,
+                  .floor_name = "none", .note = note, .with_module = true});
+}
+
 }  // namespace
+
+std::string slow_call_line(const CallCost& c) {
+  return "slow call: " + c.what + " took " + call_time_text(c.worst) + " at worst, " + call_time_text(c.mean()) +
+         " on average: more than a tenth of the 1/18 s frame (" + call_time_text(kSlowCallSeconds) + ")";
+}
 
 // A small block given and freed by the page heap (what a module's malloc and
 // free cost under validate or --page-heap), against the same of the C
@@ -470,10 +592,12 @@ void measure_page_heap(int runs, std::vector<Figure>* out) {
                   .floor_name = "the C runtime's malloc and free"});
 }
 
-std::vector<Figure> measure(const Settings& o, const Opener& open) {
+std::vector<Figure> measure(const Settings& o, const Opener& open, std::vector<CallCost>* slow_calls) {
+  g_deadline = now_seconds() + o.seconds;
   const int runs = o.quick ? 3 : 7;
   std::vector<Figure> figures;
   const double empty_call = empty_call_seconds();
+  measure_calls(open, empty_call, &figures, slow_calls);
   measure_gauge_frames(open, empty_call, runs, &figures);
   const std::vector<size_t> maps = gps_gauges(open);
   for (size_t index : maps) measure_map(open, index, runs, &figures);
@@ -485,6 +609,14 @@ std::vector<Figure> measure(const Settings& o, const Opener& open) {
   if (!o.quick) measure_validation(o, &figures);
   if (!o.quick) measure_fuzz(o, open, &figures);
   if (const ReadyHost r = open("", false); r.host) measure_file(*r.host, o.module, &figures);
+  if (!o.own_module) {
+    for (Figure& f : figures) {
+      if (!f.with_module || (f.target <= 0 && f.limit <= 0)) continue;
+      f.target = f.limit = 0;
+      f.note += f.note.empty() ? "" : "; ";
+      f.note += "the host's target is for its own module";
+    }
+  }
   return figures;
 }
 
@@ -531,9 +663,12 @@ std::string figure_value(double v) {
 
 std::string text_report(const std::string& where, const std::vector<Figure>& figures) {
   std::string text = "panelhost bench on " + where + "\n\n";
-  char line[400];
-  std::snprintf(line, sizeof line, "%-34s %12s  %12s %-36s %8s  %s\n", "figure", "value", "floor", "(what the floor is)",
-                "ratio", "target");
+  // The names' column as wide as the longest (a call's name can be long).
+  int width = 34;
+  for (const Figure& f : figures) width = std::max(width, static_cast<int>(f.name.size()));
+  char line[800];
+  std::snprintf(line, sizeof line, "%-*s %12s  %12s %-36s %8s  %s\n", width, "figure", "value", "floor",
+                "(what the floor is)", "ratio", "target");
   text += line;
   for (const Figure& f : figures) {
     const std::string value = figure_value(f.value) + (f.unit.empty() ? "" : " " + f.unit);
@@ -544,10 +679,10 @@ std::string text_report(const std::string& where, const std::vector<Figure>& fig
       target = "<= " + figure_value(f.target) + (f.ratio() <= f.target ? " met" : " NOT MET");
     } else if (f.limit > 0) {
       target = "<= " + figure_value(f.limit) + " " + f.unit + (f.value <= f.limit ? " met" : " NOT MET");
-    } else if (f.floor == 0) {
+    } else if (f.floor == 0 && !f.with_module) {
       target = f.value == 0 ? "0 met" : "0 NOT MET";
     }
-    std::snprintf(line, sizeof line, "%-34s %12s  %12s %-36s %8s  %s%s%s\n", f.name.c_str(), value.c_str(), floor.c_str(),
+    std::snprintf(line, sizeof line, "%-*s %12s  %12s %-36s %8s  %s%s%s\n", width, f.name.c_str(), value.c_str(), floor.c_str(),
                   ("(" + f.floor_name + ")").c_str(), ratio.c_str(), target.c_str(), f.note.empty() ? "" : "  ",
                   f.note.c_str());
     text += line;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "panel/panel_file.h"
+#include "probe/call_costs.h"
 
 namespace panel {
 class PanelHost;
@@ -28,6 +29,10 @@ struct Figure {
   double target = 0;       // the ratio the figure should keep within (0: none)
   double limit = 0;        // the value it should keep within, in its unit (0: none)
   std::string note;
+  // The figure holds the module's own time (a frame, a flight, a validation):
+  // its target is the host's, for the host's own module, and is not applied
+  // to another's.
+  bool with_module = false;
   double ratio() const { return floor > 0 ? value / floor : 0.0; }
 };
 
@@ -52,12 +57,20 @@ struct Settings {
   std::string scenario;  // the flight timed; empty: left out
   std::string program;   // this program, run whole for the validation and fuzz figures
   bool quick = false;    // fewer repeats, no validation or fuzz runs
+  bool own_module = false;  // the module is the host's own (its targets apply to it)
+  double seconds = 45;   // the most the measuring may take; a slow module gets fewer frames
 };
 
 // Every figure, in the order they are reported. Problems on the way (a
 // flight that did not pass, a panel without a main window) go to stderr
 // and leave their figures out.
-std::vector<Figure> measure(const Settings& settings, const Opener& open);
+// The calls into the module that took more than a tenth of the frame go to
+// slow_calls where it is given, slowest first.
+std::vector<Figure> measure(const Settings& settings, const Opener& open, std::vector<CallCost>* slow_calls = nullptr);
+
+// A slow call in a line: "slow call: the update routine of "MyGauge" took
+// 40.2 ms at worst, 40.1 ms on average: more than a tenth of the 1/18 s frame (5.6 ms)".
+std::string slow_call_line(const CallCost& call);
 
 // The machine in one line: processor, processors, the Wine under us, the date.
 std::string machine();

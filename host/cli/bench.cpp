@@ -1,5 +1,6 @@
 // panelhost bench: how fast the host runs a module (host/bench), each figure
 // beside its floor; the report and the chart written where --out says.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -55,6 +56,9 @@ bench::Opener session_opener(const std::string& module) {
 
 int run_bench(BenchOptions o) {
   if (o.module.empty()) o.module = support::program_folder() + "VELDAN_GAUGE.dll";
+  // The host's targets on figures that hold the module's time are for its own module.
+  std::string file_name = std::filesystem::path(o.module).filename().string();
+  for (char& c : file_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::string reason;
   if (!support::make_folders(o.out, &reason)) {
     std::fprintf(stderr, "panelhost bench: cannot make the folder %s: %s\n", o.out.c_str(), reason.c_str());
@@ -66,10 +70,14 @@ int run_bench(BenchOptions o) {
     if (!probe.open(o.module, &status)) return status;
   }
   const bench::Settings settings{.module = o.module, .out = o.out, .panel = o.panel, .scenario = o.scenario,
-                                 .program = support::program_path(), .quick = o.quick};
-  const std::vector<bench::Figure> figures = bench::measure(settings, session_opener(o.module));
+                                 .program = support::program_path(), .quick = o.quick,
+                                 .own_module = file_name == "VELDAN_GAUGE.DLL"};
+  std::vector<CallCost> slow_calls;
+  const std::vector<bench::Figure> figures = bench::measure(settings, session_opener(o.module), &slow_calls);
   const std::string where = bench::machine();
-  const std::string text = bench::text_report(where, figures);
+  std::string text = bench::text_report(where, figures);
+  if (!slow_calls.empty()) text += "\n";
+  for (const CallCost& c : slow_calls) text += bench::slow_call_line(c) + "\n";
   const std::string report = shown_in(o.out, "bench.txt"), chart = shown_in(o.out, "bench.png");
   if (!support::write_file(report, text, &reason)) {
     std::fprintf(stderr, "panelhost bench: cannot write %s: %s\n", report.c_str(), reason.c_str());
@@ -80,6 +88,9 @@ int run_bench(BenchOptions o) {
     status = kExitFailed;
   }
   std::fputs(o.json ? bench::json_report(where, figures).c_str() : text.c_str(), stdout);
+  if (o.json) {
+    for (const CallCost& c : slow_calls) std::fprintf(stderr, "panelhost bench: %s\n", bench::slow_call_line(c).c_str());
+  }
   if (!o.json) std::printf("\n%s\n%s\n", report.c_str(), chart.c_str());
   return status;
 }
@@ -94,13 +105,16 @@ std::function<int()> define(Arguments& command) {
   command.add_option("--panel", o->panel, "a panel file whose main window is drawn, frame by frame");
   command.add_flag("--quick", o->quick, "fewer repeats, and validation left out");
   command.footer(
-      "Measures the host on the module: each gauge's frame against as many empty indirect calls, each gauge that "
+      "Measures the host on the module: each call into the module timed apart (mean and worst; one past a tenth of "
+      "the 1/18 s frame named as slow), the heap blocks the module takes a frame and the bytes it holds (its heap "
+      "imports routed to the page heap), each gauge's frame against as many empty indirect calls, each gauge that "
       "reads the GPS records against its GDI calls made directly and with the records on guarded pages against "
       "ordinary memory, the renderer and PNG writing per pixel against a plain copy, heap allocations per frame, one "
       "guarded call, validate against --in-process, a fuzz of a million cases against as many empty guarded calls "
       "with their heap walks, the module file against its bitmaps; with --panel the panel's main window against the "
-      "18 Hz frame budget, with --scenario the flight against a thousand times real time. Writes bench.txt and "
-      "bench.png into the output folder, and reads no file it is not given.");
+      "18 Hz frame budget, with --scenario the flight against a thousand times real time. The measuring keeps "
+      "within 45 s: a slow module gets fewer frames, and a part that would not end in the time left is left out. "
+      "Writes bench.txt and bench.png into the output folder, and reads no file it is not given.");
   return [o] { return run_bench(*o); };
 }
 

@@ -64,6 +64,17 @@ void print_figures(const scenario::SoakResult& r) {
               tick_us > 0 ? number_text(frame_us / tick_us, 3).c_str() : "-");
 }
 
+// After a soak, passed or not: each call into the module that took more
+// than a tenth of the frame, named with its times.
+void print_slow_calls(const scenario::SoakResult& r) {
+  for (const CallCost& c : r.slow_calls) {
+    std::printf("  slow call: %s took %s at worst, %s on average over %s calls: more than a tenth of the 1/18 s "
+                "frame (%s)\n",
+                c.what.c_str(), call_time_text(c.worst).c_str(), call_time_text(c.mean()).c_str(),
+                count(static_cast<int64_t>(c.calls)).c_str(), call_time_text(kSlowCallSeconds).c_str());
+  }
+}
+
 int run_soak(SoakCommandOptions o) {
   uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
   if (!o.seed.empty()) parse_uint32(o.seed, &seed);
@@ -93,12 +104,14 @@ int run_soak(SoakCommandOptions o) {
                 count(o.frames).c_str(), seed, result.failure.c_str());
     std::printf("  again: panelhost soak --panel %s --seed %u --frames %s\n", o.panel.c_str(), seed,
                 count(o.frames).c_str());
+    print_slow_calls(result);
     return session.finish(kExitFailed);
   }
   std::printf("panelhost soak: %s frames, seed %u: every token within its range, every element given a "
               "number, the roll knob within its states, every buffer within its bound%s\n",
               count(result.frames).c_str(), seed, result.memory_judged ? ", the memory flat" : "");
   print_figures(result);
+  print_slow_calls(result);
   return session.finish(kExitOk);
 }
 

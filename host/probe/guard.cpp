@@ -1,5 +1,7 @@
 #include "probe/guard.h"
 
+#include "probe/call_costs.h"
+
 #include "probe/pe_image.h"
 #include "probe/resume_point.h"
 #include "probe/watched_call.h"
@@ -294,6 +296,13 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what, Cal
     g_watched.set(outer.what, outer.deadline);
   };
   if (!frame.outer) g_frame_thread = GetCurrentThreadId();
+  // Where a watch of the calls' costs is kept (probe/call_costs.h), the call timed.
+  CallCosts* const costs = what ? call_costs() : nullptr;
+  LARGE_INTEGER started{};
+  if (costs) {
+    costs->started(what);
+    QueryPerformanceCounter(&started);
+  }
   g_frame = &frame;
   if (set_resume_point(&frame.resume) == 0) {
     try {
@@ -301,12 +310,19 @@ GuardResult guarded_call(void (*fn)(void*), void* context, const char* what, Cal
     } catch (...) {
       g_frame = frame.outer;
       restore_deadline();
+      if (costs) costs->ended(what, 0);
       write_fpu_state(result.fpu_before);
       throw;
     }
   }
   g_frame = frame.outer;
   restore_deadline();
+  if (costs) {
+    LARGE_INTEGER ended, frequency;
+    QueryPerformanceCounter(&ended);
+    QueryPerformanceFrequency(&frequency);
+    costs->ended(what, static_cast<double>(ended.QuadPart - started.QuadPart) / static_cast<double>(frequency.QuadPart));
+  }
   result.fpu_after = read_fpu_state();
   // Put back only where the call changed a control or left an x87 exception
   // pending (most calls leave both as they were; SSE's sticky status flags

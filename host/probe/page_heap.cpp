@@ -437,6 +437,16 @@ std::vector<std::string> held_blocks(uint64_t since) {
 
 size_t held_count() { return g_live; }
 
+uint64_t held_bytes() {
+  if (!g_lock_made) return 0;
+  Lock lock;
+  uint64_t bytes = 0;
+  for (const auto& [pages, b] : g_blocks) {
+    if (!b.freed) bytes += b.size;
+  }
+  return bytes;
+}
+
 uint64_t blocks_given() { return g_given; }
 
 void* give(size_t size) {

@@ -49,6 +49,8 @@ std::vector<std::string> take_damage();
 // order they were given; those given after the first `since` alone.
 std::vector<std::string> held_blocks(uint64_t since = 0);
 size_t held_count();
+// The bytes of the blocks still held, as the module asked for them.
+uint64_t held_bytes();
 // How many blocks the module was given in all (a mark for held_blocks).
 uint64_t blocks_given();
 

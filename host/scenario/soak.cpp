@@ -45,6 +45,8 @@ constexpr int64_t kLongestQuietFrames = 18 * 3600;
 // the host's logs have reached their bounds; the memory is judged only
 // in a run at least twice as long.
 constexpr int64_t kLeastWarmUpFrames = 10000;
+// The first second of a soak is not timed: a gauge's first calls may make what it keeps.
+constexpr int64_t kFramesBeforeTiming = 18;
 
 // The aircraft's state tokens as a pilot or a test writes them from
 // outside, each with the values written.
@@ -226,6 +228,7 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
   result.memory_judged = options.frames >= 2 * kLeastWarmUpFrames;
   result.warm_up_frames = std::max(options.frames / 10, std::min(kLeastWarmUpFrames, options.frames));
   uint64_t allocations_at_warm_up = 0;
+  CallCosts costs;
   const double started = now_seconds();
 
   // Draws every window that stands open.
@@ -331,9 +334,13 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
   for (int64_t frame = 1; frame <= options.frames; ++frame) {
     host.log().clear_events();
     input(frame);
+    const bool read_memory = frame > result.warm_up_frames && frame % kMemoryReadEvery == 0;
+    costs.set_read_memory(read_memory);
     const double tick_started = now_seconds();
     host.clock().tick(Clock::kFrameSeconds);
     result.tick_seconds += now_seconds() - tick_started;
+    costs.set_read_memory(false);
+    if (frame == kFramesBeforeTiming) costs.clear();
     result.frames = frame;
     if (const int at = roll.knob(); at >= 0 && at <= 2) ++result.knob_frames[at];
     if (std::string wrong = check(); !wrong.empty()) {
@@ -354,6 +361,8 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
   }
   result.seconds = now_seconds() - started;
   mouse.release();
+  if (result.frames > kFramesBeforeTiming) result.slow_calls = costs.slow_calls();
+  result.grew_memory = costs.most_grown();
   result.roll_commands = roll.commands();
   if (!result.passed) return result;
 
@@ -367,6 +376,10 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
     result.passed = false;
     result.failure = "the private bytes grew from " + mib_text(result.after_warm_up.private_bytes) + " after the warm-up to " +
                      mib_text(result.at_end.private_bytes) + ", past the " + mib_text(kSoakMemoryTolerance) + " allowed";
+    if (result.grew_memory.calls > 0) {
+      result.failure += "; the call that grew them: " + result.grew_memory.what + " (" +
+                        mib_text(static_cast<uint64_t>(result.grew_memory.grown_bytes)) + " in the frames read)";
+    }
   }
   return result;
 }

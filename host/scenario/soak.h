@@ -18,6 +18,7 @@
 
 #include "core/panel_host.h"
 #include "panel/panel_file.h"
+#include "probe/call_costs.h"
 #include "probe/process_memory.h"
 
 namespace panel::scenario {
@@ -66,6 +67,10 @@ struct BufferSize {
 // keeps for itself and the system's pages moving about, not a buffer that grows.
 inline constexpr uint64_t kSoakMemoryTolerance = 4u << 20;
 
+// After the warm-up, the private bytes are read around each call into the
+// module in one frame of this many, to name the call that grows them.
+inline constexpr int64_t kMemoryReadEvery = 16;
+
 // The same seed and the same number of frames give the same input, frame
 // by frame (the length of a quiet stretch depends on the run's).
 struct SoakOptions {
@@ -105,6 +110,14 @@ struct SoakResult {
   ProcessMemory after_warm_up, at_end;
   // The host's operator new calls per frame after the warm-up.
   double allocations_per_frame = 0;
+  // The call into the module whose calls added the most private bytes in the
+  // frames after the warm-up where the bytes were read around each call (one
+  // in kMemoryReadEvery); calls 0 where none added any.
+  CallCost grew_memory;
+
+  // The calls into the module, after the first second, that took more than
+  // a tenth of the frame (kSlowCallSeconds), slowest first.
+  std::vector<CallCost> slow_calls;
 
   // Seconds of the soak's frames, whole (the input, the checks and the
   // pictures with them), and of their ticks alone: the same frames with no

@@ -43,6 +43,53 @@ TEST(BenchTest, AnotherModulesBenchWritesOnlyWhereOutSays) {
   fs::remove_all(dir);
 }
 
+// Runs bench --quick on a fixture module into a scratch folder; its output.
+std::string bench_of(const std::string& fixture) {
+  const fs::path dir = fs::temp_directory_path() / ("panelhost-bench-" + fixture);
+  const std::string module = beside_test(("fixtures/" + fixture + ".dll").c_str()), out = dir.string();
+  std::vector<const char*> argv = {"panelhost", "bench", module.c_str(), "--quick", "--out", out.c_str()};
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = panel::cli::run(static_cast<int>(argv.size()), argv.data());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0) << printed;
+  fs::remove_all(dir);
+  return printed;
+}
+
+// The line of a figure in the text report, or empty.
+std::string line_of(const std::string& text, const std::string& figure) {
+  const size_t at = text.find("\n" + figure + " ");
+  return at == std::string::npos ? "" : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+// A callback that sleeps 40 ms a call: timed apart from the others and named
+// as slow, the bench within its time; the host's targets for figures that
+// hold the module's time (the renderer's on its pictures) not applied to it.
+TEST(BenchTest, ASlowCallbackIsNamedAndTheHostsTargetsAreNotItsOwn) {
+  const std::string printed = bench_of("fixture_slow_callback");
+  const std::string slow = line_of(printed, "call: \"Attitude\" needle 101 at (4, 4): its value callback");
+  EXPECT_NE(slow.find("SLOW, more than a tenth of the 1/18 s frame"), std::string::npos) << printed;
+  EXPECT_EQ(line_of(printed, "call: the draw routine of \"Attitude\"").find("SLOW"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\nslow call: \"Attitude\" needle 101 at (4, 4): its value callback took "), std::string::npos)
+      << printed;
+  for (const char* figure : {"renderer at scale 1", "renderer at scale 2", "frame of Attitude"}) {
+    const std::string line = line_of(printed, figure);
+    EXPECT_NE(line, "") << figure << "\n" << printed;
+    EXPECT_EQ(line.find("NOT MET"), std::string::npos) << line;
+  }
+}
+
+// The module's own heap blocks, counted through the page heap: 2 KiB of the
+// process heap a frame in each of two gauges.
+TEST(BenchTest, TheModulesOwnAllocationsAreCounted) {
+  const std::string printed = bench_of("fixture_memory_leak");
+  EXPECT_NE(line_of(printed, "the module's heap blocks a frame").find(" 2.00 "), std::string::npos) << printed;
+  EXPECT_NE(line_of(printed, "the module's heap bytes held").find("4096 bytes more a frame"), std::string::npos)
+      << printed;
+}
+
 // A target met and one missed, a figure whose floor is none, a name that
 // needs escaping in JSON.
 TEST(BenchTest, ReportsHoldEachFigureToItsTarget) {

@@ -198,6 +198,25 @@ TEST(SoakMemory, AModuleWhoseMemoryGrowsFailsTheSoak) {
   EXPECT_EQ(grown.frames, 20000);
   EXPECT_EQ(grown.failure.rfind("the private bytes grew from ", 0), 0u) << grown.failure;
   EXPECT_NE(grown.failure.find(", past the 4 MiB allowed"), std::string::npos) << grown.failure;
+  EXPECT_NE(grown.failure.find("; the call that grew them: the update routine of \"Attitude\" ("), std::string::npos)
+      << grown.failure;
+}
+
+// A callback that takes 40 ms of the 55.6 ms frame is named with its times;
+// the calls that keep to their share are not.
+TEST(SoakCosts, ACallbackTakingMoreThanATenthOfTheFrameIsNamed) {
+  panel::sim::World world;
+  panel::PanelHost host{world};
+  std::string error;
+  ASSERT_TRUE(host.module().load(beside_test("fixtures\\fixture_slow_callback.dll"), &error)) << error;
+  ASSERT_TRUE(host.gauges().install(host.module().find_gauge("Attitude"), 1.0f));
+  const panel::scenario::SoakResult r = panel::scenario::soak(host, {.seed = 7, .frames = 30, .draw_every = 0});
+  host.module().unload();
+  EXPECT_TRUE(r.passed) << r.failure;
+  ASSERT_EQ(r.slow_calls.size(), 1u);
+  EXPECT_EQ(r.slow_calls[0].what, "\"Attitude\" needle 101 at (4, 4): its value callback");
+  EXPECT_EQ(r.slow_calls[0].calls, 12u);  // the frames after the first 18
+  EXPECT_GT(r.slow_calls[0].worst, 0.039);
 }
 
 }  // namespace
