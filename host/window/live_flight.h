@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "core/panel_host.h"
 #include "input/mouse.h"
 #include "panel/panel_file.h"
+#include "probe/call_costs.h"
 #include "render/render.h"
 #include "scenario/scenario.h"
 #include "scenario/stepper.h"
@@ -63,6 +65,11 @@ class LiveFlight {
   bool holding() const { return stepper_.holding(); }
   // Whether the scenario has played (or given up) every step.
   bool scenario_done() const { return stepper_.steps_done(); }
+  // The call into the module that last took more than a tenth of the frame,
+  // in words ("SLOW "MyGauge" needle 1 at (4, 4): its value callback 40.2 ms,
+  // over 5.6 ms"), for the status line; empty once a second has passed
+  // without one. Each such call is told on the console the first time.
+  const std::string& slow_call() const { return slow_call_; }
 
  private:
   void tell_failure();
@@ -77,6 +84,10 @@ class LiveFlight {
   int status_ = 0;
   std::string message_;
   size_t faults_seen_ = 0, violations_seen_ = 0, crashes_seen_ = 0;
+  CallCosts costs_;               // every call into the module timed
+  std::string slow_call_;         // see slow_call
+  int slow_seen_at_ = 0;          // the frame it was last seen in
+  std::set<std::string> told_slow_;  // the slow calls told on the console
 };
 
 }  // namespace panel::window

@@ -411,7 +411,8 @@ std::string LiveView::status_text() const {
                 "%u waiting)  |  throttle %.2f  pitch command %.0f  rudder %.1f  |  %s",
                 paused_ ? "PAUSED" : "FLYING", host_.world().now(), fps_, pictures_per_second_, frame_ms_, world_ms_,
                 draw_ms_, static_cast<unsigned>(waiting_), c.throttle, c.pitch_command, c.rudder,
-                message.empty() || message.rfind("FAULT", 0) == 0 ? "H: the keys" : message.c_str());
+                message.empty() || message.rfind("FAULT", 0) == 0 ? "H: the keys" : message.c_str()) +
+         (live_.slow_call().empty() ? "" : "  |  " + live_.slow_call());
 }
 
 // Lays texts out in rows of a width, word by word, each text from a new
@@ -458,7 +459,8 @@ int LiveView::status_rows(int width) const {
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   const std::string widest =
       "PAUSED  99999.99 s  |  99.9 frames/s, 99.9 pictures/s  |  frame 999.9 ms (world and gauges 999.9, drawing "
-      "999.9, 99 waiting)  |  throttle 1.00  pitch command -30  rudder -1.0  |  H: the keys";
+      "999.9, 99 waiting)  |  throttle 1.00  pitch command -30  rudder -1.0  |  H: the keys  |  SLOW \"MyGauge\" "
+      "needle 101 at (100, 100): its value callback 99.9 ms, over 5.6 ms";
   const int rows = flow_text(dc, width, 0, {{widest, 0}}, false) + 2;
   SelectObject(dc, old);
   DeleteDC(dc);

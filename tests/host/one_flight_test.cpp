@@ -3,6 +3,7 @@
 // windows, one frame a tick), every step leaves the same tokens and the
 // same pictures, and a step that cannot be played, or an expectation that
 // does not hold, is told alike by both.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -239,6 +240,43 @@ TEST(OneFlightTest, AStepThatFailsIsToldAlikeByBoth) {
     EXPECT_EQ(timer.running, fly.result.expectation_failed) << c.what;
     EXPECT_EQ(timer.steps.size(), fly.steps.size()) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A callback that takes 40 ms of the 55.6 ms frame is named in the status
+// line's text while it stays slow, and once on the console; the first
+// second is not judged.
+TEST(OneFlightTest, ACallbackTakingMoreThanATenthOfTheFrameIsNamed) {
+  panel::sim::World world;
+  panel::PanelHost host{world};
+  panel::Renderer renderer{host};
+  std::string error;
+  ASSERT_TRUE(host.module().load(beside_test("fixtures\\fixture_slow_callback.dll"), &error)) << error;
+  const panel::PanelFile panel;
+  const std::string told = (fs::temp_directory_path() / "veldan_slow_call_told.txt").string();
+  std::FILE* out = std::fopen(told.c_str(), "wb");
+  std::string first_second, later;
+  {
+    panel::Mouse mouse(host);
+    panel::window::LiveFlight live(host, renderer, mouse, panel, read("gauges = [\"Attitude\"]\n[[step]]\nadvance = 10\n"),
+                                   {.out = out, .err = out});
+    ASSERT_TRUE(live.install());
+    for (int k = 0; k < 18; ++k) live.frame();
+    first_second = live.slow_call();
+    for (int k = 0; k < 4; ++k) live.frame();
+    later = live.slow_call();
+  }
+  std::fclose(out);
+  host.module().unload();
+  EXPECT_EQ(first_second, "");
+  EXPECT_EQ(later.rfind("SLOW \"Attitude\" needle 101 at (4, 4): its value callback 4", 0), 0u) << later;
+  EXPECT_NE(later.find(" ms, over 5.6 ms"), std::string::npos) << later;
+  const std::string lines = contents(told);
+  EXPECT_EQ(lines.rfind("view: slow call: \"Attitude\" needle 101 at (4, 4): its value callback took 4", 0), 0u) << lines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
 }
 
 }  // namespace
