@@ -140,9 +140,28 @@ Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR*
   std::set<uint32_t> element_tokens;
   std::map<uint32_t, std::set<std::string>> failures;
   int callbacks = 0;
+  Json element_list = Json::array();
   ELEMENT_HEADER* top = readable_memory(g->element_list, sizeof(void*)) ? g->element_list[0] : nullptr;
   for_each_element(top, [&](ELEMENT_HEADER* e) {
     ++kinds[element_kind_name(e->element_type)];
+    // Each element by itself: its kind and bitmap, the tokens its callbacks
+    // read, a needle's calibration table and the failure keys it answers.
+    Json sources = Json::array();
+    for_each_source(e, [&](const MODULE_VAR& v) {
+      if (v.token) sources.push_back(token_entry(v.token));
+    });
+    Json element_failures = Json::array();
+    walk_failures(e->failures, [&](const FAILURE_RECORD& f, size_t) {
+      const veldan::FailureKey* row = veldan::find_failure(f.key);
+      element_failures.push_back(
+          {{"key", f.key}, {"name", row ? Json(row->name) : Json(nullptr)}, {"action", failure_action_name(f.action)}});
+    });
+    const ELEMENT_NEEDLE* needle = element_cast<ELEMENT_NEEDLE>(e);
+    element_list.push_back({{"kind", element_kind_name(e->element_type)},
+                            {"bitmap", e->bitmap_id},
+                            {"sources", sources},
+                            {"table_points", needle && needle->table ? Json(needle->table_count) : Json(nullptr)},
+                            {"failure_keys", element_failures}});
     // Every image the element draws: an icon's whole range, a sprite's or a
     // moving image's window after its picture.
     if (e->bitmap_id >= 0) {
@@ -160,6 +179,7 @@ Json describe_gauge(PanelHost& host, Renderer& renderer, size_t index, GAUGEHDR*
   Json element_kinds = Json::object();
   for (const auto& [kind, n] : kinds) element_kinds[kind] = n;
   out["elements"] = element_kinds;
+  out["element_list"] = element_list;
   out["value_callbacks"] = callbacks;
   out["bitmaps"] = bitmaps;
 
@@ -350,6 +370,21 @@ std::string module_info_text(const Json& info) {
     }
     out += "    elements: " + (elements.empty() ? std::string("none") : elements) +
            format("; %d value callbacks\n", g["value_callbacks"].get<int>());
+    if (g.contains("element_list")) {
+      for (const Json& e : g["element_list"]) {
+        std::string line = format("      %-12s %5d", e["kind"].get<std::string>().c_str(), e["bitmap"].get<int>());
+        std::string from;
+        for (const Json& t : e["sources"]) from += (from.empty() ? "" : ", ") + numbered(t, "id");
+        if (!from.empty()) line += "  from " + from;
+        if (!e["table_points"].is_null()) line += "; table of " + counted(e["table_points"].get<long long>(), "point");
+        std::string fails;
+        for (const Json& f : e["failure_keys"]) {
+          fails += (fails.empty() ? "" : ", ") + numbered(f, "key") + " (" + f["action"].get<std::string>() + ")";
+        }
+        if (!fails.empty()) line += "; on failure " + fails;
+        out += line + "\n";
+      }
+    }
     std::string tokens;
     for (const Json& t : g["tokens"]) tokens += (tokens.empty() ? "" : ", ") + numbered(t, "id");
     out += "    tokens read: " + (tokens.empty() ? std::string("none") : tokens) + "\n";
