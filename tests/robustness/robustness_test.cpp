@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <numeric>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -136,7 +136,7 @@ const ValidateCase kValidateCases[] = {
     {"fixture_query_loop.dll", "texts \"Attitude\"", "TIMEOUT", "the query routine of \"Attitude\" did not return", 1},
     {"fixture_query_loop.dll", "standard-routines", "SKIPPED",
      "not run: it calls a routine that did not return before: the query routine of \"Attitude\" did not return "
-     "within 2 s in texts \"Attitude\"",
+     "within 1 s in texts \"Attitude\"",
      1},
     {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED",
      "\"Attitude\" needle 101 at (4, 4): its value callback with its source at -1 crashed", 1},
@@ -146,7 +146,7 @@ const ValidateCase kValidateCases[] = {
      "\"Attitude\" needle 101 at (4, 4): its value callback did not return within 1 s", 1},
     {"fixture_callback_loop.dll", "callbacks \"Attitude\"", "SKIPPED",
      "not run: it calls a routine that did not return before: \"Attitude\" needle 101 at (4, 4): its value callback "
-     "did not return within 2 s in texts \"Attitude\"",
+     "did not return within 1 s in texts \"Attitude\"",
      1},
     {"fixture_stack_overflow.dll", "callbacks \"Attitude\"", "CRASHED", "stack overflow", 1},
     {"fixture_mouse_crash.dll", "mouse-functions \"Attitude\"", "CRASHED",
@@ -246,20 +246,28 @@ const ValidateCase kValidateCases[] = {
 // fixture passes.
 TEST(FixtureTable, ValidateNamesEachBrokenRuleAndFinishesItsReport) {
   const auto& cases = kValidateCases;
-  // The runs that time out wait out their time limits (a row each that
-  // loops): theirs is the shorter, and they start first, the rest beside them.
-  auto times_out = [&](size_t i) { return std::string_view(cases[i].status) == "TIMEOUT"; };
-  std::vector<size_t> order(std::size(cases));
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_partition(order.begin(), order.end(), times_out);
+  // One run for each fixture and manifest, every row of theirs read in its
+  // report. The runs that time out wait out their time limits (a fixture
+  // with a row that loops): theirs is the shorter, and they start first, the
+  // rest beside them.
+  auto run_name = [&](size_t i) { return std::string(cases[i].fixture) + " --expect " + cases[i].expect; };
+  std::set<std::string> looping;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    if (std::string_view(cases[i].status) == "TIMEOUT") looping.insert(run_name(i));
+  }
+  std::map<std::string, size_t> run_of;
   std::vector<Invocation> runs;
-  for (size_t i : order) {
-    runs.push_back(
-        {{"validate", fixture(cases[i].fixture), "--timeout", times_out(i) ? "1" : "2", "--expect", cases[i].expect}, ""});
+  for (const bool loops : {true, false}) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const std::string name = run_name(i);
+      if (looping.contains(name) != loops || run_of.contains(name)) continue;
+      run_of[name] = runs.size();
+      runs.push_back({{"validate", fixture(cases[i].fixture), "--timeout", loops ? "1" : "2", "--expect", cases[i].expect}, ""});
+    }
   }
   const std::vector<panel::ChildOutcome> ran = run_all(runs);
   std::vector<panel::ChildOutcome> outcomes(std::size(cases));
-  for (size_t k = 0; k < order.size(); ++k) outcomes[order[k]] = ran[k];
+  for (size_t i = 0; i < std::size(cases); ++i) outcomes[i] = ran[run_of.at(run_name(i))];
   for (size_t i = 0; i < std::size(cases); ++i) {
     const ValidateCase& c = cases[i];
     const panel::ChildOutcome& o = outcomes[i];
@@ -491,6 +499,8 @@ TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
   struct Case {
     const char* fixture;
     const char* words;  // in what frame prints, or empty where it runs clean
+    // --timeout: a fixture that loops waits it out, and has the shorter one
+    const char* time_limit = "2";
   };
   const Case cases[] = {
       {"fixture_sound.dll", ""},
@@ -500,10 +510,10 @@ TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
       {"fixture_bitmap_huge.dll", ""},
       {"fixture_icon_count.dll", ""},
       {"fixture_mouse_list.dll", ""},
-      {"fixture_entry_loop.dll", "the module's entry point (DllMain, on loading) did not return within 2 s"},
+      {"fixture_entry_loop.dll", "the module's entry point (DllMain, on loading) did not return within 1 s", "1"},
       {"fixture_entry_crash.dll", "its entry point crashed"},
       {"fixture_routine_crash.dll", "the install routine of \"Attitude\" crashed: exception 0xC0000005 at"},
-      {"fixture_routine_loop.dll", "the update routine of \"Attitude\" did not return within 2 s"},
+      {"fixture_routine_loop.dll", "the update routine of \"Attitude\" did not return within 1 s", "1"},
       {"fixture_callback_crash.dll", "its value callback crashed"},
       {"fixture_callback_loop.dll", ""},  // it loops on a value no --var gives
       {"fixture_stack_overflow.dll", "stack overflow"},
@@ -529,9 +539,9 @@ TEST(FixtureTable, FrameAndRenderNameWhatGoesWrongAndNeverCrash) {
     // Below zero the crash comes; above a million the deep recursion, and the throw above zero.
     // --force: past the contract checks, to what the module does when it runs.
     runs.push_back(
-        {{"frame", fixture(c.fixture), "Attitude", "--var", "74=-5", "--frames", "2", "--timeout", "2", "--force"}, ""});
+        {{"frame", fixture(c.fixture), "Attitude", "--var", "74=-5", "--frames", "2", "--timeout", c.time_limit, "--force"}, ""});
     runs.push_back({{"render", fixture(c.fixture), "Attitude", std::string(temp) + c.fixture + ".png", "--var",
-                     "74=2e6", "--timeout", "2", "--force"},
+                     "74=2e6", "--timeout", c.time_limit, "--force"},
                     ""});
   }
   const std::vector<panel::ChildOutcome> outcomes = run_all(runs);
