@@ -13,7 +13,9 @@
 #include <random>
 #include <set>
 
+#include "probe/call_costs.h"
 #include "probe/stack_check.h"
+#include "core/wall_clock.h"
 #include "core/limits.h"
 #include "core/variable_binding.h"
 #include "input/mouse.h"
@@ -189,8 +191,11 @@ Outcome callbacks(CheckContext& c, size_t index) {
   sim::World& world = host.world();
   unsigned calls = 0;
   Problems p;
+  std::string slow;  // the warnings for callbacks past a tenth of the frame
   for (const Callback& cb : list) {
     const size_t crashes = host.log().crashes();
+    double ordinary_seconds = 0;  // the calls with ordinary inputs, timed
+    unsigned ordinary_calls = 0;
     std::string unshown;  // "0 gave +infinity, 1 gave +infinity"
     const char* why = nullptr;
     for (MODULE_VAR* source : cb.sources) installed.keep(source->token);
@@ -204,7 +209,9 @@ Outcome callbacks(CheckContext& c, size_t index) {
                                value_text(v);
       double result = 0.0;
       const size_t before = host.log().crashes();
+      const double started = now_seconds();
       host.module().call(what, [&] { result = cb.call(); });
+      if (ordinary_input(v)) ordinary_seconds += now_seconds() - started, ++ordinary_calls;
       ++calls;
       if (host.log().crashes() > crashes) break;  // once is enough to say
       if (host.log().crashes() == before && ordinary_input(v)) {
@@ -218,11 +225,20 @@ Outcome callbacks(CheckContext& c, size_t index) {
       p.add(element_name(cb.element) + ": its " + cb.role + " with its source at " + unshown + ": " + why +
             "; a callback answers an ordinary input with a value its element can show");
     }
+    // On average, so that a call the machine held up once is not named.
+    const double mean = ordinary_calls ? ordinary_seconds / ordinary_calls : 0;
+    if (mean > kSlowCallSeconds) {
+      slow += "; warning: " + element_name(cb.element) + ": its " + cb.role + " took " + call_time_text(mean) +
+              " a call on average, more than a tenth of the 1/18 s frame (" + call_time_text(kSlowCallSeconds) +
+              "): every frame of a panel waits for it";
+    }
   }
-  return p.verdict(counted(list.size(), "value callback", "value callbacks") + " called " +
+  Outcome outcome = p.verdict(counted(list.size(), "value callback", "value callbacks") + " called " +
                    counted(calls, "time", "times") + (list.size() == 1 ? " with its sources" : " with their sources") +
                    " at 0, typical values, +-1e300, the subnormals' edges, +-infinity and not a number; each answer "
                    "to an ordinary input one its element can show");
+  outcome.detail += slow;
+  return outcome;
 }
 
 // Each mouse function called at the middle of its rectangle, as a click
