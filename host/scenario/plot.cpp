@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 
 #include "image/canvas.h"
@@ -110,14 +111,33 @@ void draw_axes(HDC dc, const Axes& a, HPEN grid, HPEN axis) {
   text_at(dc, kLeft + kPlotWidth / 2, kHeight - 24, TA_CENTER | TA_TOP, "flight time, seconds");
 }
 
-// The references as dashed lines across the plot, each with its figure.
+// The references as dashed lines across the plot.
 void draw_references(HDC dc, const Axes& a, const std::vector<double>& references, HPEN dashed) {
   SelectObject(dc, dashed);
   for (double r : references) {
-    if (!std::isfinite(r)) continue;
-    line_across(dc, kLeft, a.y(r), kLeft + kPlotWidth, a.y(r));
-    text_at(dc, kLeft + kPlotWidth - 4, a.y(r) - 16, TA_RIGHT | TA_TOP, figure(r, a.vstep / 10.0));
+    if (std::isfinite(r)) line_across(dc, kLeft, a.y(r), kLeft + kPlotWidth, a.y(r));
   }
+}
+
+// Each reference's figure, drawn after the lines of the series on a white
+// ground so that no line strikes through it, above its dashed line or,
+// where that would touch the figure of the one above, below it; one that
+// has room on neither side is left out rather than drawn over another.
+void label_references(HDC dc, const Axes& a, std::vector<double> references) {
+  constexpr int kFigureHeight = 16;
+  std::sort(references.begin(), references.end(), std::greater<>());  // top of the plot first
+  int free_from = kTop - kFigureHeight;  // the first row no figure stands on yet
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(255, 255, 255));
+  for (double r : references) {
+    if (!std::isfinite(r)) continue;
+    int y = a.y(r) - kFigureHeight;
+    if (y < free_from) y = a.y(r) + 2;
+    if (y < free_from) continue;
+    text_at(dc, kLeft + kPlotWidth - 4, y, TA_RIGHT | TA_TOP, figure(r, a.vstep / 10.0));
+    free_from = y + kFigureHeight;
+  }
+  SetBkMode(dc, TRANSPARENT);
 }
 
 // One line of the pen selected, clipped by the caller, broken wherever a
@@ -240,6 +260,7 @@ bool draw_plot(const std::string& title, const std::vector<double>& times, const
   }
   SelectClipRgn(dc, nullptr);
   DeleteObject(clip);
+  label_references(dc, axes, references);
 
   // Title and key.
   SelectObject(dc, bold);
