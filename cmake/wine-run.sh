@@ -14,6 +14,15 @@
 # holds the files.
 set -euo pipefail
 
+# Descriptors the caller left open past stdio (a lock a CI job holds while it
+# runs the suite, a pipe of a build tool) are not the program's: whatever Wine
+# starts from here (the server, its services) would hold them open, and so
+# hold that lock or that pipe, for as long as it lives.
+for fd in /proc/$$/fd/*; do
+  fd=${fd##*/}
+  if [ "$fd" -gt 2 ] && [ "$fd" -ne 255 ]; then eval "exec $fd>&-" 2>/dev/null || true; fi
+done
+
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=${VELDAN_WINEPREFIX:-}
 if [ -z "$prefix" ]; then
