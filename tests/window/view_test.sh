@@ -23,6 +23,11 @@ mkdir -p "$WINEPREFIX"
 # one each time a window it hands to a manager closes. It keeps them all.
 grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null ||
   timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+# The server those set-up steps started is the test's own, not one a user's
+# earlier command left: it ends here, so that the runs below meet only the
+# servers of the commands they run (a new prefix's would otherwise stay up,
+# its desktop kept for this display, and the first view would wait on it).
+timeout 60 wineserver -k >/dev/null 2>&1 || true
 # Everything runs as a user runs it, through the project's wrapper, in this prefix.
 run=$(cd "$(dirname "$0")/../.." && pwd)/cmake/wine-run.sh
 export VELDAN_WINEPREFIX=$WINEPREFIX
