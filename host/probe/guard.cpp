@@ -4,6 +4,7 @@
 
 #include "probe/pe_image.h"
 #include "probe/resume_point.h"
+#include "probe/symbols.h"
 #include "probe/watched_call.h"
 
 #include <windows.h>
@@ -230,9 +231,12 @@ std::string describe_address(uintptr_t address) {
     for (DWORD i = 0; i < n; ++i) {
       if (path[i] == '\\' || path[i] == '/') name = path + i + 1;
     }
-    std::snprintf(text, sizeof text, "0x%08lX (%s+0x%lX)", static_cast<unsigned long>(address), n ? name : "?",
+    std::snprintf(text, sizeof text, "0x%08lX (%s+0x%lX", static_cast<unsigned long>(address), n ? name : "?",
                   static_cast<unsigned long>(address - reinterpret_cast<uintptr_t>(module)));
-    return text;
+    // In the developer's terms where the module's symbols say: its function, file and line.
+    std::string out = text;
+    if (const std::optional<CodePlace> place = code_place(address)) out += ", in " + code_place_text(*place);
+    return out + ")";
   }
   std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(address));
   return text;

@@ -143,6 +143,10 @@ const ValidateCase kValidateCases[] = {
      1},
     {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED",
      "\"Attitude\" needle 101 at (4, 4): its value callback with its source at -1 crashed", 1},
+    // A fault named in the module's own terms, from its debug information.
+    {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED", "(fixture_callback_crash.dll+0x", 1},
+    {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED", ", in needle_cb+0x", 1},
+    {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED", "faulty_module.cpp:", 1},
     {"fixture_subnormal.dll", "callbacks \"Attitude\"", "CRASHED",
      "needle 101 at (4, 4): its value callback with its source at -4.9406564584124654e-324 crashed", 1},
     {"fixture_callback_loop.dll", "texts \"Attitude\"", "TIMEOUT",
