@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -246,9 +247,16 @@ TEST(OneFlightTest, AStepThatFailsIsToldAlikeByBoth) {
 
 namespace {
 
+// The milliseconds a line gives right after its first words, or -1 where it
+// does not start with them.
+double ms_after(const std::string& line, const std::string& words) {
+  return line.rfind(words, 0) == 0 ? std::strtod(line.c_str() + words.size(), nullptr) : -1.0;
+}
+
 // A callback that takes 40 ms of the 55.6 ms frame is named in the status
 // line's text while it stays slow, and once on the console; the first
-// second is not judged.
+// second is not judged. Its time is at least the 40 ms it sleeps (more on a
+// busy machine).
 TEST(OneFlightTest, ACallbackTakingMoreThanATenthOfTheFrameIsNamed) {
   panel::sim::World world;
   panel::PanelHost host{world};
@@ -272,10 +280,10 @@ TEST(OneFlightTest, ACallbackTakingMoreThanATenthOfTheFrameIsNamed) {
   std::fclose(out);
   host.module().unload();
   EXPECT_EQ(first_second, "");
-  EXPECT_EQ(later.rfind("SLOW \"Attitude\" needle 101 at (4, 4): its value callback 4", 0), 0u) << later;
+  EXPECT_GE(ms_after(later, "SLOW \"Attitude\" needle 101 at (4, 4): its value callback "), 39.0) << later;
   EXPECT_NE(later.find(" ms, over 5.6 ms"), std::string::npos) << later;
   const std::string lines = contents(told);
-  EXPECT_EQ(lines.rfind("view: slow call: \"Attitude\" needle 101 at (4, 4): its value callback took 4", 0), 0u) << lines;
+  EXPECT_GE(ms_after(lines, "view: slow call: \"Attitude\" needle 101 at (4, 4): its value callback took "), 39.0) << lines;
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
 }
 
