@@ -23,7 +23,12 @@ export VELDAN_WINEPREFIX=$build_dir/wineprefix
 run_document() {
   local document=$1 folder=$2 line expected output status ran=0 failed=0 others=0
   mkdir -p "$folder/build"
-  for entry in cmake examples panel scenarios tests tools; do ln -s "$source_dir/$entry" "$folder/$entry"; done
+  for entry in cmake examples panel scenarios tools; do ln -s "$source_dir/$entry" "$folder/$entry"; done
+  # The tests' folders linked, but their kept pictures copied: a command
+  # shown with --update keeps its pictures anew here, never in the project.
+  mkdir -p "$folder/tests"
+  for entry in "$source_dir"/tests/*; do ln -s "$entry" "$folder/tests/${entry##*/}"; done
+  rm "$folder/tests/pictures" && cp -r "$source_dir/tests/pictures" "$folder/tests/pictures"
   ln -s "$build_dir/bin" "$folder/build/bin"
   while IFS= read -r line; do
     line=${line#"${line%%[! ]*}"}
