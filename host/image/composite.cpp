@@ -9,15 +9,19 @@
 
 namespace panel {
 
-PaddedPicture pad_picture(const Picture& picture) {
+PaddedPicture blank_padded(int width, int height) {
   PaddedPicture out;
-  out.width = picture.width;
-  out.height = picture.height;
-  out.stride = picture.width + 2;
-  out.pixels.assign(static_cast<size_t>(out.stride) * (picture.height + 2), Rgba{0, 0, 0, 0});
+  out.width = width;
+  out.height = height;
+  out.stride = width + 2 * PaddedPicture::kBorder;
+  out.pixels.assign(static_cast<size_t>(out.stride) * (height + 2 * PaddedPicture::kBorder), Rgba{0, 0, 0, 0});
+  return out;
+}
+
+PaddedPicture pad_picture(const Picture& picture) {
+  PaddedPicture out = blank_padded(picture.width, picture.height);
   for (int y = 0; y < picture.height; ++y) {
-    std::memcpy(out.pixels.data() + static_cast<size_t>(y + 1) * out.stride + 1,
-                picture.pixels.data() + static_cast<size_t>(y) * picture.width, sizeof(Rgba) * picture.width);
+    std::memcpy(out.row(y), picture.pixels.data() + static_cast<size_t>(y) * picture.width, sizeof(Rgba) * picture.width);
   }
   return out;
 }
@@ -114,6 +118,39 @@ inline Colour sample(const Footprint& f) {
     out.rgb = _mm_add_ps(out.rgb, _mm_mul_ps(_mm_set1_ps(w), c[i]));
     out.a += w;
   }
+  return out;
+}
+
+// Catmull-Rom's four weights for a point t (0 .. 1) past the second of four
+// pixel centres.
+inline void cubic_weights(float t, float w[4]) {
+  const float t2 = t * t, t3 = t2 * t;
+  w[0] = 0.5f * (-t3 + 2 * t2 - t);
+  w[1] = 0.5f * (3 * t3 - 5 * t2 + 2);
+  w[2] = 0.5f * (-3 * t3 + 4 * t2 + t);
+  w[3] = 0.5f * (t3 - t2);
+}
+
+// The premultiplied colour and coverage of the 4 x 4 pixels round a
+// footprint, weighted bicubically; the lobes' overshoot held to a colour
+// and coverage that can be (coverage 0 .. 1, each channel 0 .. its coverage).
+inline Colour sample_cubic(const Footprint& f, int stride) {
+  float wx[4], wy[4];
+  cubic_weights(f.tx, wx);
+  cubic_weights(f.ty, wy);
+  Colour out{_mm_setzero_ps(), 0.0f};
+  const Rgba* first = f.top - stride - 1;
+  for (int j = 0; j < 4; ++j) {
+    const Rgba* row = first + j * stride;
+    for (int i = 0; i < 4; ++i) {
+      if (row[i].a == 0) continue;
+      const float w = wx[i] * wy[j] * alpha_weight(row[i].a);
+      out.rgb = _mm_add_ps(out.rgb, _mm_mul_ps(_mm_set1_ps(w), channels(row[i])));
+      out.a += w;
+    }
+  }
+  out.a = std::clamp(out.a, 0.0f, 1.0f);
+  out.rgb = _mm_min_ps(_mm_max_ps(out.rgb, _mm_setzero_ps()), _mm_set1_ps(out.a * 255.0f));
   return out;
 }
 
@@ -234,6 +271,7 @@ void composite(Canvas& canvas, const PaddedPicture& picture, const Affine& map, 
     composite_whole_pixels(canvas, picture, static_cast<int>(map.e), static_cast<int>(map.f), window, x0, y0, x1, y1);
     return;
   }
+  const bool enlarged = scale > 1.0;
   // The design x of every column's centre, worked out once.
   thread_local std::vector<double> columns;
   columns.resize(static_cast<size_t>(x1 - x0));
@@ -266,7 +304,7 @@ void composite(Canvas& canvas, const PaddedPicture& picture, const Affine& map, 
         d = f.top[0];
         continue;
       }
-      Colour s = sample(f);
+      Colour s = enlarged ? sample_cubic(f, picture.stride) : sample(f);
       if (cover != 1.0f) {
         s.rgb = _mm_mul_ps(s.rgb, _mm_set1_ps(cover));
         s.a *= cover;

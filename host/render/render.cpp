@@ -25,14 +25,10 @@ Affine turned(double degrees, double x, double y, double pivot_x, double pivot_y
 
 // A surface's pixels, every one of them covering.
 PaddedPicture opaque_picture(const DibSurface& surface) {
-  PaddedPicture out;
-  out.width = surface.width();
-  out.height = surface.height();
-  out.stride = out.width + 2;
-  out.pixels.assign(static_cast<size_t>(out.stride) * (out.height + 2), Rgba{0, 0, 0, 0});
+  PaddedPicture out = blank_padded(surface.width(), surface.height());
   const uint8_t* px = surface.bits();
   for (int y = 0; y < out.height; ++y) {
-    Rgba* row = out.pixels.data() + static_cast<size_t>(y + 1) * out.stride + 1;
+    Rgba* row = out.row(y);
     const uint8_t* from = px + static_cast<size_t>(y) * out.width * 4;
     for (int x = 0; x < out.width; ++x) row[x] = Rgba{from[x * 4 + 2], from[x * 4 + 1], from[x * 4], 255};
   }
