@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "event_table.h"
 #include "gauge_abi.h"
 
 namespace veldan {
@@ -63,6 +64,34 @@ constexpr const ManifestGauge* find_gauge(std::string_view name) {
   }
   return nullptr;
 }
+
+// The roll knob controller of the autopilot gauge, as a host can watch it
+// from outside: the knob is the gauge's icon of three images (0 turned to
+// L, 1 centred, 2 turned to R), and each roll command it sends with its
+// event is one of its side's (centred: 0 alone), any other than 0 only
+// while the autopilot is on. The gauge's code sends these very numbers.
+namespace roll_knob {
+inline constexpr int32_t left_turn_in = 6144;   // turned to L: the first command
+inline constexpr int32_t left_back = 1024;      // short of the band: back toward it
+inline constexpr int32_t left_in_band = 512;    // in the band: held there
+inline constexpr int32_t right_turn_in = -6144;
+inline constexpr int32_t right_back = -1024;
+inline constexpr int32_t right_in_band = -256;
+inline constexpr int32_t none = 0;              // past the band, centred, pulled
+}  // namespace roll_knob
+
+struct ManifestRollKnob {
+  uint32_t gauge;          // the gauge table index of the gauge it belongs to
+  uint32_t command_event;  // the event its commands go with
+  int32_t left[4];         // the commands it may send at L
+  int32_t right[4];        // and at R
+};
+inline constexpr ManifestRollKnob kRollKnob = {
+    .gauge = gauge::autopilot,
+    .command_event = event::autopilot_roll_command,
+    .left = {roll_knob::left_turn_in, roll_knob::left_back, roll_knob::left_in_band, roll_knob::none},
+    .right = {roll_knob::right_turn_in, roll_knob::right_back, roll_knob::right_in_band, roll_knob::none},
+};
 
 namespace detail {
 constexpr bool manifest_indexed_and_named_once() {

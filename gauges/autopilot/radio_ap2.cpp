@@ -59,8 +59,8 @@ double GAUGE_CALL ap_inverted_lamp_cb(ELEMENT_ICON* lamp) {
 void roll_knob_hold_right(double b) {
   host::trigger_key_event(event::autopilot_roll_command, static_cast<int32_t>(roll_command));
   if (b < -20.0) bank_latch = 1;
-  if (b < -20.0 && bank_latch == 1) roll_command = -256;
-  if (b > -20.0 && bank_latch == 1) roll_command = -1024;
+  if (b < -20.0 && bank_latch == 1) roll_command = veldan::roll_knob::right_in_band;
+  if (b > -20.0 && bank_latch == 1) roll_command = veldan::roll_knob::right_back;
   if (b < -22.0 && bank_latch == 1) roll_command = 0;
 }
 
@@ -69,8 +69,8 @@ void roll_knob_hold_right(double b) {
 void roll_knob_hold_left(double b) {
   host::trigger_key_event(event::autopilot_roll_command, static_cast<int32_t>(roll_command));
   if (b > 20.0) bank_latch = 1;
-  if (b > 20.0 && bank_latch == 1) roll_command = 512;
-  if (b < 20.0 && bank_latch == 1) roll_command = 1024;
+  if (b > 20.0 && bank_latch == 1) roll_command = veldan::roll_knob::left_in_band;
+  if (b < 20.0 && bank_latch == 1) roll_command = veldan::roll_knob::left_back;
   if (b > 22.0 && bank_latch == 1) roll_command = 0;
 }
 
@@ -92,7 +92,7 @@ void GAUGE_CALL roll_knob_update(GAUGEHDR* /*gauge*/, int32_t service_id, uint32
 
 // Called by the host on a click on the knob's left flank.
 int32_t GAUGE_CALL roll_knob_left(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
-  roll_command = 6144;
+  roll_command = veldan::roll_knob::left_turn_in;
   host::trigger_key_event(event::attitude_hold, 1);
   bank_latch = 0;
   roll_knob_mode = kKnobLeft;
@@ -121,7 +121,7 @@ int32_t GAUGE_CALL roll_knob_pull(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags
 
 // Called by the host on a click on the knob's right flank.
 int32_t GAUGE_CALL roll_knob_right(MOUSE_CLICK* /*click*/, uint32_t /*mouse_flags*/) {
-  roll_command = -6144;
+  roll_command = veldan::roll_knob::right_turn_in;
   host::trigger_key_event(event::attitude_hold, 1);
   bank_latch = 0;
   roll_knob_mode = kKnobRight;

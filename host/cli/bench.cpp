@@ -46,7 +46,7 @@ bench::Opener session_opener(const std::string& module) {
     } else {
       Renderer renderer(s->host);
       int status = kExitOk;
-      if (!open_panel("bench", *s, renderer, panel_path, module, &ready.panel, &status)) return bench::ReadyHost{};
+      if (!open_panel("bench", *s, renderer, panel_path, ModuleOptions{.files = {module}}, &ready.panel, &status)) return bench::ReadyHost{};
     }
     if (set_up) s->apply(WorldOptions{});
     ready.host = &s->host;

@@ -51,7 +51,7 @@ int run_click(const ClickOptions& o) {
   print_folded(lines);
   print_folded(event_lines(host.log().events().entries()));
   for (uint32_t w : host.log().window_toggles()) {
-    std::printf("  panel window %u toggled, now %s\n", w, host.module().window_open(w) ? "open" : "closed");
+    std::printf("  panel window %u toggled, now %s\n", w, host.services().window_open(w) ? "open" : "closed");
   }
   if (session.world.gps().requests_taken() > 0) {
     std::printf("  GPS took a new flight plan over: %u waypoints\n",

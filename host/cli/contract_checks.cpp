@@ -16,8 +16,8 @@ namespace {
 bool g_force = false;
 
 // The gauge as a report names it: its name where it can be read.
-std::string label(const PanelHost& host, size_t index) {
-  const GAUGEHDR* g = host.module().gauge(index);
+std::string label(const LoadedModule& module, size_t index) {
+  const GAUGEHDR* g = module.gauge(index);
   if (g && readable_memory(g, sizeof(GAUGEHDR)) && readable_string(g->name, kMaxGaugeName)) return g->name;
   return format("entry %u", static_cast<unsigned>(index));
 }
@@ -29,12 +29,15 @@ std::string speaker(const char* command) {
 
 // Called once a module is accepted: its init routine run; what went wrong
 // in it printed, and the run refused, where it faulted.
-bool started(const char* command, PanelHost& host, int* status) {
-  if (host.module().start()) return true;
+bool started(const char* command, LoadedModule& module, int* status) {
+  if (module.start()) return true;
   std::fflush(stdout);
   const std::string who = speaker(command);
-  for (const std::string& fault : host.log().module_faults()) std::fprintf(stderr, "%s: %s\n", who.c_str(), fault.c_str());
-  std::fprintf(stderr, "%s: the module's init routine faulted; none of its gauges is run\n", who.c_str());
+  for (const std::string& fault : module.log().module_faults()) {
+    std::fprintf(stderr, "%s: %s: %s\n", who.c_str(), module.name().c_str(), fault.c_str());
+  }
+  std::fprintf(stderr, "%s: %s: the module's init routine faulted; none of its gauges is run\n", who.c_str(),
+               module.name().c_str());
   if (status) *status = kExitFailed;
   return false;
 }
@@ -47,9 +50,10 @@ const std::vector<std::string>& contract_check_ids() {
   return ids;
 }
 
-std::vector<CheckResult> failed_contract_checks(PanelHost& host, const std::vector<GAUGEHDR*>& gauges) {
+std::vector<CheckResult> failed_contract_checks(PanelHost& host, LoadedModule& module,
+                                               const std::vector<GAUGEHDR*>& gauges) {
   std::vector<CheckResult> failed;
-  CheckContext context(host);
+  CheckContext context(host, module);
   const GuardResult found = guarded([&] { context.find_gauges(); });
   if (!found.ok) {
     failed.push_back({"gauge-table", "", CheckStatus::Crashed, "reading the gauge table " + found.describe()});
@@ -57,7 +61,7 @@ std::vector<CheckResult> failed_contract_checks(PanelHost& host, const std::vect
   }
   std::vector<size_t> indexes;
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (std::find(gauges.begin(), gauges.end(), host.module().gauge(i)) != gauges.end()) indexes.push_back(i);
+    if (std::find(gauges.begin(), gauges.end(), module.gauge(i)) != gauges.end()) indexes.push_back(i);
   }
   const std::vector<std::string>& ids = contract_check_ids();
   for (const Check& check : checks()) {
@@ -71,7 +75,7 @@ std::vector<CheckResult> failed_contract_checks(PanelHost& host, const std::vect
       });
       if (!guard.ok) outcome = {CheckStatus::Crashed, format("the check \"%s\" %s", check.id, guard.describe().c_str())};
       if (outcome.status == CheckStatus::Fail || outcome.status == CheckStatus::Crashed) {
-        failed.push_back({check.id, check.scope == CheckScope::Gauge ? label(host, gauge) : "", outcome.status,
+        failed.push_back({check.id, check.scope == CheckScope::Gauge ? label(module, gauge) : "", outcome.status,
                           outcome.detail});
       }
     };
@@ -92,28 +96,36 @@ void add_force_option(Arguments& command) {
                                        "its file and records (they are printed first)");
 }
 
-bool contract_checks_allow(const char* command, PanelHost& host, const std::vector<GAUGEHDR*>& gauges, int* status) {
-  const std::vector<CheckResult> failed = failed_contract_checks(host, gauges);
-  if (failed.empty()) return started(command, host, status);
+bool contract_checks_allow(const char* command, PanelHost& host, LoadedModule& module,
+                           const std::vector<GAUGEHDR*>& gauges, int* status) {
+  const std::vector<CheckResult> failed = failed_contract_checks(host, module, gauges);
+  if (failed.empty()) return started(command, module, status);
   std::fflush(stdout);
   const std::string who = speaker(command);
-  std::fprintf(stderr, "%s: %s fails the contract checks:\n", who.c_str(), host.module().file().path.c_str());
+  std::fprintf(stderr, "%s: %s fails the contract checks:\n", who.c_str(), module.file().path.c_str());
   for (const CheckResult& r : failed) std::fprintf(stderr, "%s", ValidationReport::line(r).c_str());
   if (g_force) {
     std::fprintf(stderr, "%s: run all the same (--force)\n", who.c_str());
-    return started(command, host, status);
+    return started(command, module, status);
   }
   std::fprintf(stderr, "%s: refused; --force runs it all the same\n", who.c_str());
   if (status) *status = kExitFailed;
   return false;
 }
 
-std::vector<GAUGEHDR*> all_gauges(const PanelHost& host) {
+std::vector<GAUGEHDR*> all_gauges(const LoadedModule& module) {
   std::vector<GAUGEHDR*> out;
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = host.module().gauge(i)) out.push_back(g);
+    if (GAUGEHDR* g = module.gauge(i)) out.push_back(g);
   }
   return out;
+}
+
+bool every_module_allowed(const char* command, PanelHost& host, int* status) {
+  for (const auto& m : host.modules()) {
+    if (m->module.handle() && !contract_checks_allow(command, host, m->module, all_gauges(m->module), status)) return false;
+  }
+  return true;
 }
 
 }  // namespace panel::cli

@@ -20,9 +20,11 @@ namespace panel::cli {
 // The ids of those checks, in report order.
 const std::vector<std::string>& contract_check_ids();
 
-// The checks on the module, and the gauge checks on each gauge given, in
-// report order; only the results that failed (or crashed inside the check).
-std::vector<CheckResult> failed_contract_checks(PanelHost& host, const std::vector<GAUGEHDR*>& gauges);
+// The checks on one module of the host, and the gauge checks on each gauge
+// given, in report order; only the results that failed (or crashed inside
+// the check).
+std::vector<CheckResult> failed_contract_checks(PanelHost& host, LoadedModule& module,
+                                               const std::vector<GAUGEHDR*>& gauges);
 
 // --force on a running command: run a module that fails its contract checks.
 void add_force_option(Arguments& command);
@@ -32,9 +34,18 @@ void add_force_option(Arguments& command);
 // --force was given, the failures then printed as a warning); false, with
 // the failures printed and *status set to 1, where it is refused. A module
 // that may go on is started (its init routine called) here.
-bool contract_checks_allow(const char* command, PanelHost& host, const std::vector<GAUGEHDR*>& gauges, int* status);
+bool contract_checks_allow(const char* command, PanelHost& host, LoadedModule& module,
+                           const std::vector<GAUGEHDR*>& gauges, int* status);
+// The same for the host's first module.
+inline bool contract_checks_allow(const char* command, PanelHost& host, const std::vector<GAUGEHDR*>& gauges,
+                                  int* status) {
+  return contract_checks_allow(command, host, host.module(), gauges, status);
+}
+// contract_checks_allow for every module loaded into the host, each with
+// every gauge its table holds; false at the first refused.
+bool every_module_allowed(const char* command, PanelHost& host, int* status);
 
 // Every gauge the module's table holds.
-std::vector<GAUGEHDR*> all_gauges(const PanelHost& host);
+std::vector<GAUGEHDR*> all_gauges(const LoadedModule& module);
 
 }  // namespace panel::cli

@@ -14,6 +14,42 @@
 
 namespace panel::cli {
 
+namespace {
+
+// [roll_knob]: gauge = "Name", event = N, left = [...], right = [...].
+template <typename At>
+bool read_roll_knob(const toml::node& node, const At& at, Expectations* x, std::string* error) {
+  const toml::table* t = node.as_table();
+  if (!t) return *error = at(node) + "roll_knob must be a table: [roll_knob]", false;
+  ExpectedRollKnob knob;
+  const auto gauge = (*t)["gauge"].value<std::string>();
+  const auto event = (*t)["event"].value<int64_t>();
+  if (!gauge || gauge->empty()) return *error = at(node) + "a roll knob needs the name of its gauge", false;
+  if (!event || *event < 0 || *event > 0xFFFFFFFFll) return *error = at(node) + "a roll knob needs the event of its commands", false;
+  knob.gauge = *gauge;
+  knob.command_event = static_cast<uint32_t>(*event);
+  for (const char* side : {"left", "right"}) {
+    const toml::array* values = (*t)[side].as_array();
+    std::vector<int32_t>& out = side[0] == 'l' ? knob.left : knob.right;
+    if (!values) return *error = at(node) + "a roll knob needs its " + side + " commands: " + side + " = [N, ...]", false;
+    for (const toml::node& v : *values) {
+      const auto n = v.value<int64_t>();
+      if (!n || *n < INT32_MIN || *n > INT32_MAX) return *error = at(v) + "a command is a 32-bit whole number", false;
+      out.push_back(static_cast<int32_t>(*n));
+    }
+  }
+  for (const auto& [key, value] : *t) {
+    const std::string k(key.str());
+    if (k != "gauge" && k != "event" && k != "left" && k != "right") {
+      return *error = at(value) + "a roll knob has no key \"" + k + "\" (it has gauge, event, left, right)", false;
+    }
+  }
+  x->roll_knob = std::move(knob);
+  return true;
+}
+
+}  // namespace
+
 bool read_expectations(const std::string& what, std::optional<Expectations>* out, std::string* error) {
   if (what == "none") {
     out->reset();
@@ -36,8 +72,10 @@ bool read_expectations(const std::string& what, std::optional<Expectations>* out
     if (key.str() == "export_name") {
       if (!value.is_string()) return *error = at(value) + "export_name must be a text", false;
       x.export_name = *value.value<std::string>();
+    } else if (key.str() == "roll_knob") {
+      if (!read_roll_knob(value, at, &x, error)) return false;
     } else if (key.str() != "gauge") {
-      return *error = at(value) + "no key \"" + std::string(key.str()) + "\" (the keys: export_name, [[gauge]])", false;
+      return *error = at(value) + "no key \"" + std::string(key.str()) + "\" (the keys: export_name, [[gauge]], [roll_knob])", false;
     }
   }
   if (const toml::array* gauges = table["gauge"].as_array()) {

@@ -30,41 +30,47 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
     return 2;
   }
   for (const std::string& w : flight.warnings) std::fprintf(stderr, "panelhost fly: warning: %s\n", w.c_str());
-  if (options.module.empty()) options.module = support::program_folder() + "VELDAN_GAUGE.dll";
   if (!make_folder("fly", options.out)) return kExitFailed;
 
-  sim::World world;
-  PanelHost host(world);
-  if (!host.module().load(options.module, &error)) {
-    std::fprintf(stderr, "panelhost fly: %s: %s\n", options.module.c_str(), error.c_str());
-    return host.module().load_problem() == LoadProblem::Unreadable ? 2 : 1;
-  }
-  // The gauges the scenario installs, checked before any of them starts (a
-  // name the module lacks is the player's to tell).
-  std::vector<scenario::GaugeToInstall> chosen;
-  if (scenario::flight_gauges(host, flight, nullptr, &chosen, &error)) {
-    std::vector<GAUGEHDR*> installed;
-    for (const scenario::GaugeToInstall& g : chosen) installed.push_back(g.gauge);
-    int refused = 0;
-    if (!contract_checks_allow("fly", host, installed, &refused)) return refused;
-  }
+  // The modules: those the scenario's panel file names, found beside it (or
+  // given), else the one --module gives, else ours beside panelhost.exe.
+  Session session;
+  PanelHost& host = session.host;
+  Renderer renderer(host);
   PanelFile panel;
   const std::string panel_file = scenario::panel_file_for(options.scenario, flight);
+  int status = kExitOk;
   if (!panel_file.empty()) {
-    PanelProblems problems;
-    Renderer renderer(host);
-    const bool read = read_panel_file(panel_file, &panel, &problems) &&
-                      resolve_with_host(&panel, host, renderer, options.module, &problems);
-    for (const std::string& w : problems.warnings) std::fprintf(stderr, "panelhost fly: warning: %s\n", w.c_str());
-    for (const std::string& e : problems.errors) std::fprintf(stderr, "panelhost fly: %s\n", e.c_str());
-    if (!read) {
+    if (!open_panel("fly", session, renderer, panel_file, options.modules, &panel, &status)) {
       if (!flight.panel.empty()) {
         std::fprintf(stderr, "panelhost fly: %s:%d: the panel file named here cannot be used\n",
                      options.scenario.c_str(), flight.panel_line);
       }
-      return 2;
+      return status;
+    }
+  } else {
+    const std::string module =
+        options.modules.files.empty() ? support::program_folder() + "VELDAN_GAUGE.dll" : options.modules.files.front();
+    if (!host.module().load(module, &error)) {
+      std::fprintf(stderr, "panelhost fly: %s: %s\n", module.c_str(), error.c_str());
+      return host.module().load_problem() == LoadProblem::Unreadable ? 2 : 1;
     }
   }
+  // The gauges the scenario installs, checked before any of them starts, each
+  // module with its own (a name no module has is the player's to tell).
+  std::vector<scenario::GaugeToInstall> chosen;
+  if (scenario::flight_gauges(host, flight, panel_file.empty() ? nullptr : &panel, &chosen, &error)) {
+    for (const auto& m : host.modules()) {
+      std::vector<GAUGEHDR*> its;
+      for (const scenario::GaugeToInstall& g : chosen) {
+        if (g.module == &m->module) its.push_back(g.gauge);
+      }
+      int refused = 0;
+      if (m->module.handle() && !contract_checks_allow("fly", host, m->module, its, &refused)) return refused;
+    }
+  }
+  // A module that faults stops, its gauges showing what they last showed; the others fly on.
+  host.stop_faulted_modules(true);
   // With --format json the progress goes to stderr and the document to stdout.
   const bool json = options.format == "json" || document;
   std::FILE* log = progress ? progress : json ? stderr : stdout;
@@ -74,23 +80,27 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
   const scenario::FlightResult result = scenario::fly(host, flight, options.out, log,
                                                               panel_file.empty() ? nullptr : &panel, {}, options.update);
   host.module().check_heaps();
-  std::vector<std::string> violations;
-  for (uint32_t slot : host.log().violations()) violations.push_back("slot " + std::to_string(slot) + " called");
+  // Each line names its module.
+  std::vector<std::string> violations, faults;
+  for (const auto& m : host.modules()) {
+    const std::string who = m->module.name() + ": ";
+    for (uint32_t slot : m->module.log().violations()) violations.push_back(who + "slot " + std::to_string(slot) + " called");
+    for (const std::string& what : m->module.log().module_faults()) faults.push_back(who + what);
+  }
   for (const std::string& v : violations) std::fprintf(log, "  contract violation: %s\n", v.c_str());
-  for (const std::string& what : host.log().module_faults()) std::fprintf(log, "  fault: %s\n", what.c_str());
-  int status = kExitOk;
+  for (const std::string& what : faults) std::fprintf(log, "  fault: %s\n", what.c_str());
   if (!result.passed) {
     const std::string where = result.failed_line > 0 ? ":" + std::to_string(result.failed_line) : "";
     std::fprintf(stderr, "panelhost fly: %s%s: %s\n", options.scenario.c_str(), where.c_str(), result.message.c_str());
     status = result.expectation_failed ? kExitFailed : kExitBadInput;
   } else {
     std::fprintf(log, "%s: every expectation held\n", options.scenario.c_str());
-    if (!violations.empty() || !host.log().module_faults().empty()) status = kExitFailed;
+    if (!violations.empty() || !faults.empty()) status = kExitFailed;
   }
   if (json) {
     nlohmann::ordered_json out = {{"scenario", options.scenario},
                                   {"title", flight.title},
-                                  {"module", options.module},
+                                  {"module", host.module().file().path},
                                   {"seconds", scenario::seconds_for(flight.total_frames)},
                                   {"passed", status == kExitOk},
                                   {"failed_line", result.failed_line > 0 ? nlohmann::ordered_json(result.failed_line)
@@ -118,7 +128,7 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
     out["pictures"] = pictures;
     out["files"] = result.files;
     out["contract_violations"] = violations;
-    out["faults"] = host.log().module_faults();
+    out["faults"] = faults;
     if (document) {
       *document = out;
     } else {
@@ -134,7 +144,7 @@ namespace {
 std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<FlyOptions>();
   command.add_option("SCENARIO", o->scenario, "the scenario file (TOML)")->required();
-  command.add_option("--module", o->module, "the gauge module (default: VELDAN_GAUGE.dll beside panelhost.exe)");
+  add_module_options(command, o->modules);
   command.add_option("--out", o->out, "the folder the scenario's files are written into (default: .; made if missing)");
   command.add_option("--format", o->format,
                      "text (default) or json: the flight's result with each expectation's, on stdout (the progress "
@@ -149,7 +159,8 @@ std::function<int()> define(Arguments& command) {
       "Flies a scenario: installs the gauges, plays its timed steps one frame every 1/18 s, writes its pictures, "
       "the CSV of its recorded tokens and their plots into the output folder. Pictures of the whole panel are "
       "drawn from the scenario's panel file (panel = \"FILE\", default: panel/panel.cfg in the scenario's folder "
-      "or the nearest one above it). A picture step with kept = \"FILE\" is compared with that picture (from the "
+      "or the nearest one above it), and its modules found as render --panel finds them (a scenario without a "
+      "panel file flies the module --module gives, by default VELDAN_GAUGE.dll beside panelhost.exe). A picture step with kept = \"FILE\" is compared with that picture (from the "
       "scenario's folder) as compare compares, within its tolerance = T and pixels = N (default 0 and 0); past them, "
       "the difference is written beside the picture and the flight fails there.\n"
       "Exit status 0 when every expectation held, 1 when one did not, 2 for a bad scenario.");

@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/panel_open.h"
+
 namespace panel::cli {
 
 struct FlyOptions {
   std::string scenario;
-  std::string module;  // empty: VELDAN_GAUGE.dll beside panelhost.exe
+  // The panel's modules (--module, --module-path); without a panel file,
+  // the first file given, else VELDAN_GAUGE.dll beside panelhost.exe.
+  ModuleOptions modules;
   std::string out = ".";
   std::string format = "text";
   bool update = false;  // rewrite the kept pictures of picture steps

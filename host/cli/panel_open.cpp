@@ -30,7 +30,7 @@ std::string default_panel() {
 }
 
 bool open_panel(const char* command, Session& session, Renderer& renderer, const std::string& panel_path,
-                std::string module_path, PanelFile* out, int* status) {
+                const ModuleOptions& modules, PanelFile* out, int* status) {
   PanelProblems problems;
   auto tell = [&] {
     for (const std::string& w : problems.warnings) std::fprintf(stderr, "panelhost %s: warning: %s\n", command, w.c_str());
@@ -39,30 +39,47 @@ bool open_panel(const char* command, Session& session, Renderer& renderer, const
   };
   *status = kExitBadInput;
   if (!read_panel_file(panel_path, out, &problems)) return tell(), false;
-  if (module_path.empty()) module_path = panel_module_path(*out, panel_path, support::program_folder());
-  if (module_path.empty()) {
+  std::vector<ModuleFile> files;
+  if (!find_panel_modules(*out, panel_path, modules.search(), &files, &problems)) return tell(), false;
+  if (files.empty()) {
+    tell();
     std::fprintf(stderr, "panelhost %s: %s names no gauge, so no module; give --module\n", command, panel_path.c_str());
     return false;
   }
-  if (!session.open(module_path, status)) return tell(), false;
-  const bool resolved = resolve_with_host(out, session.host, renderer, module_path, &problems);
+  for (size_t i = 0; i < files.size(); ++i) {
+    LoadedModule& module = i == 0 ? session.host.module() : session.host.add_module().module;
+    if (!session.open(module, files[i].path, status)) return tell(), false;
+  }
+  const bool resolved = resolve_with_host(out, session.host, renderer, &problems);
   tell();
   *status = resolved ? kExitOk : kExitBadInput;
   return resolved;
 }
 
-void add_panel_options(Arguments& command, std::string& panel_path, std::string& module_path) {
+void add_module_options(Arguments& command, ModuleOptions& modules, const std::string& when) {
+  command.add_option("--module", modules.files,
+                     when + "a module file, for the gauge lines that name it (repeatable; default: each module the "
+                            "gauge lines name, found beside the panel file, in --module-path or beside panelhost.exe)")
+      ->type_name("FILE")
+      ->allow_extra_args(false);
+  command.add_option("--module-path", modules.folders,
+                     when + "a folder to look for the panel's modules in, after the panel file's own (repeatable, "
+                            "in order; panelhost.exe's folder is looked in last)")
+      ->type_name("DIR")
+      ->allow_extra_args(false);
+}
+
+void add_panel_options(Arguments& command, std::string& panel_path, ModuleOptions& modules) {
   command.add_option("--panel", panel_path,
                      "the panel file (default: panel/panel.cfg here, or in the project panelhost.exe was built in)");
-  command.add_option("--module", module_path,
-                     "the module (default: the one the panel's gauge lines name, beside the file or panelhost.exe)");
+  add_module_options(command, modules);
 }
 
 bool open_checked_panel(const char* command, Session& session, Renderer& renderer, std::string* panel_path,
-                        const std::string& module_path, PanelFile* out, int* status) {
+                        const ModuleOptions& modules, PanelFile* out, int* status) {
   if (panel_path->empty()) *panel_path = default_panel();
-  return open_panel(command, session, renderer, *panel_path, module_path, out, status) &&
-         contract_checks_allow(command, session.host, all_gauges(session.host), status);
+  return open_panel(command, session, renderer, *panel_path, modules, out, status) &&
+         every_module_allowed(command, session.host, status);
 }
 
 }  // namespace panel::cli

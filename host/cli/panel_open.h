@@ -1,13 +1,18 @@
-// Opening a panel file for a command: the file read, its module found
-// (--module, else beside the file, else beside panelhost.exe) and loaded
-// into the session, and the file checked against it.
+// Opening a panel file for a command: the file read, each module its gauge
+// lines name found (--module FILE, else beside the file, in each
+// --module-path folder, beside panelhost.exe: panel/panel_modules.h) and
+// loaded into the session, one host module each, and the file checked
+// against them.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/session.h"
 #include "panel/panel_file.h"
+#include "panel/panel_modules.h"
 #include "render/render.h"
+#include "support/paths.h"
 
 namespace panel::cli {
 
@@ -15,18 +20,32 @@ namespace panel::cli {
 // build/bin/panelhost.exe.
 std::string default_panel();
 
-// Reads PANEL, loads its module (module_path, or the one its gauge lines
-// name) and resolves the file against it. Warnings go to stderr. On failure
-// prints every error as "panelhost COMMAND: ..." and sets *status.
-bool open_panel(const char* command, Session& session, Renderer& renderer, const std::string& panel_path,
-                std::string module_path, PanelFile* out, int* status);
+// What a command's options say of a panel's modules: files given outright
+// (--module, repeatable) and folders to look in (--module-path, repeatable).
+struct ModuleOptions {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  // The search they make, panelhost.exe's folder last.
+  ModuleSearch search() const { return {.files = files, .folders = folders, .program_folder = support::program_folder()}; }
+};
 
-// --panel FILE and --module FILE of a command that runs a panel file's gauges.
-void add_panel_options(Arguments& command, std::string& panel_path, std::string& module_path);
+// Reads PANEL, loads each of its modules into the session's host (the first
+// into host.module(), each other into a module added after it) and resolves
+// the file against them. Warnings go to stderr. On failure prints every
+// error as "panelhost COMMAND: ..." and sets *status.
+bool open_panel(const char* command, Session& session, Renderer& renderer, const std::string& panel_path,
+                const ModuleOptions& modules, PanelFile* out, int* status);
+
+// --panel FILE, --module FILE and --module-path DIR of a command that runs a
+// panel file's gauges.
+void add_panel_options(Arguments& command, std::string& panel_path, ModuleOptions& modules);
+// --module FILE (repeatable) and --module-path DIR (repeatable) alone, for a
+// command whose --panel is its own; what says when they apply.
+void add_module_options(Arguments& command, ModuleOptions& modules, const std::string& when = "");
 // open_panel with *panel_path, default_panel() where it is empty (which
-// becomes *panel_path), then the contract checks of every gauge of the
+// becomes *panel_path), then the contract checks of every gauge of each
 // module (cli/contract_checks.h). On failure *status is the exit status.
 bool open_checked_panel(const char* command, Session& session, Renderer& renderer, std::string* panel_path,
-                        const std::string& module_path, PanelFile* out, int* status);
+                        const ModuleOptions& modules, PanelFile* out, int* status);
 
 }  // namespace panel::cli

@@ -30,7 +30,7 @@ struct RenderOptions {
   bool mouse = false;
   std::string panel;   // a panel file: draw one of its windows instead of one gauge
   std::string window;  // which (default: the main panel)
-  std::string module;  // the panel's module (default: the one its gauge lines name)
+  ModuleOptions modules;  // the panel's modules (default: those its gauge lines name, found)
 };
 
 // One window of a panel file, at its size, after the world options and frames.
@@ -39,8 +39,8 @@ int run_render_panel(const RenderOptions& o) {
   Renderer renderer(session.host);
   PanelFile file;
   int status = kExitOk;
-  if (!open_panel("render", session, renderer, o.panel, o.module, &file, &status)) return status;
-  if (!contract_checks_allow("render", session.host, all_gauges(session.host), &status)) return status;
+  if (!open_panel("render", session, renderer, o.panel, o.modules, &file, &status)) return status;
+  if (!every_module_allowed("render", session.host, &status)) return status;
   const PanelWindow* window = o.window.empty() ? file.main_window() : file.find(o.window);
   if (!window) {
     std::string names;
@@ -118,8 +118,8 @@ int run_render(RenderOptions o) {
     std::fprintf(stderr, "panelhost render: MODULE, GAUGE and OUT are required (or --panel FILE OUT)\n");
     return kExitBadInput;
   }
-  if (!o.window.empty() || !o.module.empty()) {
-    std::fprintf(stderr, "panelhost render: --window and --module go with --panel\n");
+  if (!o.window.empty() || !o.modules.files.empty() || !o.modules.folders.empty()) {
+    std::fprintf(stderr, "panelhost render: --window, --module and --module-path go with --panel\n");
     return kExitBadInput;
   }
   if (!png_name(o.out)) return kExitBadInput;
@@ -165,8 +165,7 @@ std::function<int()> define(Arguments& command) {
   command.add_option("--panel", o->panel, "a panel file: draw one of its windows (render --panel FILE OUT)");
   command.add_option("--window", o->window,
                      "with --panel: the window, by ident, MAIN_PANEL, section name or title (default: the main panel)");
-  command.add_option("--module", o->module,
-                     "with --panel: the module (default: the one its gauge lines name, beside the file or panelhost.exe)");
+  add_module_options(command, o->modules, "with --panel: ");
   return [o] { return run_render(*o); };
 }
 

@@ -21,6 +21,7 @@ struct RenderAllOptions {
   int frames = 1;
   double step = 0.0;
   std::string panel;  // a panel file whose windows are drawn too
+  std::vector<std::string> module_folders;  // where the panel's other modules are looked for
   double scale = 0.0;  // 0: each gauge at its header's design width
 };
 
@@ -40,20 +41,26 @@ int run_render_all(const RenderAllOptions& o) {
   PanelFile panel_file;
   int open_status = kExitOk;
   if (!o.panel.empty()) {
-    if (!open_panel("render-all", session, renderer, o.panel, o.module, &panel_file, &open_status)) return open_status;
+    // MODULE is one of the panel's modules (the gauge lines that name it take it); the others are found.
+    const ModuleOptions modules{.files = {o.module}, .folders = o.module_folders};
+    if (!open_panel("render-all", session, renderer, o.panel, modules, &panel_file, &open_status)) return open_status;
   } else if (!session.open(o.module, &open_status)) {
     return open_status;
   }
-  if (!contract_checks_allow("render-all", session.host, all_gauges(session.host), &open_status)) return open_status;
+  if (!every_module_allowed("render-all", session.host, &open_status)) return open_status;
   if (!make_folder("render-all", o.dir)) return kExitFailed;
   session.apply(o.world);
-  std::vector<GAUGEHDR*> gauges;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = session.host.module().gauge(i)) gauges.push_back(g);
-  }
+  LoadedModule& module = *session.host.module_named(module_name(o.module));
+  std::vector<GAUGEHDR*> gauges = all_gauges(module);
   for (GAUGEHDR* g : gauges) {
     const double panel_scale = install_scale(panel_file, g);
-    session.host.gauges().install(g, static_cast<float>(panel_scale > 0 ? panel_scale : renderer.default_scale(g)));
+    session.host.install(g, static_cast<float>(panel_scale > 0 ? panel_scale : renderer.default_scale(g)));
+  }
+  // The other modules' gauges the panel shows.
+  std::string error;
+  if (!o.panel.empty() && !install_panel(session.host, panel_file, &error)) {
+    std::fprintf(stderr, "panelhost render-all: %s\n", error.c_str());
+    return session.finish(kExitFailed);
   }
   session.run_frames(o.frames, o.step);
   int status = kExitOk;
@@ -79,7 +86,7 @@ int run_render_all(const RenderAllOptions& o) {
   }
   for (int id : renderer.missing_bitmaps()) {
     std::fprintf(stderr, "panelhost render-all: bitmap %d cannot be drawn: %s\n", id,
-                 session.host.module().bitmaps().problem(id).c_str());
+                 module.bitmaps().problem(id).c_str());
     status = kExitFailed;
   }
   return session.finish(status);
@@ -92,6 +99,11 @@ std::function<int()> define(Arguments& command) {
   add_scale_option(command, o->scale);
   add_world_options(command, o->world);
   add_frames_option(command, o->frames, o->step);
+  command.add_option("--module-path", o->module_folders,
+                     "with --panel: a folder to look for the panel's other modules in, after the panel file's own "
+                     "(repeatable; panelhost.exe's folder last)")
+      ->type_name("DIR")
+      ->allow_extra_args(false);
   command.add_option("--panel", o->panel,
                      "a panel file: each of its windows drawn too (panel.png for the main one, panel_IDENT.png)");
   return [o] { return run_render_all(*o); };

@@ -130,7 +130,7 @@ int run_report(const ReportOptions& o) {
     Renderer renderer(session.host);
     PanelFile file;
     int status = kExitOk;
-    if (!open_panel("report", session, renderer, o.panel, o.module, &file, &status)) return status;
+    if (!open_panel("report", session, renderer, o.panel, ModuleOptions{.files = {o.module}}, &file, &status)) return status;
     session.apply({});
     std::string error;
     if (!install_panel(session.host, file, &error)) {
@@ -149,7 +149,7 @@ int run_report(const ReportOptions& o) {
   bool flight_held = true;
   if (!o.scenario.empty()) {
     say("flying the scenario");
-    FlyOptions fly{.scenario = o.scenario, .module = o.module, .out = o.dir + "/flight"};
+    FlyOptions fly{.scenario = o.scenario, .modules = {.files = {o.module}}, .out = o.dir + "/flight"};
     const int flown = fly_scenario(fly, stdout, &page.flight);
     if (page.flight.is_null()) return flown;
     flight_held = flown == kExitOk;

@@ -130,11 +130,13 @@ GAUGEHDR* Session::begin(const GaugeOptions& options, double* scale, int* status
   return g;
 }
 
-bool Session::open(const std::string& path, int* status) {
+bool Session::open(const std::string& path, int* status) { return open(host.module(), path, status); }
+
+bool Session::open(LoadedModule& module, const std::string& path, int* status) {
   std::string error;
-  if (host.module().load(path, &error)) return true;
+  if (module.load(path, &error)) return true;
   std::fprintf(stderr, "panelhost: %s: %s\n", path.c_str(), error.c_str());
-  if (status) *status = host.module().load_problem() == LoadProblem::Unreadable ? kExitBadInput : kExitFailed;
+  if (status) *status = module.load_problem() == LoadProblem::Unreadable ? kExitBadInput : kExitFailed;
   return false;
 }
 
@@ -169,7 +171,7 @@ void Session::apply(const WorldOptions& options) {
     const std::string why = sim::range_warning(tv.token, world.vars().get(tv.token));
     if (!why.empty()) std::fprintf(stderr, "panelhost: warning: --var %s: %s\n", v.c_str(), why.c_str());
   }
-  if (options.no_gps) host.module().publish_gps(false);
+  if (options.no_gps) host.services().publish_gps(false);
   uint32_t size = 0;
   if (parse_uint32(options.gps_size, &size)) {
     world.gps().tamper = [size](GPS_DATA& data) { data.size = size; };
@@ -189,19 +191,24 @@ void Session::run_frames(int frames, double step) {
 
 int Session::report_violations(std::FILE* out) {
   host.module().check_heaps();
-  const ModuleLog& log = host.log();
-  // Each forbidden call once, however often it came.
-  std::set<std::string> told;
-  for (size_t k = 0; k < log.violations().size(); ++k) {
-    std::string line = "slot " + std::to_string(log.violations()[k]) + " called";
-    if (k < log.violation_calls().size() && !log.violation_calls()[k].empty()) line += " (in " + log.violation_calls()[k] + ")";
-    if (told.insert(line).second) std::fprintf(out, "  contract violation: %s\n", line.c_str());
+  bool clean = true;
+  for (const auto& m : host.modules()) {
+    const ModuleLog& log = m->module.log();
+    // Each line names its module: "MYGAUGE: the update routine of "MyClock" ...".
+    const std::string who = m->module.name().empty() ? std::string() : m->module.name() + ": ";
+    // Each forbidden call once, however often it came.
+    std::set<std::string> told;
+    for (size_t k = 0; k < log.violations().size(); ++k) {
+      std::string line = "slot " + std::to_string(log.violations()[k]) + " called";
+      if (k < log.violation_calls().size() && !log.violation_calls()[k].empty()) line += " (in " + log.violation_calls()[k] + ")";
+      if (told.insert(line).second) std::fprintf(out, "  contract violation: %s%s\n", who.c_str(), line.c_str());
+    }
+    for (const std::string& what : log.element_violations()) std::fprintf(out, "  contract violation: %s%s\n", who.c_str(), what.c_str());
+    for (const std::string& what : log.module_faults()) std::fprintf(out, "  fault: %s%s\n", who.c_str(), what.c_str());
+    clean = clean && log.violations().empty() && log.element_violations().empty() && log.module_faults().empty();
   }
-  for (const std::string& what : log.element_violations()) std::fprintf(out, "  contract violation: %s\n", what.c_str());
-  for (const std::string& what : log.module_faults()) std::fprintf(out, "  fault: %s\n", what.c_str());
   std::fflush(out);
-  return log.violations().empty() && log.element_violations().empty() && log.module_faults().empty() ? kExitOk
-                                                                                                      : kExitFailed;
+  return clean ? kExitOk : kExitFailed;
 }
 
 int Session::finish(int status) {

@@ -1,6 +1,6 @@
 // What the running commands share: the options that set up the world
 // (variables, failures, the GPS), the frames they run, and a session that
-// loads the module, finds the gauge and installs it.
+// loads the module (or a panel's several), finds the gauge and installs it.
 #pragma once
 
 #include "cli/arguments.h"
@@ -71,6 +71,8 @@ struct Session {
   // *status (2 for a file that cannot be read as a module, 1 for a module
   // that will not load) and returns false.
   bool open(const std::string& path, int* status = nullptr);
+  // The same for any module of the host (one of a panel's several).
+  bool open(LoadedModule& module, const std::string& path, int* status = nullptr);
   // The gauge of that name; null, after printing which gauges there are, when none.
   GAUGEHDR* gauge(const std::string& name);
   // A module with a flight map flies the sample flight; then the options' variables,
@@ -88,9 +90,9 @@ struct Session {
   // *scale) and the frames run. Null, with *status set, on failure.
   GAUGEHDR* begin(const GaugeOptions& options, double* scale, int* status);
 
-  // The service slots the module called against its contract, what its
-  // callbacks did against it and the faults of calls into it, printed; the
-  // exit status of a running command.
+  // The service slots each module called against its contract, what its
+  // callbacks did against it and the faults of calls into it, printed, each
+  // line naming its module; the exit status of a running command.
   int report_violations(std::FILE* out = stdout);
   // The exit status of a command that ends with status, after what the module
   // did against its contract is reported.

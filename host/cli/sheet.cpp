@@ -25,7 +25,7 @@ int run_sheet(const SheetOptions& o) {
   Session session;
   int open_status = kExitOk;
   if (!session.open(o.module, &open_status)) return open_status;
-  if (!contract_checks_allow("sheet", session.host, all_gauges(session.host), &open_status)) return open_status;
+  if (!contract_checks_allow("sheet", session.host, all_gauges(session.host.module()), &open_status)) return open_status;
   session.apply(o.world);
   Renderer renderer(session.host);
   const Canvas sheet = gauge_sheet(session.host, renderer, [&] { session.run_frames(o.frames, o.step); });

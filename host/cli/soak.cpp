@@ -1,11 +1,14 @@
 // panelhost soak: the whole panel flown for many frames under seeded random
 // input, every frame checked.
+#include <string.h>
+
 #include <cstdio>
 #include <ctime>
 #include <memory>
 
 #include "cli/command.h"
 #include "cli/contract_checks.h"
+#include "cli/expect.h"
 #include "cli/panel_open.h"
 #include "cli/values.h"
 #include "support/format.h"
@@ -18,10 +21,11 @@ namespace {
 
 struct SoakCommandOptions {
   std::string panel;
-  std::string module;
+  ModuleOptions modules;
   int frames = 100000;
   std::string seed;  // empty: one from the clock, printed
   int draw_every = 1000;
+  std::string expect;  // empty: each module's default (validate's)
 };
 
 std::string count(int64_t n) { return number_text(static_cast<double>(n)); }
@@ -38,11 +42,16 @@ void print_figures(const scenario::SoakResult& r) {
               count(r.state_writes, "state token", "state tokens").c_str(),
               count(r.quiet_stretches, "quiet stretch", "quiet stretches").c_str(), count(r.quiet_frames, "frame", "frames").c_str(),
               count(r.pictures, "picture", "pictures").c_str());
-  std::printf("  roll knob: %s frames at L, %s centred, %s at R; commands sent:", count(r.knob_frames[0]).c_str(),
-              count(r.knob_frames[1]).c_str(), count(r.knob_frames[2]).c_str());
-  if (r.roll_commands.empty()) std::printf(" none");
-  for (const auto& [value, n] : r.roll_commands) std::printf(" %d x %s", value, count(n).c_str());
-  std::printf("\n  buffers (the most held / the bound):\n");
+  // Each roll knob a manifest told of; the gauge named where there are several.
+  for (const scenario::SoakResult::KnobFigures& k : r.roll_knobs) {
+    const std::string which = r.roll_knobs.size() > 1 ? " of " + k.name : "";
+    std::printf("  roll knob%s: %s frames at L, %s centred, %s at R; commands sent:", which.c_str(),
+                count(k.frames[0]).c_str(), count(k.frames[1]).c_str(), count(k.frames[2]).c_str());
+    if (k.commands.empty()) std::printf(" none");
+    for (const auto& [value, n] : k.commands) std::printf(" %d x %s", value, count(n).c_str());
+    std::printf("\n");
+  }
+  std::printf("  buffers (the most held / the bound):\n");
   for (const scenario::BufferSize& b : r.buffers) {
     std::printf("    %-30s %8u / %u\n", b.name, static_cast<unsigned>(b.most), static_cast<unsigned>(b.bound));
   }
@@ -82,15 +91,34 @@ int run_soak(SoakCommandOptions o) {
   Renderer renderer(session.host);
   PanelFile file;
   int status = kExitOk;
-  if (!open_checked_panel("soak", session, renderer, &o.panel, o.module, &file, &status)) return status;
+  if (!open_checked_panel("soak", session, renderer, &o.panel, o.modules, &file, &status)) return status;
   std::string error;
   if (!install_panel(session.host, file, &error)) {
     std::fprintf(stderr, "panelhost soak: %s\n", error.c_str());
     return session.finish(kExitFailed);
   }
   session.apply({});
+  // The roll knobs watched: those the modules' manifests tell of, on gauges the panel shows.
+  std::vector<scenario::SoakOptions::WatchedKnob> knobs;
+  for (const auto& m : session.host.modules()) {
+    if (!m->module.handle()) continue;
+    std::optional<Expectations> expected;
+    if (!read_expectations(o.expect.empty() ? default_expectations(m->module.file().path) : o.expect, &expected, &error)) {
+      std::fprintf(stderr, "panelhost soak: --expect: %s\n", error.c_str());
+      return kExitBadInput;
+    }
+    // A manifest that names its export directory name applies to that module alone.
+    if (!expected || !expected->roll_knob) continue;
+    if (!expected->export_name.empty() && _stricmp(expected->export_name.c_str(), m->module.file().export_name.c_str()) != 0) continue;
+    const ExpectedRollKnob& k = *expected->roll_knob;
+    GAUGEHDR* g = m->module.find_gauge(k.gauge);
+    if (!g || !session.host.installed(g)) continue;
+    knobs.push_back({.gauge = g,
+                     .name = m->module.name() + "!" + k.gauge,
+                     .knob = {.command_event = k.command_event, .left = k.left, .right = k.right}});
+  }
   std::printf("panelhost soak: %s, %s, %s frames (%s hours of flight), seed %u\n", o.panel.c_str(),
-              counted(session.host.gauges().installed().size(), "gauge").c_str(), count(o.frames).c_str(),
+              counted(session.host.all_installed().size(), "gauge").c_str(), count(o.frames).c_str(),
               number_text(static_cast<double>(o.frames) * Clock::kFrameSeconds / 3600, 3).c_str(), seed);
   std::fflush(stdout);
   const scenario::SoakResult result = scenario::soak(
@@ -98,6 +126,7 @@ int run_soak(SoakCommandOptions o) {
                      .frames = o.frames,
                      .draw_every = o.draw_every,
                      .panel = &file,
+                     .roll_knobs = knobs,
                      .progress = o.frames >= 100000 ? stdout : nullptr});
   if (!result.passed) {
     std::printf("panelhost soak: frame %s of %s, seed %u: %s\n", count(result.frames).c_str(),
@@ -108,8 +137,10 @@ int run_soak(SoakCommandOptions o) {
     return session.finish(kExitFailed);
   }
   std::printf("panelhost soak: %s frames, seed %u: every token within its range, every element given a "
-              "number, the roll knob within its states, every buffer within its bound%s\n",
-              count(result.frames).c_str(), seed, result.memory_judged ? ", the memory flat" : "");
+              "number, %severy buffer within its bound%s\n",
+              count(result.frames).c_str(), seed,
+              knobs.empty() ? "" : knobs.size() == 1 ? "the roll knob within its states, " : "the roll knobs within their states, ",
+              result.memory_judged ? ", the memory flat" : "");
   print_figures(result);
   print_slow_calls(result);
   return session.finish(kExitOk);
@@ -117,7 +148,12 @@ int run_soak(SoakCommandOptions o) {
 
 std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<SoakCommandOptions>();
-  add_panel_options(command, o->panel, o->module);
+  add_panel_options(command, o->panel, o->modules);
+  command.add_option("--expect", o->expect,
+                     "what the modules provide beyond the contract, as validate --expect takes it: VELDAN_GAUGE, none "
+                     "or a manifest file; a roll knob it tells of is watched (default: each module's own, VELDAN_GAUGE "
+                     "for a module named VELDAN_GAUGE.dll, else none)")
+      ->type_name("WHAT");
   command.add_option("--frames", o->frames, "frames of 1/18 s to fly (default 100000)")
       ->type_name("N")
       ->check(integer_in(1, 100000000));
@@ -135,7 +171,8 @@ std::function<int()> define(Arguments& command) {
       "controls set and the aircraft's state written, and now and then a quiet stretch of up to an hour with no "
       "input at all. After every frame: every token within the range the token "
       "table gives it, every element given a number by the module's callbacks and every icon one of its images, "
-      "the roll knob's picture and commands within its states, every log and buffer of the host "
+      "a roll knob's picture and commands within its states (one the manifest --expect applies tells of), every log "
+      "and buffer of the host "
       "within its bound, no fault. In a run of 20000 frames or more, the process's private bytes after the warm-up "
       "(the first tenth, at least 10000 frames) and at the end must lie within " +
       scenario::mib_text(scenario::kSoakMemoryTolerance) + " of each other. Prints the seed first; --seed with the "

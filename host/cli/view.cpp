@@ -16,7 +16,7 @@ namespace {
 
 struct ViewCommandOptions {
   std::string panel;
-  std::string module;
+  ModuleOptions modules;
   window::ViewOptions view;
 };
 
@@ -25,7 +25,7 @@ int run_view_command(ViewCommandOptions o) {
   Renderer renderer(session.host);
   PanelFile file;
   int status = kExitOk;
-  if (!open_checked_panel("view", session, renderer, &o.panel, o.module, &file, &status)) return status;
+  if (!open_checked_panel("view", session, renderer, &o.panel, o.modules, &file, &status)) return status;
   o.view.panel_path = o.panel;
   char full[MAX_PATH];
   if (GetFullPathNameA(o.panel.c_str(), MAX_PATH, full, nullptr)) o.view.panel_path = full;
@@ -36,7 +36,7 @@ int run_view_command(ViewCommandOptions o) {
 
 std::function<int()> define(Arguments& command) {
   auto o = std::make_shared<ViewCommandOptions>();
-  add_panel_options(command, o->panel, o->module);
+  add_panel_options(command, o->panel, o->modules);
   command.add_option("--scenario", o->view.scenario, "a scenario whose steps play live");
   command.add_option("--record", o->view.record,
                      "write what you do (clicks, keys) as a scenario that fly replays to the same tokens");

@@ -8,11 +8,11 @@ namespace panel {
 
 int Clock::tick(double seconds) {
   world_.advance(seconds);
-  // The alarms' calls are the frame's: the heaps are walked for them with
-  // its calls, not after each (a press held for hours rings thousands).
-  const LoadedModule::FrameScope frame(gauges_.module());
-  gauges_.frame();
-  return ring_due();
+  heaps_.begin_frame();
+  frame_();
+  const int rung = ring_due();
+  heaps_.end_frame();
+  return rung;
 }
 
 void Clock::run(double seconds, double frame_seconds) {

@@ -7,9 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
-#include "core/gauges.h"
+#include "core/heap_watch.h"
 #include "sim/world.h"
 
 namespace panel {
@@ -19,7 +20,12 @@ class Clock {
   // The simulator's frame: 18 a second.
   static constexpr double kFrameSeconds = 1.0 / sim::kGaugeRate;
 
-  Clock(sim::World& world, Gauges& gauges) : world_(world), gauges_(gauges) {}
+  // Over the world and the panel's frame (every module's gauges,
+  // core/panel_host.h); the alarms' calls are the frame's, for the heaps'
+  // watch (walked for them with its calls, not after each: a press held for
+  // hours rings thousands).
+  Clock(sim::World& world, std::function<void()> frame, HeapWatch& heaps)
+      : world_(world), frame_(std::move(frame)), heaps_(heaps) {}
   Clock(const Clock&) = delete;
   Clock& operator=(const Clock&) = delete;
 
@@ -58,7 +64,8 @@ class Clock {
   int ring_due();
 
   sim::World& world_;
-  Gauges& gauges_;
+  std::function<void()> frame_;
+  HeapWatch& heaps_;
   std::vector<Pending> alarms_;
   uint64_t next_id_ = 1;
   // While an alarm rings: its time.

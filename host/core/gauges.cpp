@@ -91,25 +91,31 @@ void Gauges::remove_all() {
   text_buffers_.clear();
 }
 
-void Gauges::frame() {
-  const LoadedModule::FrameScope calls(module_);
-  world_.gps().update();
+void Gauges::frame(Stage stage) {
   using Routine = CallNames::Routine;
-  for (GAUGEHDR* g : installed_) {
-    if (g->callback) {
-      module_.call_kept_name(names_.of(g, Routine::PreUpdate), [&] { stdcall_checked(g->callback, g, PANEL_SERVICE_PRE_UPDATE, 0); });
-    }
-  }
-  for (GAUGEHDR* g : installed_) {
-    module_.call_kept_name(names_.of(g, Routine::Update), [&] { stdcall_checked(g->update); });
-    update_elements(g);
-    ++g->host_words[1];
-  }
-  for (GAUGEHDR* g : installed_) {
-    if (g->callback) {
-      module_.call_kept_name(names_.of(g, Routine::PreDraw), [&] { stdcall_checked(g->callback, g, PANEL_SERVICE_PRE_DRAW, 0); });
-    }
-    module_.call_kept_name(names_.of(g, Routine::Draw), [&] { stdcall_checked(g->draw); });
+  switch (stage) {
+    case Stage::PreUpdate:
+      for (GAUGEHDR* g : installed_) {
+        if (g->callback) {
+          module_.call_kept_name(names_.of(g, Routine::PreUpdate), [&] { stdcall_checked(g->callback, g, PANEL_SERVICE_PRE_UPDATE, 0); });
+        }
+      }
+      break;
+    case Stage::Update:
+      for (GAUGEHDR* g : installed_) {
+        module_.call_kept_name(names_.of(g, Routine::Update), [&] { stdcall_checked(g->update); });
+        update_elements(g);
+        ++g->host_words[1];
+      }
+      break;
+    case Stage::Draw:
+      for (GAUGEHDR* g : installed_) {
+        if (g->callback) {
+          module_.call_kept_name(names_.of(g, Routine::PreDraw), [&] { stdcall_checked(g->callback, g, PANEL_SERVICE_PRE_DRAW, 0); });
+        }
+        module_.call_kept_name(names_.of(g, Routine::Draw), [&] { stdcall_checked(g->draw); });
+      }
+      break;
   }
 }
 

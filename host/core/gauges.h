@@ -39,13 +39,17 @@ class Gauges {
   void remove(GAUGEHDR* gauge);
   void remove_all();
   const std::vector<GAUGEHDR*>& installed() const { return installed_; }
-  LoadedModule& module() { return module_; }
 
-  // One frame, in which no time passes: the GPS records brought up to date
-  // (taking over a plan left in the request record), gauge callbacks at
-  // pre-update, every element's sources refreshed and value callbacks
-  // called, gauge callbacks at pre-draw, draw routines.
-  void frame();
+  // One frame, in which no time passes, in its three stages, each of which
+  // the panel runs for all its modules before the next (core/panel_host.h):
+  // gauge callbacks at pre-update; update routines with every element's
+  // sources refreshed and value callbacks called; gauge callbacks at
+  // pre-draw and draw routines.
+  enum class Stage { PreUpdate, Update, Draw };
+  void frame(Stage stage);
+  // The module whose gauges they are.
+  LoadedModule& module() { return module_; }
+  const LoadedModule& module() const { return module_; }
 
   // The drawing surface the host made for an installed element with image
   // flag 0x20, or null. It is made at install, from the element's bitmap at

@@ -43,41 +43,6 @@ size_t gauge_table_length(HMODULE module, const LINKAGE* linkage) {
 }  // namespace
 
 
-namespace {
-
-constexpr char kProcessHeap[] = "the process heap";
-
-// Which heap is damaged, in words, or null: the process heap or the C
-// runtime's.
-const char* heap_damage() {
-  if (!HeapValidate(GetProcessHeap(), 0, nullptr)) return kProcessHeap;
-  const int status = _heapchk();
-  if (status == _HEAPBADBEGIN || status == _HEAPBADNODE || status == _HEAPBADPTR) return "the C runtime's heap";
-  return nullptr;
-}
-
-// Called where a running command finds the process heap damaged: the system
-// itself allocates there (a first lock, a file's buffer, a window), so the
-// next step of the host may crash anywhere. What happened is written to
-// standard error from the stack alone, and the process ends with status 1.
-[[noreturn]] void stop_on_damaged_process_heap(const std::string& what) {
-  char text[1024];
-  size_t n = 0;
-  for (const char* part : {"panelhost: ", what.c_str(),
-                           " damaged the process heap (the system's heap walk finds it broken after this call); "
-                           "the host cannot go on safely and stops here\n"}) {
-    for (; *part && n < sizeof text; ++part) text[n++] = *part;
-  }
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(n), &written, nullptr);
-  TerminateProcess(GetCurrentProcess(), 1);
-  for (;;) Sleep(INFINITE);
-}
-
-}  // namespace
-
-LoadedModule::LoadedModule(sim::World& world) : world_(world) { publish_gps(true); }
-
 LoadedModule::~LoadedModule() { unload(); }
 
 bool LoadedModule::load(const std::string& path, std::string* error) {
@@ -88,7 +53,6 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
     if (error) *error = std::move(why);
     return false;
   };
-  if (active_) return fail(LoadProblem::Refused, "another panel host has a module loaded");
   // Nothing of the module runs, and nothing is written into it, before its
   // file says that it is a 32-bit DLL whose ImportTable can take the table.
   file_ = read_pe_file(path);
@@ -105,7 +69,12 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
   {
     // The module's entry point runs inside; it may loop or end the process.
     const CallTimeLimit limit("the module's entry point (DllMain, on loading)");
-    why = load_module_file(path, &file_, &module, &problem, &copy_);
+    // A module loaded already (by another of the panel's modules, or left
+    // loaded after a fault) is not handed over again: its state is not this one's.
+    auto in_use = [](HMODULE m) {
+      return left_loaded_.count(m) != 0 || std::any_of(loaded_.begin(), loaded_.end(), [&](LoadedModule* l) { return l->module_ == m; });
+    };
+    why = load_module_file(path, &file_, &module, &problem, &copy_, in_use);
   }
   if (!why.empty()) return fail(problem, why);
   auto import_table = reinterpret_cast<IMPORT_TABLE*>(GetProcAddress(module, "ImportTable"));
@@ -123,15 +92,21 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
     std::memcpy(import_table_at_load_.data(), import_table, sizeof(import_table_at_load_));
   }
   load_problem_ = LoadProblem::None;
-  active_ = this;
-  services_ = service_table();
-  import_table_->services = services_;
+  name_ = module_name(path);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+  image_size_ = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const char*>(module) + dos->e_lfanew)
+                    ->OptionalHeader.SizeOfImage;
+  loaded_.push_back(this);
+  heaps_.joined();
+  service_table_ = service_table();
+  import_table_->services = service_table_;
   bitmaps_.reset(module);
   log_.gdi_recording()->clear();
   attach_gdi_recorder(module, log_.gdi_recording());
   divert_module_exits(module);
   const bool paged = page_heap_ || page_heap::enabled();
   heap_routes_ = paged ? page_heap::route_module(module) : 0;
+  if (heap_routes_ > 0) heaps_.page_heap_joined();
   if (paged && heap_routes_ == 0 && !page_heap_told_ && page_heap::enabled()) {
     page_heap_told_ = true;
     std::fprintf(stderr, "panelhost: %s imports no heap function (it keeps no heap, or its C runtime is linked in): no page heap for it; "
@@ -155,9 +130,10 @@ void LoadedModule::unload() {
     if (MODULE_ENTRY deinit = linkage_->module_deinit) call("the module's shutdown routine", [&] { stdcall_checked(deinit); });
   }
   started_ = false;
-  detach_gdi_recorder();
+  detach_gdi_recorder(module_);
   bitmaps_.reset(nullptr);
   // A module that faulted is left loaded: its detach code would run again.
+  if (faulted()) left_loaded_.insert(module_);
   if (!faulted()) {
     const CallTimeLimit limit("the module's entry point (DllMain, on unloading)");
     FreeLibrary(module_);
@@ -173,8 +149,11 @@ void LoadedModule::unload() {
   module_ = nullptr;
   import_table_ = nullptr;
   linkage_ = nullptr;
-  forget_memory_regions();
-  if (active_ == this) active_ = nullptr;
+  image_size_ = 0;
+  if (heap_routes_ > 0) heaps_.page_heap_left();
+  heap_routes_ = 0;
+  std::erase(loaded_, this);
+  heaps_.left(&log_);
 }
 
 void LoadedModule::check_call(const std::string& what, const GuardResult& result, bool report_fault, CallName name) {
@@ -200,12 +179,12 @@ void LoadedModule::check_call(const std::string& what, const GuardResult& result
   if (heap_routes_ > 0 && !heaps_walked_after_frame()) {
     for (const std::string& line : page_heap::take_damage()) log_.add_fault(what + " " + line);
   }
-  if (!heap_damaged_) {
+  if (!heaps_.damaged()) {
     const bool in_frame = heaps_walked_after_frame();
-    if (in_frame) note_frame_call(what, name);
+    if (in_frame) heaps_.note(what, name, &log_, &name_);
     if (const char* heap = in_frame ? nullptr : heap_damage()) {
-      if (heap == kProcessHeap && heap_checks_ == HeapChecks::EveryFrame) stop_on_damaged_process_heap(what);
-      heap_damaged_ = true;
+      if (is_process_heap(heap) && heap_checks_ == HeapChecks::EveryFrame) stop_on_damaged_process_heap(what);
+      heaps_.set_damaged();
       log_.add_fault(what + " damaged " + heap + " (the system's heap walk finds it broken after this call)");
     }
   }
@@ -228,48 +207,6 @@ std::string LoadedModule::describe_fault(const GuardResult& result) {
   return line;
 }
 
-void LoadedModule::begin_frame() { ++frame_depth_; }
-
-void LoadedModule::end_frame() {
-  if (--frame_depth_ > 0) return;
-  // The walks take at most a twentieth of the time: the next comes no
-  // sooner than nineteen times as long as the last took.
-  LARGE_INTEGER now, done;
-  QueryPerformanceCounter(&now);
-  if (static_cast<uint64_t>(now.QuadPart) < next_heap_walk_) return;
-  check_heaps();
-  QueryPerformanceCounter(&done);
-  next_heap_walk_ = static_cast<uint64_t>(done.QuadPart + 19 * (done.QuadPart - now.QuadPart));
-}
-
-void LoadedModule::check_heaps() {
-  if (heap_routes_ > 0 && heap_checks_ == HeapChecks::EveryFrame && frame_calls_ > 0) {
-    for (const std::string& line : page_heap::take_damage()) {
-      log_.add_fault(format("one of the calls into the module in frames from %s to %s ", frame_first_call_->c_str(),
-                            frame_last_call_->c_str()) + line);
-    }
-  }
-  if (heap_damaged_ || heap_checks_ != HeapChecks::EveryFrame || frame_calls_ == 0) return;
-  if (const char* heap = heap_damage()) {
-    if (heap == kProcessHeap) {
-      stop_on_damaged_process_heap(format("one of the %u calls into the module in frames since the heaps were last found sound, from %s to %s,",
-                                          static_cast<unsigned>(frame_calls_), frame_first_call_->c_str(), frame_last_call_->c_str()));
-    }
-    heap_damaged_ = true;
-    log_.add_fault(format("one of the %u calls into the module in frames since the heaps were last found sound, from %s "
-                          "to %s, damaged ",
-                          static_cast<unsigned>(frame_calls_), frame_first_call_->c_str(), frame_last_call_->c_str()) +
-                   heap + " (validate names the call)");
-  }
-  frame_calls_ = 0;
-}
-
-void LoadedModule::copy_frame_call_names() {
-  if (frame_calls_ == 0) return;
-  if (frame_first_call_ != &frame_first_copy_) frame_first_call_ = &(frame_first_copy_ = *frame_first_call_);
-  if (frame_last_call_ != &frame_last_copy_) frame_last_call_ = &(frame_last_copy_ = *frame_last_call_);
-}
-
 GAUGEHDR* LoadedModule::gauge(size_t index) const {
   if (!linkage_ || index >= table_length_) return nullptr;
   return linkage_->gauges.entry[index];
@@ -285,46 +222,17 @@ GAUGEHDR* LoadedModule::find_gauge(std::string_view name) const {
   return nullptr;
 }
 
-void LoadedModule::publish_gps(bool published) {
-  if (published) {
-    named_records_[GPS_DATA_NAME] = world_.gps().data();
-    named_records_[GPS_REQUEST_NAME] = world_.gps().request();
-  } else {
-    named_records_.erase(GPS_DATA_NAME);
-    named_records_.erase(GPS_REQUEST_NAME);
+LoadedModule* LoadedModule::calling(const void* return_address) {
+  if (calling_) return calling_;
+  if (LoadedModule* owner = owning(return_address)) return owner;
+  return loaded_.empty() ? nullptr : loaded_.back();
+}
+
+LoadedModule* LoadedModule::owning(const void* address) {
+  for (LoadedModule* m : loaded_) {
+    if (m->holds(address)) return m;
   }
+  return nullptr;
 }
-
-void LoadedModule::on_element_service(uint32_t slot, ELEMENT_HEADER* element, uint32_t value) {
-  log_.add_service_call({slot, element, value});
-}
-
-int32_t LoadedModule::on_window_toggle(uint32_t window_id) {
-  log_.add_window_toggle(window_id);
-  if (open_windows_.erase(window_id)) return 0;
-  open_windows_.insert(window_id);
-  return 1;
-}
-
-void LoadedModule::on_key_event(uint32_t event, int32_t value) { send_event(event, value); }
-
-void LoadedModule::send_event(uint32_t event, int32_t value) {
-  log_.add_event({event, value});
-  world_.send(event, value);
-}
-
-void LoadedModule::on_initialize_var_by_name(MODULE_VAR* var, const char* name) {
-  if (requests_ && readable_string(name, 255)) requests_->names.insert(name);
-  if (!var || !name) return;
-  auto it = named_records_.find(name);
-  if (it != named_records_.end()) var->value_ptr = it->second;
-}
-
-void LoadedModule::on_lookup_var(MODULE_VAR* var) {
-  if (requests_ && readable_memory(var, sizeof(uint32_t)) && var->token) requests_->tokens.insert(var->token);
-  if (var) refresh_variable(world_.vars(), *var);
-}
-
-void LoadedModule::on_violation(uint32_t slot) { log_.add_violation(slot, current_call_ ? *current_call_ : std::string()); }
 
 }  // namespace panel

@@ -1,8 +1,9 @@
 // The loaded module: a gauge module loaded and guarded, the host service
-// table it is given and what its calls of it do, and the accounting of every
-// fault of a call into it. The gauges it runs are core/gauges.h's; the world
-// it calls into is not its own: it takes a sim::World by reference and meets
-// it only through variables, events and the GPS records.
+// table it is given, and the accounting of every fault of a call into it.
+// Several may be loaded at once, each with a log of its own. The gauges it
+// runs are core/gauges.h's; what its calls of the service table do is the
+// panel's (core/host_services.h), shared by all its modules, and so are the
+// heaps' walks (core/heap_watch.h).
 #pragma once
 
 #include <windows.h>
@@ -10,11 +11,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <set>
+#include <vector>
 #include <string>
 #include <string_view>
 
+#include "core/heap_watch.h"
+#include "core/host_services.h"
 #include "core/loader.h"
 #include "core/module_log.h"
 #include "gauge_abi.h"
@@ -23,19 +26,21 @@
 #include "probe/guard.h"
 #include "probe/pe_file.h"
 #include "probe/stack_check.h"
-#include "sim/world.h"
 
 namespace panel {
 
 class LoadedModule {
  public:
-  explicit LoadedModule(sim::World& world);
+  // Over the panel's services and heap watch, which it shares with the
+  // other modules of the panel.
+  LoadedModule(HostServices& services, HeapWatch& heaps);
   ~LoadedModule();
   LoadedModule(const LoadedModule&) = delete;
   LoadedModule& operator=(const LoadedModule&) = delete;
 
   // Loads a module, writes the service table into its ImportTable and reads
-  // its Linkage. Only one module is loaded at a time. The file is read
+  // its Linkage. Each module of a panel is another LoadedModule; a file
+  // whose name another loaded module has is loaded from a copy (core/loader.h). The file is read
   // first: what keeps it from loading, and an ImportTable that cannot take
   // the table (not exported, in code, read-only), is told before anything of
   // it runs or anything is written into it.
@@ -65,6 +70,14 @@ class LoadedModule {
   }
 
   HMODULE handle() const { return module_; }
+  // The module's name: its file name without folders and without .dll, as
+  // a panel file's gauge lines name it ("" before the first load).
+  const std::string& name() const { return name_; }
+  // Whether an address lies in the module's image as loaded.
+  bool holds(const void* address) const {
+    const auto a = reinterpret_cast<uintptr_t>(address), base = reinterpret_cast<uintptr_t>(module_);
+    return module_ && a >= base && a - base < image_size_;
+  }
   IMPORT_TABLE* import_table() const { return import_table_; }
   // The import table's four words as the file held them, before the host wrote.
   const std::array<uint32_t, 4>& import_table_at_load() const { return import_table_at_load_; }
@@ -102,8 +115,11 @@ class LoadedModule {
   template <typename F>
   GuardResult call(const std::string& what, F&& f, CallName name = CallName::Copied) {
     const std::string* outer = current_call_;
+    LoadedModule* outer_module = calling_;
     if (!outer) current_call_ = &what;
+    calling_ = this;
     const GuardResult result = guarded(std::forward<F>(f), what.c_str(), name);
+    calling_ = outer_module;
     current_call_ = outer;
     after_call(what, result, true, name);
     return result;
@@ -123,8 +139,8 @@ class LoadedModule {
     // The common end of a call in a frame, here inline: it faulted in no
     // way, and the heaps wait for the frame's end.
     if (result.ok && !result.fpu_changed() && g_stack_error == 0 && name == CallName::Kept &&
-        (!import_table_ || import_table_->services == services_) && (heap_damaged_ || heaps_walked_after_frame())) {
-      if (!heap_damaged_) note_frame_call(what, name);
+        (!import_table_ || import_table_->services == service_table_) && (heaps_.damaged() || heaps_walked_after_frame())) {
+      if (!heaps_.damaged()) heaps_.note(what, name, &log_, &name_);
       log_.bound();
       return;
     }
@@ -151,12 +167,12 @@ class LoadedModule {
   // The page heap for this module whether or not the command enabled it for all (validate's).
   void set_page_heap(bool wanted) { page_heap_ = wanted; }
   void set_report_leaks(bool report) { report_leaks_ = report; }
-  // Whether a walk has found a heap damaged (told once, in the log).
-  bool heap_damaged() const { return heap_damaged_; }
-  // Called by the gauges around the calls of one frame.
-  void begin_frame();
-  void end_frame();
-  // begin_frame and end_frame around a scope: the gauges' frame, and a
+  // Whether a walk has found a heap damaged (told once, in a log).
+  bool heap_damaged() const { return heaps_.damaged(); }
+  // Around the calls of one frame (the panel's, core/panel_host.h).
+  void begin_frame() { heaps_.begin_frame(); }
+  void end_frame() { heaps_.end_frame(); }
+  // begin_frame and end_frame around a scope: the panel's frame, and a
   // tick's frame with the alarms it rings.
   class FrameScope {
    public:
@@ -170,36 +186,20 @@ class LoadedModule {
   };
   // The heaps walked now for the calls of frames since the last walk; a
   // running command calls it before it reports.
-  void check_heaps();
+  void check_heaps() { heaps_.check(); }
   // Called before kept names of calls are freed or changed: the names of the
   // first and last calls of frames since the last walk are copied.
-  void copy_frame_call_names();
+  void copy_frame_call_names() { heaps_.copy_names(); }
 
   // What the module did through the service table and what calls into it did.
   ModuleLog& log() { return log_; }
   const ModuleLog& log() const { return log_; }
   bool faulted() const { return log_.faulted(); }
 
-  // Named records that initialize_var_by_name binds to.
-  std::map<std::string, void*>& named_records() { return named_records_; }
-  // The world's GPS records are published by name unless publish_gps(false)
-  // takes them away (a host whose GPS has no such records).
-  void publish_gps(bool published);
-
-  bool window_open(uint32_t window_id) const { return open_windows_.count(window_id) != 0; }
-  // The host's own side of a panel window: one the panel opens at the start,
-  // or one its user closed with the window's close box.
-  void set_window_open(uint32_t window_id, bool open) {
-    if (open) {
-      open_windows_.insert(window_id);
-    } else {
-      open_windows_.erase(window_id);
-    }
-  }
-
-  // Sends a key event of the host's own (one a mouse rectangle names): it is
-  // recorded in the log and applied to the world, like one the module triggers.
-  void send_event(uint32_t event, int32_t value);
+  // The services its calls of the table reach.
+  HostServices& services() { return services_; }
+  // The outermost call into the module under way, or null.
+  const std::string* current_call() const { return current_call_; }
 
   // What the module asks the host for while it runs: the tokens it looks up
   // and the named records it asks for, for a module's description.
@@ -207,55 +207,48 @@ class LoadedModule {
     std::set<uint32_t> tokens;
     std::set<std::string> names;  // as the module writes them
   };
-  // Where those are heard from now on; null (the default): nowhere.
+  // Where those are heard from now on (by the services, core/host_services.h);
+  // null (the default): nowhere.
   void hear_requests(Requests* requests) { requests_ = requests; }
+  Requests* requests() const { return requests_; }
 
-  // Service slot implementations (called through the table).
-  void on_element_service(uint32_t slot, ELEMENT_HEADER* element, uint32_t value);
-  int32_t on_window_toggle(uint32_t window_id);
-  void on_key_event(uint32_t event, int32_t value);
-  void on_initialize_var_by_name(MODULE_VAR* var, const char* name);
-  void on_lookup_var(MODULE_VAR* var);
-  void on_violation(uint32_t slot);
-
-  // The loaded module, or null.
-  static LoadedModule* active() { return active_; }
+  // The module whose call of a service slot it is: the one whose guarded
+  // call is under way, else the one whose image holds the address the slot
+  // returns to, else the one loaded last; null with none loaded.
+  static LoadedModule* calling(const void* return_address);
+  // The loaded module whose image holds an address, or null.
+  static LoadedModule* owning(const void* address);
 
  private:
-  static inline LoadedModule* active_ = nullptr;
+  // Every module loaded, in the order they were loaded; and the one whose
+  // guarded call is under way.
+  static inline std::vector<LoadedModule*> loaded_;
+  static inline LoadedModule* calling_ = nullptr;
+  // The modules a faulted LoadedModule left loaded, which are no one's to reuse.
+  static inline std::set<HMODULE> left_loaded_;
 
   // after_call's checks, all of them.
   void check_call(const std::string& what, const GuardResult& result, bool report_fault, CallName name);
   // Whether the heaps are walked for a call now at the end of its frame, not after it.
-  bool heaps_walked_after_frame() const { return frame_depth_ > 0 && heap_checks_ == HeapChecks::EveryFrame; }
-  // A call of a frame noted for the next walk: the first and last by name.
-  void note_frame_call(const std::string& what, CallName name) {
-    if (name == CallName::Kept) {
-      if (frame_calls_ == 0) frame_first_call_ = &what;
-      frame_last_call_ = &what;
-    } else {
-      if (frame_calls_ == 0) frame_first_call_ = &(frame_first_copy_ = what);
-      frame_last_call_ = &(frame_last_copy_ = what);
-    }
-    ++frame_calls_;
-  }
+  bool heaps_walked_after_frame() const { return heaps_.in_frame() && heap_checks_ == HeapChecks::EveryFrame; }
 
-  sim::World& world_;
+  HostServices& services_;
+  HeapWatch& heaps_;
+  std::string name_;
+  size_t image_size_ = 0;
   const std::string* current_call_ = nullptr;  // the outermost call into the module under way
   PeFile file_;
   std::string copy_;  // the copy of the file loaded in its place, if any
   LoadProblem load_problem_ = LoadProblem::None;
   HMODULE module_ = nullptr;
   IMPORT_TABLE* import_table_ = nullptr;
-  PANEL_SERVICES* services_ = nullptr;  // service_table(), which import_table_ must keep pointing at
+  PANEL_SERVICES* service_table_ = nullptr;  // service_table(), which import_table_ must keep pointing at
   const LINKAGE* linkage_ = nullptr;
   size_t table_length_ = 0;  // the entries gauge() reads, set at load
   std::array<uint32_t, 4> import_table_at_load_{};
   std::function<void()> on_unload_;
   bool started_ = false;  // start() called the init routine: unload calls the shutdown routine
   ModuleLog log_;
-  std::set<uint32_t> open_windows_;
-  std::map<std::string, void*> named_records_;
   Requests* requests_ = nullptr;
   BitmapStore bitmaps_;
   HeapChecks heap_checks_ = HeapChecks::EveryFrame;
@@ -263,15 +256,6 @@ class LoadedModule {
   bool page_heap_ = false;
   bool report_leaks_ = true;
   bool page_heap_told_ = false;
-  bool heap_damaged_ = false;  // told once
-  int frame_depth_ = 0;
-  size_t frame_calls_ = 0;  // calls in frames since the heaps were last walked
-  uint64_t next_heap_walk_ = 0;
-  // The first and last calls of frames since the last walk: a kept name
-  // where the call had one, else the copy beside it.
-  const std::string* frame_first_call_ = nullptr;
-  const std::string* frame_last_call_ = nullptr;
-  std::string frame_first_copy_, frame_last_copy_;
 };
 
 }  // namespace panel

@@ -52,7 +52,7 @@ std::string private_copy(const std::string& path) {
 }  // namespace
 
 std::string load_module_file(const std::string& path, PeFile* file, HMODULE* module, LoadProblem* problem,
-                             std::string* copy) {
+                             std::string* copy, const std::function<bool(HMODULE)>& in_use) {
   *module = nullptr;
   LoadProblem ignored;
   LoadProblem& kind = problem ? *problem : ignored;
@@ -66,11 +66,12 @@ std::string load_module_file(const std::string& path, PeFile* file, HMODULE* mod
   if (file->kind == PeProblem::MissingDependency) return file->problem;
   // The module's own folder serves the DLLs it imports, before the host's.
   *module = LoadLibraryExA(file->path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (*module && !same_path(*module, file->path)) {
+  if (*module && (!same_path(*module, file->path) || (in_use && in_use(*module)))) {
     // The system gave a DLL of that name that it had loaded already (a
-    // module named version.dll gets the host's own): the file is loaded
-    // again as a copy under a name of its own, its folder still searched
-    // first for the DLLs it needs.
+    // module named version.dll gets the host's own), or this very file
+    // loaded already and still in use: the file is loaded again as a copy
+    // under a name of its own, its folder still searched first for the
+    // DLLs it needs.
     FreeLibrary(*module);
     *module = nullptr;
     const std::string copied = private_copy(file->path);
@@ -91,6 +92,13 @@ std::string load_module_file(const std::string& path, PeFile* file, HMODULE* mod
     return "";
   }
   return load_error_words(GetLastError());
+}
+
+std::string module_name(std::string_view path) {
+  const size_t slash = path.find_last_of("\\/");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.size() > 4 && _strnicmp(name.data() + name.size() - 4, ".dll", 4) == 0) name.remove_suffix(4);
+  return std::string(name);
 }
 
 }  // namespace panel

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "probe/pe_file.h"
 
@@ -24,9 +26,14 @@ enum class LoadProblem {
 // words ("file not found (system error 2)", "not a 32-bit Windows DLL: a
 // 64-bit (x64) module", "a DLL it needs cannot be found: X.dll ...").
 // Where the system would hand over a DLL of the same name that it has
-// loaded already, a copy of the file is loaded instead; *copy is then its path.
+// loaded already (another file, or one in_use says is taken), a copy of the
+// file is loaded instead; *copy is then its path.
 std::string load_module_file(const std::string& path, PeFile* file, HMODULE* module, LoadProblem* problem = nullptr,
-                             std::string* copy = nullptr);
+                             std::string* copy = nullptr, const std::function<bool(HMODULE)>& in_use = nullptr);
+
+// A module's name as a panel file's gauge lines give it: its file name
+// without folders and without .dll (in any case).
+std::string module_name(std::string_view path);
 
 // The words for a system error code met while loading a module file.
 std::string load_error_words(DWORD code);

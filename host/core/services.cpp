@@ -1,5 +1,6 @@
-// The host service table: each slot the module may call forwards to the
-// loaded module; any other slot records a contract violation. The table is
+// The host service table, one for every module loaded: each slot a module
+// may call forwards to the panel's services for the module whose call it
+// is; any other slot records a contract violation in that module's log. The table is
 // followed, to the end of its page, by trap entries that record the slot
 // past its end that was called, by number, and then by a megabyte of
 // address space no one may read, where a call of a slot further out faults.
@@ -14,35 +15,40 @@ namespace panel {
 
 namespace {
 
-// Slot implementations. Each forwards to the loaded module; with none loaded
-// (a module calling after unload) the call is dropped.
+// Slot implementations. Each serves the module whose call it is (the one
+// whose guarded call is under way, else the one the slot returns into);
+// with none loaded (a module calling after unload) the call is dropped.
+#define CALLER LoadedModule::calling(__builtin_return_address(0))
+
 template <uint32_t Slot>
 void HOST_CALL element_service(ELEMENT_HEADER* element) {
-  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_element_service(Slot, element, 0);
+  if (LoadedModule* m = CALLER) m->services().on_element_service(*m, Slot, element, 0);
 }
 template <uint32_t Slot>
 void HOST_CALL element_service_value(ELEMENT_HEADER* element, uint32_t value) {
-  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_element_service(Slot, element, value);
+  if (LoadedModule* m = CALLER) m->services().on_element_service(*m, Slot, element, value);
 }
 int32_t HOST_CALL panel_window_toggle(uint32_t window_id) {
-  LoadedModule* loaded = LoadedModule::active();
-  return loaded ? loaded->on_window_toggle(window_id) : 0;
+  LoadedModule* m = CALLER;
+  return m ? m->services().on_window_toggle(*m, window_id) : 0;
 }
 void HOST_CALL trigger_key_event(uint32_t event, int32_t value) {
-  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_key_event(event, value);
+  if (LoadedModule* m = CALLER) m->services().send_event(*m, event, value);
 }
 void HOST_CALL initialize_var_by_name(MODULE_VAR* var, const char* name) {
-  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_initialize_var_by_name(var, name);
+  if (LoadedModule* m = CALLER) m->services().on_initialize_var_by_name(*m, var, name);
 }
 void HOST_CALL lookup_var(MODULE_VAR* var) {
-  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_lookup_var(var);
+  if (LoadedModule* m = CALLER) m->services().on_lookup_var(*m, var);
 }
 // Any other slot: a contract violation, recorded with its number. The caller
 // cleans the stack, so whatever arguments came along do no harm.
 template <uint32_t Slot>
 void HOST_CALL unexpected_slot() {
-  if (LoadedModule* loaded = LoadedModule::active()) loaded->on_violation(Slot);
+  if (LoadedModule* m = CALLER) m->services().on_violation(*m, Slot);
 }
+
+#undef CALLER
 
 template <typename F>
 HOST_ENTRY entry(F f) {

@@ -79,7 +79,7 @@ bool gauge_extent(PanelHost& host, const GAUGEHDR* gauge, int* width, int* heigh
     return false;
   }
   const ELEMENT_HEADER* top = gauge->element_list[0];
-  const Picture* p = host.module().bitmaps().get(top->bitmap_id);
+  const Picture* p = host.owner(gauge).module.bitmaps().get(top->bitmap_id);
   if (!p) return false;
   *width = p->width + std::max(0, top->position_x);
   *height = p->height + std::max(0, top->position_y);
@@ -180,14 +180,15 @@ void Mouse::repeat_at(int64_t at_us) {
 }
 
 void Mouse::click(uint32_t mouse_flags) {
-  if (target_->event_id) host_.module().send_event(target_->event_id, 0);
+  LoadedModule& module = host_.owner(point_.gauge).module;
+  if (target_->event_id) host_.services().send_event(module, target_->event_id, 0);
   if (target_->action.function) {
     MOUSE_CLICK click = point_;
     int32_t result = 0;
     char what[160];
     std::snprintf(what, sizeof what, "the mouse function of %s at (%d, %d)", gauge_name(point_.gauge).c_str(),
                   target_->x, target_->y);
-    host_.module().call(what, [&] { result = stdcall_checked(target_->action.function, &click, mouse_flags); });
+    module.call(what, [&] { result = stdcall_checked(target_->action.function, &click, mouse_flags); });
     if (calls_.size() == kMaxCalls) calls_.erase(calls_.begin(), calls_.begin() + kMaxCalls / 2);
     calls_.push_back({target_, point_, mouse_flags, result});
   }

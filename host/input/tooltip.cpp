@@ -24,11 +24,11 @@ long long round_to_integer(double v) {
   return std::llround(v);
 }
 
-// A call of a tooltip callback, through the loaded module (guarded, timed,
-// checked), else as it stands.
+// A call of a tooltip callback, through the loaded module whose gauge it
+// is (guarded, timed, checked), else as it stands.
 template <typename F>
 bool call_tooltip(const char* role, GAUGEHDR* gauge, F&& f) {
-  LoadedModule* module = LoadedModule::active();
+  LoadedModule* module = LoadedModule::calling(gauge);
   if (!module) {
     f();
     return true;

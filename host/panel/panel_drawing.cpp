@@ -2,8 +2,6 @@
 
 #include "panel/panel_checks.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,10 +9,7 @@ namespace panel {
 
 namespace {
 
-bool is_installed(const PanelHost& host, const GAUGEHDR* gauge) {
-  const std::vector<GAUGEHDR*>& installed = host.gauges().installed();
-  return gauge && std::find(installed.begin(), installed.end(), gauge) != installed.end();
-}
+bool is_installed(const PanelHost& host, const GAUGEHDR* gauge) { return gauge && host.installed(gauge); }
 
 // The picture stretched to w x h, filtered bilinearly.
 Canvas stretched(const Canvas& source, int w, int h) {
@@ -68,35 +63,27 @@ void blend_onto(Canvas& window, const Canvas& picture, int x, int y, int w, int 
 
 }  // namespace
 
-bool resolve_with_host(PanelFile* file, PanelHost& host, Renderer& renderer, const std::string& module_path,
-                       PanelProblems* problems, bool each_layout_warning) {
-  const PanelModule module{
-      .name = module_name(module_path),
-      .find = [&](std::string_view name, int* w, int* h) -> GAUGEHDR* {
-        GAUGEHDR* g = host.module().find_gauge(name);
-        return g && renderer.design_size(g, w, h) ? g : nullptr;
-      },
-  };
-  PanelModule with_names = module;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = host.module().gauge(i)) with_names.gauges.push_back(gauge_name(g));
+bool resolve_with_host(PanelFile* file, PanelHost& host, Renderer& renderer, PanelProblems* problems,
+                       bool each_layout_warning) {
+  std::vector<PanelModule> modules;
+  for (const auto& m : host.modules()) {
+    if (!m->module.handle()) continue;
+    LoadedModule& module = m->module;
+    PanelModule pm{
+        .name = module.name(),
+        .find = [&module, &renderer](std::string_view name, int* w, int* h) -> GAUGEHDR* {
+          GAUGEHDR* g = module.find_gauge(name);
+          return g && renderer.design_size(g, w, h) ? g : nullptr;
+        },
+    };
+    for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+      if (GAUGEHDR* g = module.gauge(i)) pm.gauges.push_back(gauge_name(g));
+    }
+    modules.push_back(std::move(pm));
   }
-  if (!resolve_panel(file, with_names, problems)) return false;
+  if (!resolve_panel(file, modules, problems)) return false;
   check_layout(*file, problems, each_layout_warning);
   return true;
-}
-
-std::string panel_module_path(const PanelFile& file, const std::string& panel_path, const std::string& fallback_dir) {
-  for (const PanelWindow& w : file.windows) {
-    for (const PanelGauge& g : w.gauges) {
-      const std::string name = g.module + ".dll";
-      const size_t slash = panel_path.find_last_of("\\/");
-      const std::string beside = slash == std::string::npos ? name : panel_path.substr(0, slash + 1) + name;
-      if (GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return beside;
-      return fallback_dir.empty() ? name : fallback_dir + "/" + name;
-    }
-  }
-  return {};
 }
 
 const PanelGauge* first_placement(const PanelFile& file, const GAUGEHDR* gauge) {
@@ -124,7 +111,7 @@ bool install_panel(PanelHost& host, const PanelFile& file, std::string* error) {
   for (const PanelWindow& w : file.windows) {
     for (const PanelGauge& g : w.gauges) {
       if (!g.gauge || is_installed(host, g.gauge)) continue;
-      if (!host.gauges().install(g.gauge, static_cast<float>(install_scale(file, g.gauge)))) {
+      if (!host.install(g.gauge, static_cast<float>(install_scale(file, g.gauge)))) {
         *error = "cannot install " + gauge_name(g.gauge);
         return false;
       }

@@ -1,5 +1,5 @@
-// A panel file's windows over a loaded module: the file read and resolved
-// against the module, its gauges installed, each window drawn at its size
+// A panel file's windows over its loaded modules: the file read and resolved
+// against them, its gauges installed (each by its own module), each window drawn at its size
 // with its gauges where the file puts them, and a point of a window traced
 // to the gauge under it.
 #pragma once
@@ -16,17 +16,12 @@
 
 namespace panel {
 
-// Resolves a panel file read with read_panel_file against the host's loaded
-// module, whose file is module_path; false with the errors. Then warns of
-// its layout's faults (panel_checks.h), the enlarged gauges in one line
-// unless each_layout_warning.
-bool resolve_with_host(PanelFile* file, PanelHost& host, Renderer& renderer, const std::string& module_path,
-                       PanelProblems* problems, bool each_layout_warning = false);
-
-// The module file a panel file's gauge lines name (its first line's module
-// with .dll): beside the panel file if there is one, else in fallback_dir.
-// Empty when the file names no gauge.
-std::string panel_module_path(const PanelFile& file, const std::string& panel_path, const std::string& fallback_dir);
+// Resolves a panel file read with read_panel_file against the modules
+// loaded into the host (each gauge line's in its own); false with the
+// errors. Then warns of its layout's faults (panel_checks.h), the enlarged
+// gauges in one line unless each_layout_warning.
+bool resolve_with_host(PanelFile* file, PanelHost& host, Renderer& renderer, PanelProblems* problems,
+                       bool each_layout_warning = false);
 
 // A gauge's first line on a panel: the main window's first, else the first
 // window's that shows it; null where the panel does not show it.

@@ -239,6 +239,20 @@ class Reader {
     if (g.module.empty() || g.name.empty()) {
       return error(line, std::string(key) + ": the module and the gauge name must both be given" + shape);
     }
+    // A module is named by its file name alone: without folders, and
+    // without .dll (which is read past, with a warning).
+    if (g.module.find_first_of("\\/:") != std::string::npos) {
+      return error(line, std::string(key) + ": the module \"" + g.module +
+                             "\" is named with a folder; a gauge line names a module by its file name alone "
+                             "(the host looks for it beside the panel file, in --module-path and beside panelhost.exe)");
+    }
+    if (g.module.size() >= 4 && lower(g.module.substr(g.module.size() - 4)) == ".dll") {
+      const std::string bare = g.module.substr(0, g.module.size() - 4);
+      if (bare.empty()) return error(line, std::string(key) + ": \"" + g.module + "\" names no module before .dll" + shape);
+      warning(line, std::string(key) + ": the module " + g.module + " is read as " + bare +
+                        " (a gauge line names a module by its file name without .dll)");
+      g.module = bare;
+    }
     const char* names[] = {"x", "y", "w", "h"};
     int* fields[] = {&g.x, &g.y, &g.width, &g.height};
     for (size_t i = 1; i < parts.size(); ++i) {
@@ -368,30 +382,44 @@ bool read_panel_file(const std::string& path, PanelFile* out, PanelProblems* pro
   return read_panel(text, path, out, problems);
 }
 
-std::string module_name(std::string_view path) {
-  const size_t slash = path.find_last_of("\\/");
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name.size() > 4 && lower(name.substr(name.size() - 4)) == ".dll") name.remove_suffix(4);
-  return std::string(name);
+std::vector<NamedModule> named_modules(const PanelFile& file) {
+  std::vector<NamedModule> out;
+  auto add = [&](const PanelWindow& w) {
+    for (const PanelGauge& g : w.gauges) {
+      if (std::none_of(out.begin(), out.end(), [&](const NamedModule& m) { return lower(m.name) == lower(g.module); })) {
+        out.push_back({g.module, g.line});
+      }
+    }
+  };
+  if (const PanelWindow* main = file.main_window()) add(*main);
+  for (const PanelWindow& w : file.windows) add(w);
+  return out;
 }
 
-bool resolve_panel(PanelFile* file, const PanelModule& module, PanelProblems* problems) {
+bool resolve_panel(PanelFile* file, const std::vector<PanelModule>& modules, PanelProblems* problems) {
   const size_t before = problems->errors.size();
   auto error = [&](int line, const std::string& what) {
     problems->errors.push_back(file->source + ":" + std::to_string(line) + ": " + what);
   };
+  std::string loaded;
+  for (const PanelModule& m : modules) loaded += (loaded.empty() ? "" : ", ") + m.name;
   for (PanelWindow& w : file->windows) {
     for (PanelGauge& g : w.gauges) {
       const std::string name = g.module + "!" + g.name;
-      if (lower(g.module) != lower(module.name)) {
-        error(g.line, "unknown module " + g.module + " (the module loaded is " + module.name + ")" +
-                          did_you_mean(g.module, {module.name}));
+      auto module = std::find_if(modules.begin(), modules.end(),
+                                 [&](const PanelModule& m) { return lower(g.module) == lower(m.name); });
+      if (module == modules.end()) {
+        std::vector<std::string> names;
+        for (const PanelModule& m : modules) names.push_back(m.name);
+        error(g.line, "unknown module " + g.module +
+                          (modules.size() == 1 ? " (the module loaded is " : " (the modules loaded are ") + loaded + ")" +
+                          did_you_mean(g.module, names));
         continue;
       }
-      g.gauge = module.find(g.name, &g.design_width, &g.design_height);
+      g.gauge = module->find(g.name, &g.design_width, &g.design_height);
       if (!g.gauge || g.design_width <= 0 || g.design_height <= 0) {
         g.gauge = nullptr;
-        error(g.line, "the module " + module.name + " has no gauge \"" + g.name + "\"" + did_you_mean(g.name, module.gauges));
+        error(g.line, "the module " + module->name + " has no gauge \"" + g.name + "\"" + did_you_mean(g.name, module->gauges));
         continue;
       }
       if (!g.height_given) {

@@ -38,7 +38,7 @@ namespace panel {
 struct PanelGauge {
   int line = 0;
   int number = 0;      // NN of gaugeNN: gauges are drawn in this order
-  std::string module;  // the module's file name without .dll
+  std::string module;  // the module's file name without .dll (a line that gives .dll is read without it)
   std::string name;    // the gauge's name in the module
   int x = 0, y = 0, width = 0, height = 0;  // window pixels; height 0 until resolved when not given
   bool height_given = false;
@@ -92,13 +92,21 @@ struct PanelModule {
   std::vector<std::string> gauges;  // every gauge name it has, for the name a mistyped one meant
 };
 
-// Finds every gauge line's gauge in the module (the module name matched
-// without regard to case, the gauge name exactly), gives missing heights
-// from the gauge's aspect and checks that each gauge lies inside its window.
-bool resolve_panel(PanelFile* file, const PanelModule& module, PanelProblems* problems);
+// Finds every gauge line's gauge in its module among those given (the
+// module name matched without regard to case, the gauge name exactly),
+// gives missing heights from the gauge's aspect and checks that each gauge
+// lies inside its window.
+bool resolve_panel(PanelFile* file, const std::vector<PanelModule>& modules, PanelProblems* problems);
+inline bool resolve_panel(PanelFile* file, const PanelModule& module, PanelProblems* problems) {
+  return resolve_panel(file, std::vector<PanelModule>{module}, problems);
+}
 
-// The module name a panel file uses for a module path: its file name without
-// folders and without .dll.
-std::string module_name(std::string_view path);
+// The modules a panel file's gauge lines name, each once, in the order of
+// their first lines (the main window's first), with that line.
+struct NamedModule {
+  std::string name;
+  int line = 0;
+};
+std::vector<NamedModule> named_modules(const PanelFile& file);
 
 }  // namespace panel

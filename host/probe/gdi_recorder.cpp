@@ -14,12 +14,24 @@ namespace {
 constexpr int kMaxRecordedPoints = 1024;
 constexpr int kStockObjects = 20;
 
-std::vector<GdiCall>* g_calls = nullptr;
-// The patched import address table entries and what they held.
-std::vector<std::pair<uintptr_t*, uintptr_t>> g_patched;
+// Each module recorded: its image, where its calls go, and the patched
+// import address table entries with what they held.
+struct Recorded {
+  uintptr_t base = 0;
+  size_t size = 0;
+  std::vector<GdiCall>* calls = nullptr;
+  std::vector<std::pair<uintptr_t*, uintptr_t>> patched;
+};
+std::vector<Recorded> g_recorded;
 
-void note(GdiOp op, HDC dc, const GdiArgs& args) {
-  if (g_calls) g_calls->push_back({op, dc, args});
+// A call noted for the module whose code it returns to (the only one
+// recorded, where that address lies in none).
+void note_from(const void* return_address, GdiOp op, HDC dc, const GdiArgs& args) {
+  const auto at = reinterpret_cast<uintptr_t>(return_address);
+  for (Recorded& r : g_recorded) {
+    if (at >= r.base && at - r.base < r.size) return r.calls->push_back({op, dc, args});
+  }
+  if (g_recorded.size() == 1) g_recorded.front().calls->push_back({op, dc, args});
 }
 
 int32_t stock_number(HGDIOBJ object) {
@@ -31,15 +43,15 @@ int32_t stock_number(HGDIOBJ object) {
 
 // The shims call the real functions through the host's own imports.
 HGDIOBJ WINAPI record_get_stock_object(int i) {
-  note(GdiOp::GetStockObject, nullptr, {i});
+  note_from(__builtin_return_address(0), GdiOp::GetStockObject, nullptr, {i});
   return GetStockObject(i);
 }
 HGDIOBJ WINAPI record_select_object(HDC dc, HGDIOBJ object) {
-  note(GdiOp::SelectObject, dc, {stock_number(object)});
+  note_from(__builtin_return_address(0), GdiOp::SelectObject, dc, {stock_number(object)});
   return SelectObject(dc, object);
 }
 BOOL WINAPI record_rectangle(HDC dc, int left, int top, int right, int bottom) {
-  note(GdiOp::Rectangle, dc, {left, top, right, bottom});
+  note_from(__builtin_return_address(0), GdiOp::Rectangle, dc, {left, top, right, bottom});
   return Rectangle(dc, left, top, right, bottom);
 }
 BOOL WINAPI record_polygon(HDC dc, const POINT* points, int count) {
@@ -48,19 +60,19 @@ BOOL WINAPI record_polygon(HDC dc, const POINT* points, int count) {
     args.push_back(points[i].x);
     args.push_back(points[i].y);
   }
-  note(GdiOp::Polygon, dc, args);
+  note_from(__builtin_return_address(0), GdiOp::Polygon, dc, args);
   return Polygon(dc, points, count);
 }
 BOOL WINAPI record_ellipse(HDC dc, int left, int top, int right, int bottom) {
-  note(GdiOp::Ellipse, dc, {left, top, right, bottom});
+  note_from(__builtin_return_address(0), GdiOp::Ellipse, dc, {left, top, right, bottom});
   return Ellipse(dc, left, top, right, bottom);
 }
 BOOL WINAPI record_move_to_ex(HDC dc, int x, int y, LPPOINT previous) {
-  note(GdiOp::MoveToEx, dc, {x, y, previous ? 1 : 0});
+  note_from(__builtin_return_address(0), GdiOp::MoveToEx, dc, {x, y, previous ? 1 : 0});
   return MoveToEx(dc, x, y, previous);
 }
 BOOL WINAPI record_line_to(HDC dc, int x, int y) {
-  note(GdiOp::LineTo, dc, {x, y});
+  note_from(__builtin_return_address(0), GdiOp::LineTo, dc, {x, y});
   return LineTo(dc, x, y);
 }
 
@@ -137,26 +149,32 @@ std::string GdiCall::text() const {
 }
 
 int attach_gdi_recorder(HMODULE module, std::vector<GdiCall>* calls) {
-  detach_gdi_recorder();
+  detach_gdi_recorder(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const char*>(module) + dos->e_lfanew);
+  Recorded r{.base = reinterpret_cast<uintptr_t>(module), .size = nt->OptionalHeader.SizeOfImage, .calls = calls};
   for_each_import(
       module,
-      [](const char* dll, const char* function, uintptr_t* slot, void*) {
+      [](const char* dll, const char* function, uintptr_t* slot, void* context) {
         if (_stricmp(dll, "gdi32.dll") != 0) return;
         for (const Shim& s : kShims) {
           if (std::strcmp(function, s.name) != 0) continue;
-          g_patched.emplace_back(slot, *slot);
+          static_cast<Recorded*>(context)->patched.emplace_back(slot, *slot);
           write_import_slot(slot, reinterpret_cast<uintptr_t>(s.function));
         }
       },
-      nullptr);
-  g_calls = calls;
-  return static_cast<int>(g_patched.size());
+      &r);
+  const int found = static_cast<int>(r.patched.size());
+  g_recorded.push_back(std::move(r));
+  return found;
 }
 
-void detach_gdi_recorder() {
-  for (auto& [slot, original] : g_patched) write_import_slot(slot, original);
-  g_patched.clear();
-  g_calls = nullptr;
+void detach_gdi_recorder(HMODULE module) {
+  std::erase_if(g_recorded, [&](Recorded& r) {
+    if (r.base != reinterpret_cast<uintptr_t>(module)) return false;
+    for (auto& [slot, original] : r.patched) write_import_slot(slot, original);
+    return true;
+  });
 }
 
 }  // namespace panel

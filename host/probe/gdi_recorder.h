@@ -63,10 +63,11 @@ struct GdiCall {
 };
 
 // Patches the module's import address table so that its calls are recorded
-// into calls; returns how many of the seven entries it found. Only one
-// module is recorded at a time.
+// into calls; returns how many of the seven entries it found. Several
+// modules may be recorded at once, each call into its own module's list
+// (the module the call returns to).
 int attach_gdi_recorder(HMODULE module, std::vector<GdiCall>* calls);
-// Puts the real functions back.
-void detach_gdi_recorder();
+// Puts the module's real functions back.
+void detach_gdi_recorder(HMODULE module);
 
 }  // namespace panel

@@ -37,10 +37,12 @@ PaddedPicture opaque_picture(const DibSurface& surface) {
 
 }  // namespace
 
-Renderer::Renderer(PanelHost& host) : host_(host) {}
+Renderer::Renderer(PanelHost& host) : host_(host), drawing_(host.modules().front().get()) {}
+
+BitmapStore& Renderer::store() { return drawing_->module.bitmaps(); }
 
 const PaddedPicture* Renderer::bitmap(int id) {
-  const PaddedPicture* p = host_.module().bitmaps().padded(id);
+  const PaddedPicture* p = store().padded(id);
   if (!p && std::find(missing_.begin(), missing_.end(), id) == missing_.end()) missing_.push_back(id);
   return p;
 }
@@ -52,6 +54,7 @@ static const ELEMENT_HEADER* top_element(const GAUGEHDR* gauge) {
 }
 
 bool Renderer::design_size(const GAUGEHDR* gauge, int* width, int* height) {
+  drawing_ = &host_.owner(gauge);
   const ELEMENT_HEADER* top = top_element(gauge);
   if (!top) return false;
   const PaddedPicture* p = bitmap(top->bitmap_id);
@@ -62,6 +65,7 @@ bool Renderer::design_size(const GAUGEHDR* gauge, int* width, int* height) {
 }
 
 double Renderer::default_scale(const GAUGEHDR* gauge) {
+  drawing_ = &host_.owner(gauge);
   const ELEMENT_HEADER* top = top_element(gauge);
   const PaddedPicture* p = top ? bitmap(top->bitmap_id) : nullptr;
   return p && p->width > 0 ? static_cast<double>(gauge->design_width) / p->width : 1.0;
@@ -76,7 +80,7 @@ void Renderer::draw_behind_window(Canvas& canvas, const PaddedPicture& picture, 
                                   const ELEMENT_HEADER* element, const PaddedPicture& window, double scale) {
   const double x = element->position_x, y = element->position_y;
   composite(canvas, picture, map, scale, Window{&window, x, y});
-  if (const PaddedPicture* marks = host_.module().bitmaps().markings(element->bitmap_id + 1)) {
+  if (const PaddedPicture* marks = store().markings(element->bitmap_id + 1)) {
     composite(canvas, *marks, Affine::translate(-x, -y), scale);
   }
 }
@@ -111,14 +115,14 @@ Canvas Renderer::render(GAUGEHDR* gauge, double scale) {
 bool Renderer::draw_ground(const GAUGEHDR* gauge, const ELEMENT_HEADER* top, double scale, int width, int height,
                            Canvas* canvas) {
   if (top->element_type != ELEMENT_TYPE_STATIC_IMAGE || (top->host_state & HOST_ELEMENT_HIDDEN) ||
-      host_.gauges().drawing_surface(top)) {
+      drawing_->gauges.drawing_surface(top)) {
     return false;
   }
   const PaddedPicture* p = bitmap(top->bitmap_id);
   if (!p) return false;
   if (grounds_.size() > 64) grounds_.clear();
   Ground& g = grounds_[{gauge, scale}];
-  const uint64_t version = host_.module().bitmaps().version();
+  const uint64_t version = store().version();
   if (g.top != top || g.picture != p || g.version != version || g.x != top->position_x || g.y != top->position_y ||
       g.canvas.width() != width || g.canvas.height() != height) {
     g = Ground{top, p, version, top->position_x, top->position_y, Canvas(width, height, Rgba{0, 0, 0, 0})};
@@ -149,7 +153,7 @@ void Renderer::draw_static_image(Canvas& canvas, ELEMENT_HEADER* element, double
   const double x = element->position_x, y = element->position_y;
   const PaddedPicture* p = bitmap(element->bitmap_id);
   if (!p) return;
-  const DibSurface* surface = host_.gauges().drawing_surface(element);
+  const DibSurface* surface = drawing_->gauges.drawing_surface(element);
   if (surface && !(element->image_flags & IMAGE_SURFACE_DIRTY)) {
     const PaddedPicture screen = opaque_picture(*surface);
     const double kx = double(screen.width) / p->width, ky = double(screen.height) / p->height;

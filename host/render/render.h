@@ -1,5 +1,6 @@
-// Drawing gauges: every element kind drawn from the module's bitmaps the way
-// its record means it, in tree order, at any display scale.
+// Drawing gauges: every element kind drawn from its module's bitmaps the way
+// its record means it, in tree order, at any display scale; the gauges of a
+// panel's several modules each from its own.
 #pragma once
 
 #include <map>
@@ -36,7 +37,7 @@ class Renderer {
   // Bitmap ids that elements named but the module does not carry.
   const std::vector<int>& missing_bitmaps() const { return missing_; }
 
-  // The host's store: a picture put there stands in for the module's.
+  // The first module's store: a picture put there stands in for the module's.
   BitmapStore& bitmaps() { return host_.module().bitmaps(); }
 
  private:
@@ -49,6 +50,8 @@ class Renderer {
   void draw_sprite(Canvas& canvas, ELEMENT_HEADER* element, double scale);
   void draw_needle(Canvas& canvas, ELEMENT_HEADER* element, double scale);
   void draw_string(Canvas& canvas, ELEMENT_HEADER* element, double scale);
+  // The bitmaps of the module whose gauge is being drawn (drawing_), and one of them.
+  BitmapStore& store();
   const PaddedPicture* bitmap(int id);
   // Makes canvas (width x height) the gauge's top element drawn alone on a
   // clear ground, where it is a plain static image: drawn once for each scale
@@ -62,6 +65,8 @@ class Renderer {
                           const ELEMENT_HEADER* element, const PaddedPicture& window, double scale);
 
   PanelHost& host_;
+  // The module of the gauge being measured or drawn: set as each begins.
+  HostedModule* drawing_;
   std::vector<int> missing_;
   // A top element as draw_ground drew it, with what it was drawn from.
   struct Ground {

@@ -9,27 +9,31 @@ namespace panel::scenario {
 
 bool flight_gauges(PanelHost& host, const Scenario& scenario, const PanelFile* panel,
                    std::vector<GaugeToInstall>* out, std::string* error) {
-  LoadedModule& module = host.module();
   std::vector<GAUGEHDR*> gauges;
   if (scenario.gauges.empty()) {
-    for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-      if (GAUGEHDR* g = module.gauge(i)) gauges.push_back(g);
+    for (const auto& m : host.modules()) {
+      for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+        if (GAUGEHDR* g = m->module.gauge(i)) gauges.push_back(g);
+      }
     }
   }
   for (const std::string& name : scenario.gauges) {
-    GAUGEHDR* g = module.find_gauge(name);
+    GAUGEHDR* g = host.find_gauge(name);
     if (!g) {
       std::vector<std::string> names;
-      for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-        if (GAUGEHDR* known = module.gauge(i); known && known->name) names.push_back(known->name);
+      for (const auto& m : host.modules()) {
+        for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+          if (GAUGEHDR* known = m->module.gauge(i); known && known->name) names.push_back(known->name);
+        }
       }
-      *error = "the module has no gauge \"" + name + "\"" + did_you_mean(name, names);
+      *error = (host.modules().size() > 1 ? "no module has a gauge \"" : "the module has no gauge \"") + name + "\"" +
+               did_you_mean(name, names);
       return false;
     }
     gauges.push_back(g);
   }
   out->clear();
-  for (GAUGEHDR* g : gauges) out->push_back({&module, g, panel ? first_placement(*panel, g) : nullptr});
+  for (GAUGEHDR* g : gauges) out->push_back({&host.owner(g).module, g, panel ? first_placement(*panel, g) : nullptr});
   return true;
 }
 
@@ -39,7 +43,7 @@ bool install_gauges(PanelHost& host, Renderer& renderer, const std::vector<Gauge
   for (const GaugeToInstall& g : gauges) {
     const double scale = g.placement ? double(g.placement->width) / g.placement->design_width
                                      : renderer.default_scale(g.gauge);
-    if (!host.gauges().install(g.gauge, static_cast<float>(scale))) {
+    if (!host.install(g.gauge, static_cast<float>(scale))) {
       *error = "cannot install " + gauge_name(g.gauge);
       return false;
     }

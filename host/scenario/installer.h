@@ -23,9 +23,10 @@ struct GaugeToInstall {
 };
 
 // Called before a flight starts: the gauges the scenario names, in its
-// order, else every gauge of the module in its table order, each with its
-// first placement on the panel (when there is one). False, with a message,
-// for a name the module has no gauge of.
+// order (a bare name or MODULE!Name, core/panel_host.h), else every gauge of
+// each module in its table order, module by module, each with its module and
+// its first placement on the panel (when there is one). False, with a
+// message, for a name no module has a gauge of.
 bool flight_gauges(PanelHost& host, const Scenario& scenario, const PanelFile* panel,
                    std::vector<GaugeToInstall>* out, std::string* error);
 

@@ -21,7 +21,6 @@ namespace panel::scenario {
 
 namespace {
 
-constexpr uint32_t kRollCommand = veldan::event::autopilot_roll_command;
 constexpr int kKnobLeft = 0, kKnobCentre = 1, kKnobRight = 2;
 
 // The odds of each input in a frame: about one click a second of flight, a
@@ -73,7 +72,7 @@ struct Child {
 };
 
 void find_targets(PanelHost& host, std::vector<Target>* gauges, std::vector<Child>* children) {
-  for (GAUGEHDR* g : host.gauges().installed()) {
+  for (GAUGEHDR* g : host.all_installed()) {
     Target t{g, g->display_scale_x > 0 ? g->display_scale_x : 1.0, g->display_scale_y > 0 ? g->display_scale_y : 1.0,
              0, 0};
     if (!gauge_extent(host, g, &t.width, &t.height)) continue;
@@ -157,9 +156,9 @@ std::string element_problem(const GAUGEHDR* gauge) {
 
 std::string mib_text(uint64_t bytes) { return number_text(static_cast<double>(bytes) / (1 << 20), 4) + " MiB"; }
 
-RollKnobWatch::RollKnobWatch(const GAUGEHDR* autopilot) {
-  if (!autopilot || !readable_memory(autopilot->element_list, sizeof(void*))) return;
-  for_each_element(autopilot->element_list[0], [&](ELEMENT_HEADER* e) {
+RollKnobWatch::RollKnobWatch(const GAUGEHDR* gauge, RollKnob knob) : expected_(std::move(knob)) {
+  if (!gauge || !readable_memory(gauge->element_list, sizeof(void*))) return;
+  for_each_element(gauge->element_list[0], [&](ELEMENT_HEADER* e) {
     if (!knob_ && e->element_type == ELEMENT_TYPE_ICON && reinterpret_cast<const ELEMENT_ICON*>(e)->picture_count == 3) {
       knob_ = reinterpret_cast<const ELEMENT_ICON*>(e);
     }
@@ -176,12 +175,10 @@ std::string RollKnobWatch::check(const std::vector<KeyEvent>& events, double aut
   }
   static constexpr const char* kSides[] = {"at L", "centred", "at R"};
   for (const KeyEvent& e : events) {
-    if (e.event != kRollCommand) continue;
+    if (e.event != expected_.command_event) continue;
     ++commands_[e.value];
-    static constexpr int32_t kLeft[] = {6144, 1024, 512, 0};
-    static constexpr int32_t kRight[] = {-6144, -1024, -256, 0};
-    const bool allowed = at == kKnobLeft    ? std::ranges::count(kLeft, e.value) > 0
-                         : at == kKnobRight ? std::ranges::count(kRight, e.value) > 0
+    const bool allowed = at == kKnobLeft    ? std::ranges::count(expected_.left, e.value) > 0
+                         : at == kKnobRight ? std::ranges::count(expected_.right, e.value) > 0
                                             : e.value == 0;
     if (!allowed) return format("the roll knob %s sent the roll command %d", kSides[at], e.value);
     if (e.value != 0 && autopilot_engaged != 1.0) {
@@ -201,8 +198,21 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
   std::vector<Target> gauges;
   std::vector<Child> children;  // every child rectangle of every gauge: each as likely as another
   find_targets(host, &gauges, &children);
-  RollKnobWatch roll(host.module().find_gauge("RadioAP2"));
-  const ModuleLog& log = host.log();
+  std::vector<RollKnobWatch> knobs;
+  for (const SoakOptions::WatchedKnob& k : options.roll_knobs) {
+    knobs.emplace_back(k.gauge, k.knob);
+    result.roll_knobs.push_back({.name = k.name});
+  }
+  // Each module's log; a buffer's size is the largest of any module's.
+  std::vector<ModuleLog*> logs;
+  for (const auto& m : host.modules()) {
+    if (m->module.handle()) logs.push_back(&m->module.log());
+  }
+  auto largest = [&](auto size) {
+    size_t most = 0;
+    for (const ModuleLog* l : logs) most = std::max(most, size(*l));
+    return most;
+  };
 
   // The buffers watched: each one's size now, and its bound.
   struct Watched {
@@ -211,10 +221,10 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
     size_t bound;
   };
   const std::vector<Watched> watched = {
-      {"service calls logged", [&] { return log.service_calls().size(); }, ModuleLog::kMaxEntries},
-      {"GDI calls logged", [&] { return log.gdi_calls().size(); }, ModuleLog::kMaxEntries},
-      {"window toggles logged", [&] { return log.window_toggles().size(); }, ModuleLog::kMaxEntries},
-      {"module faults logged", [&] { return log.module_faults().size(); }, ModuleLog::kMaxFaults},
+      {"service calls logged", [&] { return largest([](const ModuleLog& l) { return l.service_calls().size(); }); }, ModuleLog::kMaxEntries},
+      {"GDI calls logged", [&] { return largest([](const ModuleLog& l) { return l.gdi_calls().size(); }); }, ModuleLog::kMaxEntries},
+      {"window toggles logged", [&] { return largest([](const ModuleLog& l) { return l.window_toggles().size(); }); }, ModuleLog::kMaxEntries},
+      {"module faults logged", [&] { return largest([](const ModuleLog& l) { return l.module_faults().size(); }); }, ModuleLog::kMaxFaults},
       {"mouse function calls kept", [&] { return mouse.calls().size(); }, Mouse::kMaxCalls},
       {"alarms waiting", [&] { return host.clock().pending_alarms(); }, 1},
       {"waypoints in the flight plan", [&] { return world.gps().plan.size(); }, GPS_MAX_WAYPOINTS},
@@ -235,7 +245,7 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
   auto draw = [&] {
     if (!options.panel) return;
     for (const PanelWindow& w : options.panel->windows) {
-      if (w.main || host.module().window_open(w.ident)) {
+      if (w.main || host.services().window_open(w.ident)) {
         draw_window(renderer, host, w);
         ++result.pictures;
       }
@@ -307,16 +317,23 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
   };
   // What is wrong after a frame, or empty.
   auto check = [&]() -> std::string {
-    if (!log.module_faults().empty()) return "the module faulted: " + log.module_faults().front();
-    if (!log.violations().empty()) return format("the module called service slot %u", log.violations().front());
-    if (!log.element_violations().empty()) return "contract violation: " + log.element_violations().front();
+    for (const auto& m : host.modules()) {
+      const ModuleLog& log = m->module.log();
+      const std::string& who = m->module.name();
+      if (!log.module_faults().empty()) return "the module " + who + " faulted: " + log.module_faults().front();
+      if (!log.violations().empty()) return format("the module %s called service slot %u", who.c_str(), log.violations().front());
+      if (!log.element_violations().empty()) return "contract violation: " + who + ": " + log.element_violations().front();
+    }
     if (const sim::Token* t = world.vars().first_out_of_range()) {
       return format("token %u %s is %s, outside its range %s to %s", t->id, t->name,
                     number_text(world.vars().get(t->id)).c_str(), number_text(t->min).c_str(),
                     number_text(t->max).c_str());
     }
-    std::string knob = roll.check(log.events().entries(), world.vars().get(token::autopilot_engaged));
-    if (!knob.empty()) return knob;
+    for (RollKnobWatch& watch : knobs) {
+      const ModuleLog& log = host.owner(options.roll_knobs[&watch - knobs.data()].gauge).module.log();
+      std::string knob = watch.check(log.events().entries(), world.vars().get(token::autopilot_engaged));
+      if (!knob.empty()) return knob;
+    }
     for (const Target& t : gauges) {
       if (std::string shown = element_problem(t.gauge); !shown.empty()) return shown;
     }
@@ -332,7 +349,7 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
   };
 
   for (int64_t frame = 1; frame <= options.frames; ++frame) {
-    host.log().clear_events();
+    for (ModuleLog* log : logs) log->clear_events();
     input(frame);
     const bool read_memory = frame > result.warm_up_frames && frame % kMemoryReadEvery == 0;
     costs.set_read_memory(read_memory);
@@ -342,7 +359,9 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
     costs.set_read_memory(false);
     if (frame == kFramesBeforeTiming) costs.clear();
     result.frames = frame;
-    if (const int at = roll.knob(); at >= 0 && at <= 2) ++result.knob_frames[at];
+    for (size_t k = 0; k < knobs.size(); ++k) {
+      if (const int at = knobs[k].knob(); at >= 0 && at <= 2) ++result.roll_knobs[k].frames[at];
+    }
     if (std::string wrong = check(); !wrong.empty()) {
       result.passed = false;
       result.failure = std::move(wrong);
@@ -363,7 +382,7 @@ SoakResult soak(PanelHost& host, const SoakOptions& options) {
   mouse.release();
   if (result.frames > kFramesBeforeTiming) result.slow_calls = costs.slow_calls();
   result.grew_memory = costs.most_grown();
-  result.roll_commands = roll.commands();
+  for (size_t k = 0; k < knobs.size(); ++k) result.roll_knobs[k].commands = knobs[k].commands();
   if (!result.passed) return result;
 
   result.at_end = process_memory();

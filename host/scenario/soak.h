@@ -5,7 +5,8 @@
 // long quiet stretch with none, where drift shows), checked after
 // every frame: every token within its row's range, every value the
 // module's callbacks gave its elements a number and every icon one of its
-// images, the roll knob controller within its states and commands, every
+// images, a roll knob controller within its states and commands (one a
+// module's manifest tells of; none is watched otherwise), every
 // log and buffer of the host within its bound, no fault; and the process's
 // memory sampled after a warm-up and at the end.
 #pragma once
@@ -23,15 +24,22 @@
 
 namespace panel::scenario {
 
-// What the host sees of the roll knob controller of "RadioAP2": the knob's
-// picture (the gauge's icon of three images: 0 turned to L, 1 centred, 2
-// turned to R) and the roll commands the module sends. At L it sends only
-// 6144, 1024, 512 or 0, at R only -6144, -1024, -256 or 0, centred only the
-// centre action's 0; a command other than 0 only while the autopilot is on.
+// A roll knob controller as a module's manifest tells of it: the event its
+// commands go with and the commands it may send at L and at R (centred,
+// the centre action's 0 alone).
+struct RollKnob {
+  uint32_t command_event = 0;
+  std::vector<int32_t> left, right;
+};
+
+// What the host sees of a gauge's roll knob controller: the knob's picture
+// (the gauge's icon of three images: 0 turned to L, 1 centred, 2 turned to
+// R) and the roll commands the module sends, each one of its side's, one
+// other than 0 only while the autopilot is on.
 class RollKnobWatch {
  public:
   // Watches nothing where the gauge is null or has no icon of three images.
-  explicit RollKnobWatch(const GAUGEHDR* autopilot);
+  RollKnobWatch(const GAUGEHDR* gauge, RollKnob knob);
   bool watching() const { return knob_ != nullptr; }
 
   // After a frame, with the events sent since the last look and the
@@ -46,6 +54,7 @@ class RollKnobWatch {
 
  private:
   const ELEMENT_ICON* knob_ = nullptr;
+  RollKnob expected_;
   std::map<int32_t, int64_t> commands_;
 };
 
@@ -82,6 +91,14 @@ struct SoakOptions {
   int64_t draw_every = 1000;
   // The windows drawn; null: none.
   const PanelFile* panel = nullptr;
+  // The roll knobs watched, each on its gauge (installed), named in what is
+  // told (MODULE!Gauge); none: nothing of one is checked or counted.
+  struct WatchedKnob {
+    GAUGEHDR* gauge = nullptr;
+    std::string name;
+    RollKnob knob;
+  };
+  std::vector<WatchedKnob> roll_knobs;
   // A line every tenth of the run; null: none.
   std::FILE* progress = nullptr;
 };
@@ -97,9 +114,14 @@ struct SoakResult {
   int64_t pictures = 0;
   // Stretches of no input at all, and the frames they took.
   int64_t quiet_stretches = 0, quiet_frames = 0;
-  // Frames with the knob at L, centred, at R.
-  int64_t knob_frames[3] = {0, 0, 0};
-  std::map<int32_t, int64_t> roll_commands;
+  // Of each roll knob watched: frames with the knob at L, centred, at R, and
+  // each command sent with how often.
+  struct KnobFigures {
+    std::string name;
+    int64_t frames[3] = {0, 0, 0};
+    std::map<int32_t, int64_t> commands;
+  };
+  std::vector<KnobFigures> roll_knobs;
 
   std::vector<BufferSize> buffers;
 

@@ -83,13 +83,8 @@ void Stepper::run_frame() {
   if (options_.after_frame) options_.after_frame(frame_);
 }
 
-// The installed gauge a click or a picture step names, or null.
-GAUGEHDR* Stepper::installed_gauge(const std::string& name) const {
-  for (GAUGEHDR* g : host_.gauges().installed()) {
-    if (g->name && name == g->name) return g;
-  }
-  return nullptr;
-}
+// The installed gauge a click or a picture step names (a bare name or MODULE!Name), or null.
+GAUGEHDR* Stepper::installed_gauge(const std::string& name) const { return host_.find_installed(name); }
 
 // "no gauge "NAME" is installed", with the installed one meant by a near miss.
 std::string Stepper::no_gauge(const std::string& name) const {

@@ -70,13 +70,17 @@ struct CheckSettings {
 // What the checks look at: the module's file as read before loading, the
 // loaded module in a host of its own (for every check that is not of the
 // file alone), its PE image, and the gauge headers the table holds (null
-// where an entry is empty or no gauge header of the module).
+// where an entry is empty or no gauge header of the module). The module is
+// the host's first, or for the contract checks of a panel any of its modules.
 class CheckContext {
  public:
-  explicit CheckContext(PanelHost& host, const CheckSettings& settings = {});
+  explicit CheckContext(PanelHost& host, const CheckSettings& settings = {}) : CheckContext(host, host.module(), settings) {}
+  CheckContext(PanelHost& host, LoadedModule& module, const CheckSettings& settings = {});
   // Whether the module is loaded (the file-only checks may run without).
-  bool loaded() const { return host_.module().handle() != nullptr; }
-  const PeFile& file() const { return host_.module().file(); }
+  bool loaded() const { return module_.handle() != nullptr; }
+  const PeFile& file() const { return module_.file(); }
+  LoadedModule& module() { return module_; }
+  const LoadedModule& module() const { return module_; }
   // Reads the gauge table; the runner calls it once, guarded, before any check.
   void find_gauges();
 
@@ -91,6 +95,7 @@ class CheckContext {
  private:
   PanelHost& host_;
   CheckSettings settings_;
+  LoadedModule& module_;
   PeImage image_;
   std::array<GAUGEHDR*, GAUGE_COUNT> gauges_{};
 };

@@ -83,7 +83,7 @@ std::vector<const MOUSERECT*> mouse_records(const CheckContext& c, const GAUGEHD
 // top element's bitmap).
 std::vector<MouseRegion> function_regions(CheckContext& c, GAUGEHDR* g) {
   int width = static_cast<int>(g->design_width), height = static_cast<int>(g->design_width);
-  if (const Picture* top = c.host().module().bitmaps().get(g->element_list[0]->bitmap_id)) {
+  if (const Picture* top = c.module().bitmaps().get(g->element_list[0]->bitmap_id)) {
     width = top->width, height = top->height;
   }
   std::vector<MouseRegion> out = mouse_regions(g, width, height);

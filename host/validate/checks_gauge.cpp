@@ -393,7 +393,7 @@ std::vector<ELEMENT_HEADER*> gauge_elements(const PeImage& image, GAUGEHDR* gaug
 }
 
 bool gauge_absent(const CheckContext& c, size_t index) {
-  return c.settings().expected && c.settings().expected->at(index) && !c.host().module().gauge(index);
+  return c.settings().expected && c.settings().expected->at(index) && !c.module().gauge(index);
 }
 
 Outcome gauge_present(CheckContext& c, size_t index) {
@@ -564,7 +564,7 @@ Outcome mouse(CheckContext& c, size_t index) {
 // whole range, and a sprite's or moving image's window at id + 1.
 Outcome bitmaps(CheckContext& c, size_t index) {
   Problems p;
-  HMODULE module = c.host().module().handle();
+  HMODULE module = c.module().handle();
   unsigned named = 0;
   std::set<int64_t> decoded;
   // The id as the record holds it, all 32 bits: a resource id is 1 to 65535.

@@ -70,7 +70,7 @@ Outcome import_table(CheckContext& c, size_t) {
                  words[3]));
   }
   if (c.loaded()) {
-    const IMPORT_TABLE* now = c.host().module().import_table();
+    const IMPORT_TABLE* now = c.module().import_table();
     if (now->services_id != words[0] || now->end_id != words[2] || reinterpret_cast<uintptr_t>(now->end_ptr) != words[3]) {
       p.add("found words other than the service table pointer changed once loaded: the host writes the second word alone");
     }
@@ -91,7 +91,7 @@ std::string entry_found(const CheckContext& c, MODULE_ENTRY entry) {
 
 Outcome linkage(CheckContext& c, size_t) {
   Problems p;
-  const LINKAGE_HEAD* l = reinterpret_cast<const LINKAGE_HEAD*>(c.host().module().linkage());
+  const LINKAGE_HEAD* l = reinterpret_cast<const LINKAGE_HEAD*>(c.module().linkage());
   if (!c.image().contains(l, sizeof(LINKAGE_HEAD))) {
     p.add("found Linkage outside the module: the record lies in the module's data");
     return p.verdict("");
@@ -114,8 +114,8 @@ Outcome linkage(CheckContext& c, size_t) {
   }
   // What the module's entry point left of ImportTable: all but the service
   // table pointer as the file has them.
-  const IMPORT_TABLE* now = c.host().module().import_table();
-  const std::array<uint32_t, 4>& file_words = c.host().module().import_table_at_load();
+  const IMPORT_TABLE* now = c.module().import_table();
+  const std::array<uint32_t, 4>& file_words = c.module().import_table_at_load();
   if (now && (now->services_id != file_words[0] || now->end_id != file_words[2] ||
               reinterpret_cast<uintptr_t>(now->end_ptr) != file_words[3])) {
     p.add(format("found ImportTable holding 0x%X, the table, 0x%X, 0x%lX once loaded: the file's 0x%X, null, 0x%X, 0x%X "
@@ -130,14 +130,14 @@ Outcome linkage(CheckContext& c, size_t) {
 }
 
 Outcome entry_points(CheckContext& c, size_t) {
-  const LINKAGE_HEAD* l = reinterpret_cast<const LINKAGE_HEAD*>(c.host().module().linkage());
+  const LINKAGE_HEAD* l = reinterpret_cast<const LINKAGE_HEAD*>(c.module().linkage());
   for (MODULE_ENTRY e : {l->module_init, l->module_deinit}) {
     if (e && !c.image().in_code(reinterpret_cast<const void*>(e))) {
       return {CheckStatus::Skipped, "module init or deinit lies outside the module's code (see linkage)"};
     }
   }
-  if (l->module_init) c.host().module().call("module init", [&] { stdcall_checked(l->module_init); });
-  if (l->module_deinit) c.host().module().call("module deinit", [&] { stdcall_checked(l->module_deinit); });
+  if (l->module_init) c.module().call("module init", [&] { stdcall_checked(l->module_init); });
+  if (l->module_deinit) c.module().call("module deinit", [&] { stdcall_checked(l->module_deinit); });
   if (!l->module_init && !l->module_deinit) return {CheckStatus::Pass, "no init or deinit routine (both null)"};
   return {CheckStatus::Pass, std::string(l->module_init ? "module init returns" : "no init routine (null)") + "; " +
                                  (l->module_deinit ? "module deinit returns" : "no deinit routine (null)")};
@@ -145,8 +145,8 @@ Outcome entry_points(CheckContext& c, size_t) {
 
 Outcome gauge_table(CheckContext& c, size_t) {
   Problems p;
-  const LINKAGE* l = c.host().module().linkage();
-  const size_t length = c.host().module().table_length();
+  const LINKAGE* l = c.module().linkage();
+  const size_t length = c.module().table_length();
   unsigned present = 0;
   for (size_t i = 0; i < length; ++i) {
     if (!l->gauges.entry[i]) continue;

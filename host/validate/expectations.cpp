@@ -2,6 +2,8 @@
 
 #include "gauge_manifest.h"
 
+#include <iterator>
+
 namespace panel {
 
 const ExpectedGauge* Expectations::at(size_t index) const {
@@ -16,6 +18,11 @@ Expectations project_manifest() {
   for (const veldan::ManifestGauge& g : veldan::kGaugeManifest) {
     out.gauges.push_back({g.index, g.name, g.design_width, g.has_callback});
   }
+  const veldan::ManifestRollKnob& knob = veldan::kRollKnob;
+  out.roll_knob = ExpectedRollKnob{.gauge = veldan::kGaugeManifest[knob.gauge].name,
+                                   .command_event = knob.command_event,
+                                   .left = {std::begin(knob.left), std::end(knob.left)},
+                                   .right = {std::begin(knob.right), std::end(knob.right)}};
   return out;
 }
 

@@ -21,6 +21,17 @@ struct ExpectedGauge {
   bool has_callback = false;
 };
 
+// A roll knob controller a gauge of the module has, as a soak watches it
+// (gauge_manifest.h tells ours): the gauge's icon of three images shows the
+// knob (0 L, 1 centred, 2 R), and each command it sends with its event is
+// one of its side's (centred: 0 alone), any other than 0 only while the
+// autopilot is on.
+struct ExpectedRollKnob {
+  std::string gauge;
+  uint32_t command_event = 0;
+  std::vector<int32_t> left, right;
+};
+
 struct Expectations {
   std::string source;       // where they come from: "VELDAN_GAUGE" or a file
   std::string export_name;  // empty: any
@@ -31,6 +42,7 @@ struct Expectations {
   // routines; a mouse list on every gauge; tooltips of at least one
   // argument; no offsets, switch words or user data beyond the module's.
   bool module_design = false;
+  std::optional<ExpectedRollKnob> roll_knob;  // none: nothing of one is watched
 
   // The gauge expected at that table index, or null.
   const ExpectedGauge* at(size_t index) const;

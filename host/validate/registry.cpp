@@ -150,12 +150,12 @@ Outcome Problems::verdict(std::string passed_detail) const {
   return {CheckStatus::Fail, fold_problems(list_)};
 }
 
-CheckContext::CheckContext(PanelHost& host, const CheckSettings& settings)
-    : host_(host), settings_(settings), image_(host.module().handle()) {}
+CheckContext::CheckContext(PanelHost& host, panel::LoadedModule& module, const CheckSettings& settings)
+    : host_(host), settings_(settings), module_(module), image_(module.handle()) {}
 
 void CheckContext::find_gauges() {
   for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    GAUGEHDR* g = host_.module().gauge(i);
+    GAUGEHDR* g = module_.gauge(i);
     if (g && image_.in_writable_data(g, sizeof(GAUGEHDR))) gauges_[i] = g;
   }
 }

@@ -20,6 +20,8 @@ LiveFlight::LiveFlight(PanelHost& host, Renderer& renderer, Mouse& mouse, const 
                 .after_step = options_.after_step}) {}
 
 bool LiveFlight::install() {
+  // A module that faults stops, and the others go on.
+  host_.stop_faulted_modules(true);
   std::vector<scenario::GaugeToInstall> gauges;
   std::string error;
   if (!scenario::flight_gauges(host_, scenario_, &panel_, &gauges, &error)) {
@@ -76,40 +78,56 @@ void LiveFlight::finish() {
   running_ = false;
 }
 
+// What each module did during the calls just made: faults told on the
+// console and in the status line, each naming its module; the gauges a
+// line names frozen, and a module that faulted stopped (the host stops
+// calling it), while the others go on.
 void LiveFlight::after_module_calls() {
-  const ModuleLog& log = host_.log();
-  std::vector<std::string> lines;
-  for (const std::string& line : log.module_faults().since(faults_seen_)) lines.push_back(line);
-  for (const std::string& line : log.element_violations().since(violations_seen_)) lines.push_back(line);
-  faults_seen_ = log.module_faults().given();
-  violations_seen_ = log.element_violations().given();
-  const bool crashed = log.crashes() > crashes_seen_;
-  crashes_seen_ = log.crashes();
-  if (lines.empty() && !crashed) return;
-  raise_status(1);
-  for (const std::string& line : lines) {
-    std::fprintf(options_.err, "view: fault at %.2f s: %s\n", host_.world().now(), line.c_str());
-  }
-  std::fflush(options_.err);
-  if (!lines.empty()) set_message("FAULT: " + lines.back());
-  // The gauges the lines name stop: they keep the picture they last showed.
-  std::vector<GAUGEHDR*> frozen;
-  for (GAUGEHDR* g : host_.gauges().installed()) {
-    const std::string name = gauge_name(g);
+  const auto& modules = host_.modules();
+  seen_.resize(modules.size());
+  for (size_t k = 0; k < modules.size(); ++k) {
+    HostedModule& m = *modules[k];
+    Seen& seen = seen_[k];
+    const ModuleLog& log = m.module.log();
+    std::vector<std::string> lines;
+    for (const std::string& line : log.module_faults().since(seen.faults)) lines.push_back(line);
+    for (const std::string& line : log.element_violations().since(seen.violations)) lines.push_back(line);
+    const bool crashed = log.crashes() > seen.crashes;
+    seen.faults = log.module_faults().given();
+    seen.violations = log.element_violations().given();
+    seen.crashes = log.crashes();
+    if (lines.empty() && !crashed && (seen.stopped || !m.stopped)) continue;
+    raise_status(1);
+    const std::string who = m.module.name() + ": ";
     for (const std::string& line : lines) {
-      if (line.find(name) != std::string::npos) {
-        frozen.push_back(g);
-        break;
+      std::fprintf(options_.err, "view: fault at %.2f s: %s%s\n", host_.world().now(), who.c_str(), line.c_str());
+    }
+    if (!lines.empty()) set_message("FAULT: " + who + lines.back());
+    // The gauges the lines name stop: they keep the picture they last showed.
+    std::vector<GAUGEHDR*> frozen;
+    for (GAUGEHDR* g : m.gauges.installed()) {
+      const std::string name = gauge_name(g);
+      for (const std::string& line : lines) {
+        if (line.find(name) != std::string::npos) {
+          frozen.push_back(g);
+          break;
+        }
       }
     }
+    for (GAUGEHDR* g : frozen) {
+      std::fprintf(options_.err, "view: %s%s is frozen\n", who.c_str(), gauge_name(g).c_str());
+      m.gauges.remove(g);
+    }
+    if (m.stopped && !seen.stopped) {
+      seen.stopped = true;
+      std::fprintf(options_.err, "view: %sthe module faulted and is stopped, its gauges showing what they last showed; "
+                                 "the other modules go on\n", who.c_str());
+    }
+    std::fflush(options_.err);
+    seen.faults = log.module_faults().given();
+    seen.violations = log.element_violations().given();
+    seen.crashes = log.crashes();
   }
-  for (GAUGEHDR* g : frozen) {
-    std::fprintf(options_.err, "view: %s is frozen\n", gauge_name(g).c_str());
-    host_.gauges().remove(g);
-  }
-  faults_seen_ = log.module_faults().given();
-  violations_seen_ = log.element_violations().given();
-  crashes_seen_ = log.crashes();
 }
 
 }  // namespace panel::window

@@ -83,7 +83,12 @@ class LiveFlight {
   bool running_ = true;
   int status_ = 0;
   std::string message_;
-  size_t faults_seen_ = 0, violations_seen_ = 0, crashes_seen_ = 0;
+  // Of each module's log, by the module's place in the host: what was told.
+  struct Seen {
+    size_t faults = 0, violations = 0, crashes = 0;
+    bool stopped = false;
+  };
+  std::vector<Seen> seen_;
   CallCosts costs_;               // every call into the module timed
   std::string slow_call_;         // see slow_call
   int slow_seen_at_ = 0;          // the frame it was last seen in

@@ -62,10 +62,7 @@ struct Hash {
   }
 };
 
-bool installed(const PanelHost& host, const GAUGEHDR* gauge) {
-  const std::vector<GAUGEHDR*>& list = host.gauges().installed();
-  return gauge && std::find(list.begin(), list.end(), gauge) != list.end();
-}
+bool installed(const PanelHost& host, const GAUGEHDR* gauge) { return gauge && host.installed(gauge); }
 
 class LiveView;
 
@@ -297,7 +294,7 @@ void LiveView::close_surface(Surface& s) {
 void LiveView::sync_popups() {
   for (const PanelWindow& w : panel_.windows) {
     if (w.main) continue;
-    const bool open = host_.module().window_open(w.ident);
+    const bool open = host_.services().window_open(w.ident);
     auto it = popups_.find(w.ident);
     if (open && it == popups_.end()) {
       auto s = std::make_unique<Surface>();
@@ -321,7 +318,7 @@ uint64_t LiveView::signature(GAUGEHDR* gauge) const {
       const size_t n = std::min<size_t>(s->char_count + 1, 4096);
       if (s->text && readable_memory(s->text, n)) h.add(s->text, n);
     }
-    if (const DibSurface* surface = host_.gauges().drawing_surface(e)) {
+    if (const DibSurface* surface = host_.owner(gauge).gauges.drawing_surface(e)) {
       h.add(surface->bits(), static_cast<size_t>(surface->width()) * surface->height() * 4);
     }
   });
@@ -730,7 +727,7 @@ LRESULT LiveView::handle(Surface& s, UINT message, WPARAM wparam, LPARAM lparam)
         // The close box: the host hears that the window is closed.
         const uint32_t ident = s.window->ident;
         std::printf("view: window %u closed with its close box\n", ident);
-        host_.module().set_window_open(ident, false);
+        host_.services().set_window_open(ident, false);
         sync_popups();
       }
       return 0;
@@ -779,7 +776,7 @@ int LiveView::run() {
   start_state_ = host_.world().flight().state;
   start_controls_ = host_.world().flight().controls;
   for (const PanelWindow& w : panel_.windows) {
-    if (!w.main && w.visible) host_.module().set_window_open(w.ident, true);
+    if (!w.main && w.visible) host_.services().set_window_open(w.ident, true);
   }
 
   WNDCLASSA wc{};

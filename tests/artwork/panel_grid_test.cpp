@@ -25,7 +25,7 @@ class PanelGridTest : public DrawnGaugeTest {
     DrawnGaugeTest::SetUp();
     panel::PanelProblems problems;
     ASSERT_TRUE(panel::read_panel_file(VELDAN_PANEL_FILE, &file_, &problems)) << problems.errors[0];
-    ASSERT_TRUE(panel::resolve_with_host(&file_, host, *renderer, module_path(), &problems)) << problems.errors[0];
+    ASSERT_TRUE(panel::resolve_with_host(&file_, host, *renderer, &problems)) << problems.errors[0];
     main_ = file_.main_window();
     ASSERT_NE(main_, nullptr);
     for (const panel::PanelGauge& g : main_->gauges) {

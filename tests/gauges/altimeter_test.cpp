@@ -231,14 +231,14 @@ TEST_F(AltimeterTest, ClicksOnEachBoxAtEveryScale) {
       const int x = c.x.at(s), y = c.y.at(s);
       SCOPED_TRACE(testing::Message() << "scale " << s << " at (" << x << ", " << y << ")");
       host.log().clear();
-      const bool was_open = host.module().window_open(1003);
+      const bool was_open = host.services().window_open(1003);
       mouse.press(altimeter, x, y);
       mouse.release();
       switch (c.answer) {
         case Answer::Toggle:
           ASSERT_EQ(mouse.calls().size(), 1u);
           EXPECT_EQ(host.log().window_toggles(), std::vector<uint32_t>{1003});
-          EXPECT_NE(host.module().window_open(1003), was_open);
+          EXPECT_NE(host.services().window_open(1003), was_open);
           EXPECT_EQ(mouse.calls()[0].result, was_open ? 0 : 1);
           EXPECT_EQ(mouse.calls()[0].click.x, x);  // the box's corner is the gauge's
           EXPECT_EQ(mouse.calls()[0].click.y, y);
@@ -256,7 +256,7 @@ TEST_F(AltimeterTest, ClicksOnEachBoxAtEveryScale) {
           EXPECT_TRUE(host.log().events().empty());
           EXPECT_TRUE(mouse.calls().empty());
           EXPECT_TRUE(host.log().window_toggles().empty());
-          EXPECT_EQ(host.module().window_open(1003), was_open);
+          EXPECT_EQ(host.services().window_open(1003), was_open);
           break;
       }
       mouse.clear_calls();
@@ -272,7 +272,7 @@ TEST_F(AltimeterTest, SecondClickClosesWindow1003Again) {
   for (int i = 0; i < 4; ++i) {
     mouse.press(altimeter, 100, 100);
     mouse.release();
-    EXPECT_EQ(host.module().window_open(1003), i % 2 == 0);
+    EXPECT_EQ(host.services().window_open(1003), i % 2 == 0);
   }
   ASSERT_EQ(mouse.calls().size(), 4u);
   EXPECT_EQ(mouse.calls()[0].result, 1);

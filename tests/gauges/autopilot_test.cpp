@@ -354,7 +354,7 @@ TEST_F(AutopilotTest, KnobRectanglesTurnAndPullTheKnob) {
   // The attitude-hold request is known to the host and changes no token the panel shows.
   EXPECT_NE(panel::sim::find_event(kHold), nullptr);
   set(kAutopilot, 1.0);
-  host.module().send_event(kHold, 1);
+  host.services().send_event(host.module(), kHold, 1);
   EXPECT_EQ(get(kAutopilot), 1.0);
   // Between the four, no rectangle answers.
   mouse.clear_calls();

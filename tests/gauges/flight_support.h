@@ -43,14 +43,14 @@ inline void expect_click_box_toggles(panel::PanelHost& host, GAUGEHDR* gauge, ui
       const int x = c.x.at(s), y = c.y.at(s);
       SCOPED_TRACE(testing::Message() << gauge->name << " at scale " << s << ", (" << x << ", " << y << ")");
       host.log().clear();
-      const bool was_open = host.module().window_open(window);
+      const bool was_open = host.services().window_open(window);
       mouse.press(gauge, x, y);
       mouse.release();
       EXPECT_TRUE(host.log().events().empty());
       if (c.inside && window != 0) {
         ASSERT_EQ(mouse.calls().size(), 1u);
         EXPECT_EQ(host.log().window_toggles(), std::vector<uint32_t>{window});
-        EXPECT_NE(host.module().window_open(window), was_open);
+        EXPECT_NE(host.services().window_open(window), was_open);
         EXPECT_EQ(mouse.calls()[0].result, was_open ? 0 : 1);
         EXPECT_EQ(mouse.calls()[0].click.x, x);
         EXPECT_EQ(mouse.calls()[0].click.y, y);
@@ -59,7 +59,7 @@ inline void expect_click_box_toggles(panel::PanelHost& host, GAUGEHDR* gauge, ui
       } else {
         EXPECT_TRUE(mouse.calls().empty());
         EXPECT_TRUE(host.log().window_toggles().empty());
-        EXPECT_EQ(host.module().window_open(window), was_open);
+        EXPECT_EQ(host.services().window_open(window), was_open);
       }
       mouse.clear_calls();
     }

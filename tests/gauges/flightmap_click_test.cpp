@@ -163,8 +163,8 @@ TEST_F(MapClickTest, MissingOrBrokenRecordsLeaveTheRequestAlone) {
     void (*breakage)(panel::PanelHost&);
   };
   const Case cases[] = {
-      {"no GPS records", true, [](panel::PanelHost& h) { h.module().publish_gps(false); }},
-      {"no request record", true, [](panel::PanelHost& h) { h.module().named_records().erase(GPS_REQUEST_NAME); }},
+      {"no GPS records", true, [](panel::PanelHost& h) { h.services().publish_gps(false); }},
+      {"no request record", true, [](panel::PanelHost& h) { h.services().named_records().erase(GPS_REQUEST_NAME); }},
       // Shorter than its waypoint array: the click must not read the array.
       {"data size 175", false, [](panel::PanelHost& h) { h.world().gps().data()->size = 175; }},
       {"no data waypoints", false, [](panel::PanelHost& h) { h.world().gps().data()->waypoints = nullptr; }},
@@ -176,7 +176,7 @@ TEST_F(MapClickTest, MissingOrBrokenRecordsLeaveTheRequestAlone) {
     std::string error;
     ASSERT_TRUE(host.module().load(module_path(), &error)) << error;
     map = host.module().find_gauge("FlightMap");
-    host.module().publish_gps(true);
+    host.services().publish_gps(true);
     if (c.before_first_frame) c.breakage(host);
     install();
     plan_of(2);

@@ -28,16 +28,16 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 }
 
 TEST_F(MapTest, FirstPassBeforeTheRecordExistsLeavesItUnboundALaterPassBindsIt) {
-  host.module().publish_gps(false);
+  host.services().publish_gps(false);
   plan_of(3);
   install();
   frame();
   EXPECT_EQ(drawn(), kScreenAndSymbol);
-  host.module().publish_gps(true);
+  host.services().publish_gps(true);
   frame();
   EXPECT_EQ(count(GdiOp::Ellipse), 3u);
   // Once bound, the record is kept: the host taking the name away changes nothing.
-  host.module().publish_gps(false);
+  host.services().publish_gps(false);
   frame();
   EXPECT_EQ(count(GdiOp::Ellipse), 3u);
   EXPECT_TRUE(host.log().violations().empty());
@@ -214,7 +214,7 @@ TEST_F(MapTest, NoSurfaceOrOtherServiceDrawsNothing) {
   }
   surface->surface = image;
   surface->device_context = dc;
-  host.module().publish_gps(false);
+  host.services().publish_gps(false);
   map->callback(map, PANEL_SERVICE_PRE_DRAW, 0xFFFFFFFF);
   EXPECT_EQ(count(GdiOp::Ellipse), 2u);  // bound by the pass without a surface
 }

@@ -124,10 +124,10 @@ TEST_F(MapTooltipTest, TooltipNeverBindsTheRecordItself) {
   const std::string zeros = "Ground Speed: 0 knots, Track: 0\xB0, Next Waypoint: ---, Distance: 0.0 nm";
   host.world().gps().update();
   EXPECT_EQ(hover(), zeros);  // no pre-draw pass has bound it yet
-  host.module().publish_gps(false);
+  host.services().publish_gps(false);
   host.clock().tick();
   EXPECT_EQ(hover(), zeros);
-  host.module().publish_gps(true);
+  host.services().publish_gps(true);
   host.clock().tick();
   EXPECT_EQ(hover().substr(0, 23), "Ground Speed: 100 knots");
 }

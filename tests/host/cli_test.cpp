@@ -10,27 +10,10 @@
 
 #include "cli/command.h"
 #include "validate/check.h"
+#include "cli_run.h"
 #include "test_support.h"
 
 namespace {
-
-struct Ran {
-  int status;
-  std::string out, err;
-};
-
-Ran panelhost(std::vector<std::string> args) {
-  args.insert(args.begin(), "panelhost");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int status = panel::cli::run(static_cast<int>(argv.size()), argv.data());
-  std::fflush(stdout);
-  std::fflush(stderr);
-  Ran r{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-  return r;
-}
 
 TEST(CliTest, BadCommandLinesGiveOneLineNamingTheOptionAndStatus2) {
   const std::string m = module_path();

@@ -45,7 +45,7 @@ struct Host {
     std::string error;
     panel::PanelProblems problems;
     loaded = host.module().load(module_path(), &error) && panel::read_panel_file(VELDAN_PANEL_FILE, &panel, &problems) &&
-             panel::resolve_with_host(&panel, host, renderer, module_path(), &problems);
+             panel::resolve_with_host(&panel, host, renderer, &problems);
   }
   ~Host() { host.module().unload(); }
 

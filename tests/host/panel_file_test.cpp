@@ -214,7 +214,7 @@ TEST_F(AircraftPanelTest, EachGaugeStandsInItsWindowAsItDrawsAlone) {
   PanelFile file;
   PanelProblems problems;
   ASSERT_TRUE(panel::read_panel_file(panel_file(), &file, &problems)) << problems.errors[0];
-  ASSERT_TRUE(panel::resolve_with_host(&file, host, renderer, module_path(), &problems)) << problems.errors[0];
+  ASSERT_TRUE(panel::resolve_with_host(&file, host, renderer, &problems)) << problems.errors[0];
   // No warning but the one line naming the gauges it shows enlarged on purpose (the pop-ups at twice their size).
   ASSERT_EQ(problems.warnings.size(), 1u) << problems.warnings[1];
   EXPECT_NE(problems.warnings[0].find("gauges are shown larger than their pictures"), std::string::npos) << problems.warnings[0];

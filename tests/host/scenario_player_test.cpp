@@ -32,7 +32,7 @@ class ScenarioPlayerTest : public ModuleTest {
     panel::Renderer renderer(host);
     panel::PanelProblems problems;
     EXPECT_TRUE(panel::read_panel_file(VELDAN_PANEL_FILE, &panel_file, &problems) &&
-                panel::resolve_with_host(&panel_file, host, renderer, module_path(), &problems));
+                panel::resolve_with_host(&panel_file, host, renderer, &problems));
     return panel::scenario::fly(host, s, out, nullptr, &panel_file);
   }
 

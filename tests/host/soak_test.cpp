@@ -2,6 +2,7 @@
 // controller and of what the elements were given, and a soak that stops at
 // the first frame out of range.
 #include "scenario/soak.h"
+#include "validate/expectations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,12 @@ TEST(TokenRanges, EveryTokenIsJudged) {
   }
 }
 
+// Our module's roll knob, as its manifest tells of it.
+panel::scenario::RollKnob ours() {
+  const panel::ExpectedRollKnob k = *panel::project_manifest().roll_knob;
+  return {.command_event = k.command_event, .left = k.left, .right = k.right};
+}
+
 // The knob's picture and the commands the events carry, as the host sees
 // them after a frame.
 class RollKnobWatchTest : public ModuleTest {
@@ -107,7 +114,7 @@ TEST_F(RollKnobWatchTest, CommandsAgainstTheKnobOrWithTheAutopilotOffAreNamed) {
   };
   for (const Case& c : cases) {
     turn(c.x, c.y);
-    panel::scenario::RollKnobWatch watch(ap);
+    panel::scenario::RollKnobWatch watch(ap, ours());
     ASSERT_TRUE(watch.watching());
     EXPECT_EQ(watch.check({{veldan::event::attitude_hold, 1}, {veldan::event::autopilot_roll_command, c.command}},
                           c.autopilot),
@@ -118,7 +125,7 @@ TEST_F(RollKnobWatchTest, CommandsAgainstTheKnobOrWithTheAutopilotOffAreNamed) {
 
 // A gauge without a knob of three images is not watched: nothing is wrong there.
 TEST_F(RollKnobWatchTest, NoKnobNoWatch) {
-  panel::scenario::RollKnobWatch watch(gauge("Altimetro"));
+  panel::scenario::RollKnobWatch watch(gauge("Altimetro"), ours());
   EXPECT_FALSE(watch.watching());
   EXPECT_EQ(watch.check({{veldan::event::autopilot_roll_command, -1}}, 1), "");
 }
@@ -161,7 +168,8 @@ TEST_F(ModuleTest, WhatElementsWereGivenIsANumberAndIconsShowTheirOwnImages) {
 // it; one within its range lets the soak run to its end.
 TEST_F(ModuleTest, ASoakStopsAtTheFirstFrameOutOfRange) {
   for (GAUGEHDR* g : {gauge("RadioAP2"), gauge("vor1")}) ASSERT_TRUE(host.gauges().install(g, 1.0f));
-  const panel::scenario::SoakResult fine = panel::scenario::soak(host, {.seed = 7, .frames = 300});
+  const panel::scenario::SoakResult fine = panel::scenario::soak(
+      host, {.seed = 7, .frames = 300, .roll_knobs = {{.gauge = gauge("RadioAP2"), .name = "RadioAP2", .knob = ours()}}});
   EXPECT_TRUE(fine.passed) << fine.failure;
   EXPECT_EQ(fine.frames, 300);
 
