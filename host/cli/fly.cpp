@@ -90,7 +90,8 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
   for (const std::string& v : violations) std::fprintf(log, "  contract violation: %s\n", v.c_str());
   for (const std::string& what : faults) std::fprintf(log, "  fault: %s\n", what.c_str());
   if (!result.passed) {
-    const std::string where = result.failed_line > 0 ? ":" + std::to_string(result.failed_line) : "";
+    std::string where;
+    if (result.failed_line > 0) where.append(":").append(std::to_string(result.failed_line));
     std::fprintf(stderr, "panelhost fly: %s%s: %s\n", options.scenario.c_str(), where.c_str(), result.message.c_str());
     status = result.expectation_failed ? kExitFailed : kExitBadInput;
   } else {
