@@ -111,7 +111,7 @@ class LoadedModule {
   // floating-point controls checked and put back, and ImportTable's service
   // table pointer checked and put back afterwards. What went wrong is told in
   // the log's module faults under what, the call in words ("the install
-  // routine of "Attitude"").
+  // routine of "MyGauge"").
   template <typename F>
   GuardResult call(const std::string& what, F&& f, CallName name = CallName::Copied) {
     const std::string* outer = current_call_;

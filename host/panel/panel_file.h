@@ -12,7 +12,7 @@
 //   visible=1
 //   ident=MAIN_PANEL              or a number: the ident gauges toggle
 //   background_color=40,40,44
-//   gauge00=VELDAN_GAUGE!Attitude, 330, 150, 302      MODULE!Gauge, x, y, w[, h]
+//   gauge00=MYGAUGE!MyGauge, 330, 150, 302           MODULE!Gauge, x, y, w[, h]
 //
 // Comments start with // or ; anywhere on a line. Section and key names are
 // read without regard to case. Reading happens in two stages: the text alone
