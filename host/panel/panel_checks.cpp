@@ -64,25 +64,25 @@ void check_window_references(PanelHost& host, const PanelFile& file, PanelProble
   };
   std::map<uint32_t, bool> was_open;
   for (const PanelWindow& w : file.windows) {
-    if (!w.main) was_open[w.ident] = host.module().window_open(w.ident);
+    if (!w.main) was_open[w.ident] = host.services().window_open(w.ident);
   }
   std::set<uint32_t> opened;
   std::set<const GAUGEHDR*> probed;
   for (const PanelWindow& w : file.windows) {
     for (const PanelGauge& g : w.gauges) {
       if (!g.gauge || !probed.insert(g.gauge).second) continue;
-      const std::vector<GAUGEHDR*>& installed = host.gauges().installed();
-      const bool ours = std::find(installed.begin(), installed.end(), g.gauge) == installed.end();
-      if (ours && !host.gauges().install(g.gauge, 1.0f)) continue;
+      const bool ours = !host.installed(g.gauge);
+      if (ours && !host.install(g.gauge, 1.0f)) continue;
+      const ModuleLog& log = host.owner(g.gauge).module.log();
       host.clock().tick(0.0);
       Mouse mouse(host);
       const float scale = g.gauge->display_scale_x > 0 ? g.gauge->display_scale_x : 1.0f;
       for (const MouseRegion& r : mouse_regions(g.gauge, g.design_width, g.design_height)) {
         if (r.record->type != MOUSE_RECT_CHILD || !(r.record->mouse_flags & MOUSE_LEFT_SINGLE)) continue;
-        const size_t before = host.log().window_toggles().given();
+        const size_t before = log.window_toggles().given();
         mouse.press(g.gauge, static_cast<int>((r.x + r.width / 2) * scale), static_cast<int>((r.y + r.height / 2) * scale));
         mouse.release();
-        for (uint32_t ident : host.log().window_toggles().since(before)) {
+        for (uint32_t ident : log.window_toggles().since(before)) {
           opened.insert(ident);
           const PanelWindow* target = file.by_ident(ident);
           if (!target) {
@@ -93,10 +93,10 @@ void check_window_references(PanelHost& host, const PanelFile& file, PanelProble
           }
         }
       }
-      if (ours) host.gauges().remove(g.gauge);
+      if (ours) host.remove(g.gauge);
     }
   }
-  for (const auto& [ident, open] : was_open) host.module().set_window_open(ident, open);
+  for (const auto& [ident, open] : was_open) host.services().set_window_open(ident, open);
   for (const PanelWindow& w : file.windows) {
     if (!w.main && !opened.count(w.ident)) {
       warn(w.line, format("[Window%02d] \"%s\", ident %u, is opened by no gauge's click%s", w.number, w.title.c_str(),
