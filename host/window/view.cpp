@@ -646,10 +646,10 @@ void LiveView::key(WPARAM key) {
       }
       return status(format("the panel has no window %u (it has %s)", ident, idents.empty() ? "none" : idents.c_str()));
     }
-    const bool open = !host_.module().window_open(ident);
+    const bool open = !host_.services().window_open(ident);
     std::printf("view: window %u %s from the keyboard\n", ident, open ? "opened" : "closed");
     std::fflush(stdout);
-    host_.module().set_window_open(ident, open);
+    host_.services().set_window_open(ident, open);
     sync_popups();
     return status("");
   }
