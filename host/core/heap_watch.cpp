@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <malloc.h>
 
-#include "core/format.h"
+#include "support/format.h"
 #include "core/module_log.h"
 #include "probe/page_heap.h"
 
