@@ -52,7 +52,7 @@ bool inputs_usable(const ReportOptions& o, int* status) {
     Session session;
     Renderer renderer(session.host);
     PanelFile file;
-    if (!open_panel("report", session, renderer, o.panel, o.module, &file, status)) return false;
+    if (!open_panel("report", session, renderer, o.panel, ModuleOptions{.files = {o.module}}, &file, status)) return false;
   }
   if (!o.scenario.empty()) {
     scenario::Scenario flight;
