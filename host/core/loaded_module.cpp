@@ -42,6 +42,7 @@ size_t gauge_table_length(HMODULE module, const LINKAGE* linkage) {
 
 }  // namespace
 
+LoadedModule::LoadedModule(HostServices& services, HeapWatch& heaps) : services_(services), heaps_(heaps) {}
 
 LoadedModule::~LoadedModule() { unload(); }
 
