@@ -55,6 +55,7 @@ endif()
 
 add_custom_command(
   OUTPUT ${VELDAN_ART_DIR}/bitmaps.rc ${VELDAN_ART_BITMAPS} ${VELDAN_ART_DIR}/contact_sheet.png
+         ${VELDAN_ART_DIR}/main_panel.png
   COMMAND ${VELDAN_ARTGEN} ${VELDAN_ART_DIR}
   DEPENDS artgen ${VELDAN_ARTGEN} ${VELDAN_CATALOGUE}
   COMMENT "Drawing the module's bitmaps into ${VELDAN_ART_DIR}"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
 #define STBI_NO_STDIO
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -97,7 +98,10 @@ std::string difference_path(const std::string& path) {
   return stem + ".difference.png";
 }
 
-bool read_png_file(const std::string& path, Canvas* out, std::string* error) {
+namespace {
+
+// Reads a picture file into a canvas: PNG only, or a PNG or a BMP.
+bool read_picture(const std::string& path, bool bmp_too, Canvas* out, std::string* error) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     *error = std::strerror(errno);
@@ -116,11 +120,14 @@ bool read_png_file(const std::string& path, Canvas* out, std::string* error) {
     *error = "too large for a picture";
     return false;
   }
+  static constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
   int w = 0, h = 0, channels = 0;
-  unsigned char* pixels =
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+  unsigned char* pixels = png || bmp_too ? stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4)
+                                         : nullptr;
   if (!pixels) {
-    *error = std::string("not a PNG picture (") + stbi_failure_reason() + ")";
+    *error = std::string(bmp_too ? "not a PNG or BMP picture" : "not a PNG picture") + " (" +
+             (png || bmp_too ? stbi_failure_reason() : "no PNG signature") + ")";
     return false;
   }
   *out = Canvas(w, h);
@@ -132,6 +139,16 @@ bool read_png_file(const std::string& path, Canvas* out, std::string* error) {
   }
   stbi_image_free(pixels);
   return true;
+}
+
+}  // namespace
+
+bool read_png_file(const std::string& path, Canvas* out, std::string* error) {
+  return read_picture(path, false, out, error);
+}
+
+bool read_picture_file(const std::string& path, Canvas* out, std::string* error) {
+  return read_picture(path, true, out, error);
 }
 
 }  // namespace panel

@@ -48,5 +48,8 @@ std::string difference_path(const std::string& path);
 // Reads a PNG file (any of the forms PNG allows) into a canvas; false, with
 // why in error, for a file that cannot be read or is no PNG.
 bool read_png_file(const std::string& path, Canvas* out, std::string* error);
+// Reads a PNG or a BMP file (8, 24 or 32 bits a pixel, as an aircraft's
+// panel pictures are) into a canvas; false, with why in error.
+bool read_picture_file(const std::string& path, Canvas* out, std::string* error);
 
 }  // namespace panel

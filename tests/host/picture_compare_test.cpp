@@ -81,4 +81,36 @@ TEST(PictureCompareTest, KeptPicturesReadBackAsWritten) {
   EXPECT_EQ(panel::difference_path("out/panel.png"), "out/panel.difference.png");
 }
 
+// A panel window's picture may be a BMP, as an aircraft's are: 24 bits a
+// pixel, rows bottom-up and padded to four bytes; read_png_file still takes
+// only PNG.
+TEST(PictureCompareTest, PanelPicturesReadAsBmpOrPng) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "veldan_picture_read";
+  fs::create_directories(dir);
+  const unsigned char bmp[] = {
+      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                     // file header
+      40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0,  // 2 x 2, 24 bits
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      30, 20, 10, 60, 50, 40, 0, 0,   // the lower row, blue green red
+      0, 0, 255, 255, 255, 255, 0, 0,  // the upper row: red, white
+  };
+  const std::string path = (dir / "panel.bmp").string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+  Canvas back;
+  std::string error;
+  ASSERT_TRUE(panel::read_picture_file(path, &back, &error)) << error;
+  ASSERT_EQ(back.width(), 2);
+  ASSERT_EQ(back.height(), 2);
+  EXPECT_EQ(back.at(0, 0), (panel::Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(back.at(1, 0), (panel::Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(back.at(0, 1), (panel::Rgba{10, 20, 30, 255}));
+  EXPECT_EQ(back.at(1, 1), (panel::Rgba{40, 50, 60, 255}));
+  EXPECT_FALSE(panel::read_png_file(path, &back, &error));
+  EXPECT_EQ(error.rfind("not a PNG picture", 0), 0u) << error;
+  std::ofstream((dir / "text.bmp").string()) << "not a picture";
+  EXPECT_FALSE(panel::read_picture_file((dir / "text.bmp").string(), &back, &error));
+  EXPECT_EQ(error.rfind("not a PNG or BMP picture", 0), 0u) << error;
+}
+
 }  // namespace

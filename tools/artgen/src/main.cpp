@@ -4,6 +4,7 @@
 //   <id>.bmp           8-bit palette BMP of each catalogued picture
 //   bitmaps.rc         resource script listing them (language 1033)
 //   contact_sheet.png  all pictures on grey, each labelled with its id
+//   main_panel.png     the main panel window's picture (kept as panel/main_panel.png)
 //
 // The output depends only on the program and the installed fonts: running it
 // twice gives the same bytes.
@@ -130,6 +131,15 @@ void contact_sheet(const std::string& path, const std::map<int, artgen::IndexedI
   cairo_surface_destroy(sheet);
 }
 
+void main_panel(const std::string& path) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, artgen::kMainPanelWidth, artgen::kMainPanelHeight);
+  cairo_t* cr = cairo_create(s);
+  artgen::main_panel_background(cr);
+  cairo_destroy(cr);
+  if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + path);
+  cairo_surface_destroy(s);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +168,7 @@ int main(int argc, char** argv) {
                          artgen::encode_bmp(images.at(e.id)));
     artgen::write_file(out + "/bitmaps.rc", resource_script());
     contact_sheet(out + "/contact_sheet.png", images);
+    main_panel(out + "/main_panel.png");
   } catch (const std::exception& ex) {
     std::fprintf(stderr, "artgen: %s\n", ex.what());
     return 1;

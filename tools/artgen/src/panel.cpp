@@ -113,4 +113,25 @@ constexpr Picture kPictures[] = {
 
 std::span<const Picture> panel_pictures() { return kPictures; }
 
+void main_panel_background(cairo_t* cr) {
+  // The panel's face, the colour panel.cfg gives the main window.
+  fill_rect(cr, 0, 0, kMainPanelWidth, kMainPanelHeight, {52, 54, 58});
+  // The glare shield: a matte dark coaming across the top whose lip ends
+  // above the first row of cases (from y 150); the compass stands on it.
+  constexpr double kLip = 104;
+  fill_rect(cr, 0, kLip, kMainPanelWidth, 16, {52, 54, 58});
+  fill_gradient(cr, {0, kLip}, {0, kLip + 16}, {18, 18, 20}, {52, 54, 58});  // its shadow on the panel
+  cairo_new_path(cr);
+  cairo_move_to(cr, 0, 0);
+  cairo_line_to(cr, kMainPanelWidth, 0);
+  cairo_line_to(cr, kMainPanelWidth, kLip - 10);
+  cairo_curve_to(cr, kMainPanelWidth, kLip, kMainPanelWidth - 10, kLip, kMainPanelWidth - 20, kLip);
+  cairo_line_to(cr, 20, kLip);
+  cairo_curve_to(cr, 10, kLip, 0, kLip, 0, kLip - 10);
+  cairo_close_path(cr);
+  fill_gradient(cr, {0, 0}, {0, kLip}, {14, 15, 16}, {30, 31, 34});
+  // The lip's rounded edge catching the light.
+  line(cr, {20, kLip - 2}, {kMainPanelWidth - 20, kLip - 2}, 2, {62, 64, 69});
+}
+
 }  // namespace artgen

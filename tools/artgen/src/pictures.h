@@ -20,4 +20,10 @@ std::span<const Picture> systems_pictures();  // fuel, selector, temperature, co
 std::span<const Picture> nav_pictures();      // the two nav indicators, the ADF
 std::span<const Picture> panel_pictures();    // flight map, autopilot panel
 
+// The main panel's window picture (panel/main_panel.png, which panel.cfg
+// names): its face with the glare shield across the top, the size of the
+// main window.
+inline constexpr int kMainPanelWidth = 1290, kMainPanelHeight = 1000;
+void main_panel_background(cairo_t* cr);
+
 }  // namespace artgen
