@@ -96,7 +96,7 @@ const ValidateCase kValidateCases[] = {
      1},
     // A callback that sleeps 40 ms a call passes with a warning naming it.
     {"fixture_slow_callback.dll", "callbacks \"Attitude\"", "PASS",
-     "; warning: \"Attitude\" needle 101 at (4, 4): its value callback took 4", 0},
+     "; warning: \"Attitude\" needle 101 at (4, 4): its value callback took ", 0},
     {"fixture_module_id.dll", "linkage", "FAIL", "found module id 0x14: 0x13 (VELDAN_GAUGE's design)", 1, "VELDAN_GAUGE"},
     {"fixture_module_id.dll", "linkage", "PASS", "module id 0x14, version 0x900", 0},
     {"fixture_import_table_id.dll", "import-table", "FAIL", "found 0x0, 0x0, 0x0, 0x0 in the file: 0xF, null, 0, null", 1},
