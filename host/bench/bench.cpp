@@ -528,7 +528,7 @@ void measure_calls(const Opener& open, double empty_call, std::vector<Figure>* o
       calls += c.calls;
       seconds += c.seconds;
       std::string note = "worst " + call_time_text(c.worst) + ", " + std::to_string(c.calls) + " calls";
-      if (c.worst > kSlowCallSeconds) note += ": SLOW, more than a tenth of the 1/18 s frame";
+      if (c.is_slow()) note += ": SLOW, more than a tenth of the 1/18 s frame";
       out->push_back({.name = "call: " + c.what, .value = c.mean() * 1e6, .unit = "us", .floor = empty_call * 1e6,
                       .floor_name = "an empty indirect call", .note = note, .with_module = true});
     }

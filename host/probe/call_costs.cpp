@@ -54,26 +54,15 @@ void CallCosts::ended(const char* what, double seconds) {
       c.grown_bytes += static_cast<int64_t>(process_memory().private_bytes) - static_cast<int64_t>(before);
     }
   }
-  if (seconds > slowest_seconds_) {
-    slowest_ = static_cast<size_t>(&c - costs_.data());
-    slowest_seconds_ = seconds;
-  }
+  if (seconds > kSlowCallSeconds) ++c.slow;
 }
 
 std::vector<CallCost> CallCosts::costs() const { return costs_; }
 
-CallCost CallCosts::take_slowest() {
-  CallCost out;
-  if (slowest_ < costs_.size()) out = {.what = costs_[slowest_].what, .calls = 1, .worst = slowest_seconds_};
-  slowest_ = SIZE_MAX;
-  slowest_seconds_ = 0;
-  return out;
-}
-
 std::vector<CallCost> CallCosts::slow_calls() const {
   std::vector<CallCost> slow;
   for (const CallCost& c : costs_) {
-    if (c.worst > kSlowCallSeconds) slow.push_back(c);
+    if (c.is_slow()) slow.push_back(c);
   }
   std::sort(slow.begin(), slow.end(), [](const CallCost& a, const CallCost& b) { return a.worst > b.worst; });
   return slow;
@@ -89,8 +78,6 @@ CallCost CallCosts::most_grown() const {
 
 void CallCosts::clear() {
   for (CallCost& c : costs_) c = {.what = c.what};
-  slowest_ = SIZE_MAX;
-  slowest_seconds_ = 0;
 }
 
 std::string call_time_text(double seconds) {

@@ -26,7 +26,11 @@ struct CallCost {
   double seconds = 0;      // in all
   double worst = 0;        // the longest one
   int64_t grown_bytes = 0; // private bytes the calls added, where memory is read
+  uint64_t slow = 0;       // the calls that took more than kSlowCallSeconds
   double mean() const { return calls ? seconds / static_cast<double>(calls) : 0.0; }
+  // Slow: on average, or in a quarter of its calls and at least three, more
+  // than a tenth of the frame; a call the machine held up once or twice is not.
+  bool is_slow() const { return mean() > kSlowCallSeconds || (slow >= 3 && slow * 4 >= calls); }
 };
 
 class CallCosts {
@@ -40,10 +44,7 @@ class CallCosts {
 
   // Every call seen, in the order first seen.
   std::vector<CallCost> costs() const;
-  // The slowest call seen since the last take_slowest (its worst time over
-  // that stretch), or none (calls 0); for a status line refreshed now and then.
-  CallCost take_slowest();
-  // The calls whose worst time passed kSlowCallSeconds, slowest first.
+  // The slow calls (CallCost::is_slow), the slowest at worst first.
   std::vector<CallCost> slow_calls() const;
   // Forgets what was seen (at the end of a warm-up).
   void clear();
@@ -65,8 +66,6 @@ class CallCosts {
   std::map<std::string, size_t, std::less<>> index_;
   std::vector<CallCost> costs_;
   std::vector<uint64_t> memory_at_start_;  // a stack: calls within calls
-  size_t slowest_ = SIZE_MAX;  // the index of the slowest since take_slowest
-  double slowest_seconds_ = 0;
 };
 
 // The watch in force, or null: what the guard asks around each call.

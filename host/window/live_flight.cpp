@@ -41,20 +41,21 @@ bool LiveFlight::install() {
 void LiveFlight::frame() {
   if (stepper_.tick() == scenario::Stepper::Tick::Failed) tell_failure();
   after_module_calls();
-  // The frame's slowest call, named where it took more than a tenth of the frame.
-  const CallCost slowest = costs_.take_slowest();
-  // The first second is not judged: a gauge's first calls may make what it keeps.
-  if (slowest.worst > kSlowCallSeconds && stepper_.frame() > 18) {
-    slow_call_ = "SLOW " + slowest.what + " " + call_time_text(slowest.worst) + ", over " +
-                 call_time_text(kSlowCallSeconds);
-    slow_seen_at_ = stepper_.frame();
-    if (told_slow_.insert(slowest.what).second) {
-      std::fprintf(options_.out, "view: slow call: %s took %s, more than a tenth of the 1/18 s frame (%s)\n",
-                   slowest.what.c_str(), call_time_text(slowest.worst).c_str(), call_time_text(kSlowCallSeconds).c_str());
-      std::fflush(options_.out);
-    }
-  } else if (!slow_call_.empty() && stepper_.frame() - slow_seen_at_ > 18) {
+  // Each second, the calls of that second judged (the first second not: a
+  // gauge's first calls may make what it keeps), the slowest named.
+  if (stepper_.frame() % 18 != 0) return;
+  const std::vector<CallCost> slow = costs_.slow_calls();
+  costs_.clear();
+  if (stepper_.frame() == 18 || slow.empty()) {
     slow_call_.clear();
+    return;
+  }
+  const CallCost& slowest = slow.front();
+  slow_call_ = "SLOW " + slowest.what + " " + call_time_text(slowest.worst) + ", over " + call_time_text(kSlowCallSeconds);
+  if (told_slow_.insert(slowest.what).second) {
+    std::fprintf(options_.out, "view: slow call: %s took %s, more than a tenth of the 1/18 s frame (%s)\n",
+                 slowest.what.c_str(), call_time_text(slowest.worst).c_str(), call_time_text(kSlowCallSeconds).c_str());
+    std::fflush(options_.out);
   }
   if (options_.quit_after > 0 && stepper_.frame() >= scenario::frames_for(options_.quit_after)) running_ = false;
 }

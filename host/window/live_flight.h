@@ -65,10 +65,11 @@ class LiveFlight {
   bool holding() const { return stepper_.holding(); }
   // Whether the scenario has played (or given up) every step.
   bool scenario_done() const { return stepper_.steps_done(); }
-  // The call into the module that last took more than a tenth of the frame,
-  // in words ("SLOW "MyGauge" needle 1 at (4, 4): its value callback 40.2 ms,
-  // over 5.6 ms"), for the status line; empty once a second has passed
-  // without one. Each such call is told on the console the first time.
+  // The slowest call into the module of the last second that was slow
+  // (CallCost::is_slow: more than a tenth of the frame), in words ("SLOW
+  // "MyGauge" needle 1 at (4, 4): its value callback 40.2 ms, over 5.6 ms"),
+  // for the status line; empty after a second without one. Each such call is
+  // told on the console the first time.
   const std::string& slow_call() const { return slow_call_; }
 
  private:
@@ -91,7 +92,6 @@ class LiveFlight {
   std::vector<Seen> seen_;
   CallCosts costs_;               // every call into the module timed
   std::string slow_call_;         // see slow_call
-  int slow_seen_at_ = 0;          // the frame it was last seen in
   std::set<std::string> told_slow_;  // the slow calls told on the console
 };
 

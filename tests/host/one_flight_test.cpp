@@ -274,7 +274,7 @@ TEST(OneFlightTest, ACallbackTakingMoreThanATenthOfTheFrameIsNamed) {
     ASSERT_TRUE(live.install());
     for (int k = 0; k < 18; ++k) live.frame();
     first_second = live.slow_call();
-    for (int k = 0; k < 4; ++k) live.frame();
+    for (int k = 0; k < 18; ++k) live.frame();
     later = live.slow_call();
   }
   std::fclose(out);

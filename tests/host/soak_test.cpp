@@ -211,7 +211,8 @@ TEST(SoakMemory, AModuleWhoseMemoryGrowsFailsTheSoak) {
 }
 
 // A callback that takes 40 ms of the 55.6 ms frame is named with its times;
-// the calls that keep to their share are not.
+// the calls that keep to their share are not (the machine holding one up
+// once or twice does not make it slow).
 TEST(SoakCosts, ACallbackTakingMoreThanATenthOfTheFrameIsNamed) {
   panel::sim::World world;
   panel::PanelHost host{world};
