@@ -9,7 +9,8 @@
 # what render --panel draws; a click on the
 # altimeter's knob changes the pressure shown; a click on the VSI opens
 # window 1007 and a second one closes it; a key banks the aircraft; what was
-# done, recorded, is replayed by fly to the same tokens.
+# done, recorded, is replayed by fly to the same tokens; a panel of two
+# modules opens, and a fault in one of them stops it while the other goes on.
 set -euo pipefail
 
 exe=$1 panel_file=$2 work=$3
@@ -202,7 +203,25 @@ grep -qE "click = [\"']VSI[\"']" "$work/recorded.toml" || fail "the clicks are n
 timeout 300 "$run" "$exe" fly "$work/recorded.toml" --out "$work/fly" >"$work/fly.out" 2>&1 ||
   { cat "$work/fly.out" >&2; fail "fly did not replay the recording to the same tokens"; }
 grep -q 'every expectation held' "$work/fly.out" || fail "fly's replay did not check the tokens"
-echo "view: window, knob, pop-up, keys and recording all as they should be"
+# A panel of two modules, each found beside the file or beside
+# panelhost.exe: it opens, each gauge drawn from its own module; and a
+# panel where one module faults: the fault names that module, which stops,
+# while the other's altimeter flies on to the scenario's expectation.
+fixtures=$(dirname "$exe")/fixtures
+timeout 300 "$run" "$exe" view --panel "$fixtures/mixed_panel.cfg" --quit-after 1 \
+  >"$work/view.out" 2>"$work/view.err" || fail "view of a panel of two modules exited with status $?"
+grep -q 'window MAIN_PANEL .* open' "$work/view.out" || fail "view of a panel of two modules opened no window"
+status=0
+timeout 300 "$run" "$exe" view --panel "$fixtures/faulting_panel.cfg" --scenario "$fixtures/faulting_flight.toml" \
+  --quit-after 4 >"$work/view.out" 2>"$work/view.err" || status=$?
+[ "$status" -eq 1 ] || fail "view of a panel whose module faults exited with status $status, not 1"
+grep -q 'fault at .*: fixture_callback_crash: "Attitude" needle 101 at (4, 4): its value callback crashed' "$work/view.err" ||
+  fail "the fault does not name its module"
+grep -q 'fixture_callback_crash: the module faulted and is stopped' "$work/view.err" || fail "the faulted module was not stopped"
+grep -q 'VELDAN_GAUGE' "$work/view.err" && fail "the module that did not fault is named in a fault"
+grep -q 'INDICATED_ALTITUDE within 2900 to 3100 held' "$work/view.out" "$work/view.err" ||
+  fail "the other module's altimeter did not fly on to the expectation"
+echo "view: window, knob, pop-up, keys, recording and panels of two modules all as they should be"
 
 # A panel larger than the screen is shown scaled to fit it, saying so, and
 # a click lands where it is shown: the VSI's, at the scale, opens 1007.
