@@ -41,6 +41,7 @@ bool LiveFlight::install() {
 void LiveFlight::frame() {
   if (stepper_.tick() == scenario::Stepper::Tick::Failed) tell_failure();
   after_module_calls();
+  if (options_.quit_after > 0 && stepper_.frame() >= scenario::frames_for(options_.quit_after)) running_ = false;
   // Each second, the calls of that second judged (the first second not: a
   // gauge's first calls may make what it keeps), the slowest named.
   if (stepper_.frame() % 18 != 0) return;
@@ -57,7 +58,6 @@ void LiveFlight::frame() {
                  slowest.what.c_str(), call_time_text(slowest.worst).c_str(), call_time_text(kSlowCallSeconds).c_str());
     std::fflush(options_.out);
   }
-  if (options_.quit_after > 0 && stepper_.frame() >= scenario::frames_for(options_.quit_after)) running_ = false;
 }
 
 // A step that failed, told as fly tells it: an expectation that did not

@@ -253,6 +253,27 @@ double ms_after(const std::string& line, const std::string& words) {
   return line.rfind(words, 0) == 0 ? std::strtod(line.c_str() + words.size(), nullptr) : -1.0;
 }
 
+// --quit-after ends the live flight at that much simulated time, on
+// whichever frame it falls (not only on the frames that judge slow calls).
+TEST(OneFlightTest, TheLiveFlightEndsAtItsQuitAfterTime) {
+  for (const double quit_after : {0.5, 1.0, 2.25}) {
+    Host h;
+    ASSERT_TRUE(h.loaded);
+    std::FILE* quiet = std::fopen((fs::temp_directory_path() / "veldan_quit_after.txt").string().c_str(), "w");
+    panel::Mouse mouse(h.host);
+    panel::window::LiveFlight live(h.host, h.renderer, mouse, h.panel, read("[[step]]\nadvance = 10\n"),
+                                   {.quit_after = quit_after, .out = quiet, .err = quiet});
+    ASSERT_TRUE(live.install());
+    int frames = 0;
+    while (live.running() && frames < 1000) {
+      live.frame();
+      ++frames;
+    }
+    std::fclose(quiet);
+    EXPECT_EQ(frames, panel::scenario::frames_for(quit_after)) << "quit after " << quit_after << " s";
+  }
+}
+
 // A callback that takes 40 ms of the 55.6 ms frame is named in the status
 // line's text while it stays slow, and once on the console; the first
 // second is not judged. Its time is at least the 40 ms it sleeps (more on a
