@@ -178,7 +178,7 @@ std::optional<Fault> read_set(const StepInput& in, Step* step) {
 std::optional<Fault> read_click(const StepInput& in, Step* step) {
   step->action = Action::Click;
   auto gauge = in.node.value_exact<std::string>();
-  if (!gauge || gauge->empty()) return Fault{line_of(in.node), "click names a gauge: click = \"RadioAP2\""};
+  if (!gauge || gauge->empty()) return Fault{line_of(in.node), "click names a gauge: click = \"MyGauge\""};
   step->gauge = *gauge;
   const toml::node* point_node = in.table.get("point");
   const toml::array* point = point_node ? point_node->as_array() : nullptr;
@@ -226,7 +226,7 @@ std::optional<Fault> read_png(const StepInput& in, Step* step) {
   step->file = *file;
   if (const toml::node* g = in.table.get("gauge")) {
     auto gauge = g->value_exact<std::string>();
-    if (!gauge || gauge->empty()) return Fault{line_of(*g), "gauge names a gauge: gauge = \"RadioAP2\""};
+    if (!gauge || gauge->empty()) return Fault{line_of(*g), "gauge names a gauge: gauge = \"MyGauge\""};
     step->gauge = *gauge;
   }
   if (const toml::node* k = in.table.get("kept")) {

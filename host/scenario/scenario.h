@@ -2,7 +2,7 @@
 // that the host plays against the module, frame by frame.
 //
 //   title = "..."                      what the flight shows
-//   gauges = ["RadioAP2", "Attitude"]  the gauges installed (default: all)
+//   gauges = ["MyGauge", "MyOther"]  the gauges installed (default: all)
 //   panel = "../panel/panel.cfg"       the panel file pictures are drawn from
 //                                      (default: panel/panel.cfg in the
 //                                      scenario's folder or one above it)
@@ -19,7 +19,7 @@
 //   at = 12.0                          optional: the flight time it starts at
 //   set = 80, value = 0                a token, or a named quantity ("throttle")
 //                                      within its range
-//   click = "RadioAP2", point = [146, 110], hold = 0.5
+//   click = "MyGauge", point = [146, 110], hold = 0.5
 //                                      a left click at a point of a gauge in its
 //                                      design pixels, held for seconds
 //   advance = 30  |  frames = 10       time passing, in seconds or frames

@@ -20,7 +20,7 @@ constexpr HelpText kHelpTexts[] = {
     {0xab01, "ADF card: click the left half to turn it down, the right half up"},
     {0xab07, "Altimeter: click to open its window"},
     {0xab08, "Altimeter setting knob: click the left half to lower, the right half to raise the pressure"},
-    {0xab0d, "Attitude indicator"},
+    {0xab0d, "Artificial horizon"},
     {0xab0e, "Autopilot master switch"},
     {0xab26, "Fuel quantity"},
     {0xab2d, "Fuel selector: click to turn it"},
