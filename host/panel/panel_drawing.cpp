@@ -11,7 +11,8 @@ namespace {
 
 bool is_installed(const PanelHost& host, const GAUGEHDR* gauge) { return gauge && host.installed(gauge); }
 
-// The picture stretched to w x h, filtered bilinearly.
+}  // namespace
+
 Canvas stretched(const Canvas& source, int w, int h) {
   Canvas out(w, h, Rgba{0, 0, 0, 0});
   const double kx = double(source.width()) / w, ky = double(source.height()) / h;
@@ -38,6 +39,8 @@ Canvas stretched(const Canvas& source, int w, int h) {
   }
   return out;
 }
+
+namespace {
 
 // Blends a picture over the window, its top-left corner at (x, y), drawing
 // no further than w x h from there and only inside the clip rectangle.
@@ -132,8 +135,17 @@ void blend_placement(Canvas& window, const Canvas& picture, const PanelGauge& g,
   blend_onto(window, picture, g.x, g.y, g.width, g.height, clip);
 }
 
+void draw_background(Canvas& canvas, const PanelWindow& window, const std::array<int, 4>& box) {
+  const int x_end = std::min(box[0] + box[2], canvas.width()), y_end = std::min(box[1] + box[3], canvas.height());
+  for (int y = std::max(box[1], 0); y < y_end; ++y) {
+    for (int x = std::max(box[0], 0); x < x_end; ++x) canvas.at(x, y) = window.background;
+  }
+  if (window.picture.width() > 0) blend_onto(canvas, window.picture, 0, 0, window.width, window.height, box);
+}
+
 Canvas draw_window(Renderer& renderer, const PanelHost& host, const PanelWindow& window) {
   Canvas canvas(window.width, window.height, window.background);
+  draw_background(canvas, window, {0, 0, window.width, window.height});
   for (const PanelGauge& g : window.gauges) {
     if (!is_installed(host, g.gauge)) continue;
     blend_placement(canvas, draw_placement(renderer, g), g, {0, 0, window.width, window.height});

@@ -36,6 +36,14 @@ double install_scale(const PanelFile& file, const GAUGEHDR* gauge);
 // one cannot be installed.
 bool install_panel(PanelHost& host, const PanelFile& file, std::string* error);
 
+// A picture stretched to w x h, filtered bilinearly (a gauge's picture to
+// its box, a window's picture to the window).
+Canvas stretched(const Canvas& source, int w, int h);
+
+// Draws a window's background inside box (x, y, w, h): its colour, then
+// its picture over it.
+void draw_background(Canvas& canvas, const PanelWindow& window, const std::array<int, 4>& box);
+
 // Draws a window: its background, then each of its gauges that is installed,
 // in gaugeNN order, stretched to its box.
 Canvas draw_window(Renderer& renderer, const PanelHost& host, const PanelWindow& window);

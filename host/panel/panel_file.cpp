@@ -1,5 +1,8 @@
 #include "panel/panel_file.h"
 
+#include "image/picture_compare.h"
+#include "panel/panel_drawing.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -217,11 +220,15 @@ class Reader {
     } else if (k == "background_color") {
       if (!integers(line, key, value, 3, 0, 255, "R,G,B: three whole numbers from 0 to 255", &v)) return;
       w.background = Rgba{uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]), 255};
+    } else if (k == "file") {
+      if (value.empty()) return error(line, std::string(key) + "=: expected the file name of a picture beside the panel file");
+      w.picture_file = std::string(value);
+      w.picture_line = line;
     } else if (gauge_number(key, &number)) {
       read_gauge(line, key, value, number, &w);
     } else {
       const std::vector<std::string> known = {"size_mm", "position", "window_pos", "visible", "ident",
-                                              "background_color", "gauge" + trailing_digits(key)};
+                                              "background_color", "file", "gauge" + trailing_digits(key)};
       warning(line, "unknown key " + std::string(key) + " in [" + section_name_ + "] ignored" + did_you_mean(key, known));
     }
   }
@@ -379,7 +386,23 @@ bool read_panel_file(const std::string& path, PanelFile* out, PanelProblems* pro
     problems->errors.push_back(path + ": cannot read the file: " + why);
     return false;
   }
-  return read_panel(text, path, out, problems);
+  if (!read_panel(text, path, out, problems)) return false;
+  // Each window's picture, beside the panel file, made the window's size once.
+  const size_t slash = path.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  bool read = true;
+  for (PanelWindow& w : out->windows) {
+    if (w.picture_file.empty()) continue;
+    const std::string picture_path = folder + w.picture_file;
+    if (!read_picture_file(picture_path, &w.picture, &why)) {
+      problems->errors.push_back(path + ":" + std::to_string(w.picture_line) + ": file=" + w.picture_file +
+                                 ": cannot read the picture " + picture_path + ": " + why);
+      read = false;
+      continue;
+    }
+    if (w.picture.width() != w.width || w.picture.height() != w.height) w.picture = stretched(w.picture, w.width, w.height);
+  }
+  return read;
 }
 
 std::vector<NamedModule> named_modules(const PanelFile& file) {

@@ -12,6 +12,7 @@
 //   visible=1
 //   ident=MAIN_PANEL              or a number: the ident gauges toggle
 //   background_color=40,40,44
+//   file=main_panel.png           a picture beside the panel file (PNG or BMP), under the gauges
 //   gauge00=MYGAUGE!MyGauge, 330, 150, 302           MODULE!Gauge, x, y, w[, h]
 //
 // Comments start with // or ; anywhere on a line. Section and key names are
@@ -59,6 +60,12 @@ struct PanelWindow {
   bool main = false;   // ident=MAIN_PANEL
   uint32_t ident = 0;  // a numeric ident (0 for the main panel)
   Rgba background{40, 40, 44, 255};
+  // file=: a picture beside the panel file, drawn over the background and
+  // under the gauges, stretched to the window's size where it differs;
+  // read by read_panel_file (empty until then, and for none).
+  std::string picture_file;
+  int picture_line = 0;
+  Canvas picture;
   std::vector<PanelGauge> gauges;  // in gaugeNN order
 };
 

@@ -171,6 +171,7 @@ bool LiveView::open_surface(Surface& s, const PanelWindow& window, int status_he
   s.status_height = status_height;
   s.back = std::make_unique<DibSurface>(window.width, window.height);
   s.canvas = Canvas(window.width, window.height, window.background);
+  draw_background(s.canvas, window, {0, 0, window.width, window.height});
   s.pictures.assign(window.gauges.size(), std::nullopt);
   s.signatures.assign(window.gauges.size(), 0);
   s.drawn_frames.assign(window.gauges.size(), -1);
@@ -379,9 +380,7 @@ void LiveView::compose(Surface& s, const std::vector<std::array<int, 4>>& boxes)
   uint8_t* bits = s.back->bits();
   const int stride = w.width * 4;
   for (const std::array<int, 4>& box : boxes) {
-    for (int y = box[1]; y < box[1] + box[3]; ++y) {
-      for (int x = box[0]; x < box[0] + box[2]; ++x) s.canvas.at(x, y) = w.background;
-    }
+    draw_background(s.canvas, w, box);
     for (size_t i = 0; i < w.gauges.size(); ++i) {
       const PanelGauge& g = w.gauges[i];
       if (!s.pictures[i] || g.x >= box[0] + box[2] || g.y >= box[1] + box[3] || g.x + g.width <= box[0] ||

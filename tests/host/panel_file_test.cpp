@@ -270,4 +270,53 @@ TEST(PanelCommandTest, ABrokenFileDrawsNothing) {
   EXPECT_FALSE(fs::exists(out));
 }
 
+// A window's picture (file=) read beside the panel file, stretched to the
+// window and drawn under the gauges; one missing, or no picture, is an
+// error at its line.
+TEST(PanelFileTest, WindowPicturesBesideThePanelFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "panel_file_test_picture";
+  fs::create_directories(dir);
+  panel::Canvas picture(2, 1, panel::Rgba{200, 10, 10, 255});
+  picture.at(1, 0) = panel::Rgba{10, 10, 200, 255};
+  ASSERT_TRUE(picture.write_png((dir / "face.png").string()));
+  std::ofstream(dir / "text.png") << "not a picture";
+  const std::string head = "[Window00]\nsize_mm=40,30\nident=MAIN_PANEL\nbackground_color=1,2,3\n";
+  struct Case {
+    std::string file_line;
+    std::string error;  // empty: read
+  } cases[] = {
+      {"file=face.png\n", ""},
+      {"file=none.png\n", "panel.cfg:5: file=none.png: cannot read the picture "},
+      {"file=text.png\n", "panel.cfg:5: file=text.png: cannot read the picture "},
+      {"file=\n", "panel.cfg:5: file=: expected the file name of a picture beside the panel file"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "panel.cfg") << head << c.file_line;
+    PanelFile file;
+    PanelProblems problems;
+    const bool read = panel::read_panel_file((dir / "panel.cfg").string(), &file, &problems);
+    if (c.error.empty()) {
+      ASSERT_TRUE(read) << problems.errors[0];
+      const panel::PanelWindow& w = file.windows[0];
+      ASSERT_EQ(w.picture.width(), 40);  // stretched to the window
+      ASSERT_EQ(w.picture.height(), 30);
+      panel::Canvas drawn(40, 30);
+      panel::draw_background(drawn, w, {0, 0, 40, 30});
+      EXPECT_EQ(drawn.at(0, 15), (panel::Rgba{200, 10, 10, 255})) << "the picture's left, not the colour";
+      EXPECT_EQ(drawn.at(39, 15), (panel::Rgba{10, 10, 200, 255}));
+      panel::Canvas boxed(40, 30, panel::Rgba{9, 9, 9, 255});
+      panel::draw_background(boxed, w, {30, 0, 10, 30});
+      EXPECT_EQ(boxed.at(0, 15), (panel::Rgba{9, 9, 9, 255})) << "outside the box left as it was";
+      EXPECT_EQ(boxed.at(39, 15), (panel::Rgba{10, 10, 200, 255}));
+    } else {
+      EXPECT_FALSE(read);
+      ASSERT_EQ(problems.errors.size(), 1u);
+      const std::string& e = problems.errors[0];
+      EXPECT_NE(e.find(c.error), std::string::npos) << e;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
