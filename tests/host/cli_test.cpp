@@ -179,10 +179,16 @@ TEST(CliTest, ValidatePanelChecksTheWindowsClicksOpen) {
   const size_t at = text.find("ident=1005");
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 10, "ident=1009");
-  const std::string path = (std::filesystem::temp_directory_path() / "cli_test_missing_window.cfg").string();
+  // In a folder of its own with the main panel's picture beside it, as an
+  // aircraft's panel folder is copied.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cli_test_missing_window";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(std::filesystem::path(VELDAN_PANEL_FILE).parent_path() / "main_panel.png", dir / "main_panel.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string path = (dir / "panel.cfg").string();
   std::ofstream(path, std::ios::binary) << text;
   const Ran r = panelhost({"validate", module_path(), "--panel", path});
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("gauge03 VELDAN_GAUGE!turn: its rectangle at (0, 0), 300 x 230 of its design pixels opens window "
                        "1005, which the panel file does not have"),
