@@ -226,6 +226,7 @@ echo "view: window, knob, pop-up, keys, recording and panels of two modules all 
 # A panel larger than the screen is shown scaled to fit it, saying so, and
 # a click lands where it is shown: the VSI's, at the scale, opens 1007.
 sed 's/^size_mm=1290,1000/size_mm=2400,1400/' "$panel_file" >"$work/large.cfg"
+cp "$(dirname "$panel_file")/main_panel.png" "$work/main_panel.png"  # its picture beside it, stretched to the larger window
 grep -q '^size_mm=2400,1400' "$work/large.cfg" || fail "the large panel was not made"
 # Emptied here, not only by the started view's redirection: that comes a
 # moment later, and until then the last view's lines would answer wait_for.
