@@ -64,7 +64,7 @@ struct ValidateCliOptions {
   std::string seed;         // --seed S: of the checks that draw their cases (else 1) and of the fuzz (else a fresh one)
   std::string fuzz_case;    // --fuzz-case K: that case alone
   std::string fuzz_child;   // a fuzz child's task
-  std::string shard;        // --shard K/N: the fuzz's K-th of N shares of its cases
+  std::string shard;        // --shard K/N: the K-th of N shares of the fuzz's cases, or of gps-records' trials
   std::vector<std::string> refused;  // a child's routines not to call: "OFFSET<tab>WHAT" each
 };
 
@@ -93,7 +93,7 @@ int deliver(const ValidateCliOptions& o, const std::string& formatted, bool unre
 }
 
 // validate --fuzz: the seed first, then what the fuzz found, per callback.
-int run_fuzz(const ValidateCliOptions& o, const std::string& expect) {
+int run_fuzz(const ValidateCliOptions& o, const std::string& expect, Shard shard) {
   auto refuse = [](const char* why) {
     std::fprintf(stderr, "panelhost validate: %s\n", why);
     return kExitBadInput;
@@ -111,15 +111,8 @@ int run_fuzz(const ValidateCliOptions& o, const std::string& expect) {
   if (!o.fuzz_case.empty() && o.seed.empty()) {
     return refuse("--fuzz-case: a case is of a run of one seed: give its --seed too");
   }
-  if (!o.shard.empty()) {
-    if (o.seed.empty()) return refuse("--shard: the shards of a run share its seed: give --seed too");
-    unsigned k = 0, n = 0;
-    char rest = 0;
-    if (std::sscanf(o.shard.c_str(), "%u/%u%c", &k, &n, &rest) != 2 || n == 0 || n > 1000000 || k == 0 || k > n) {
-      return refuse("--shard: K/N, shard K of N, 1 <= K <= N <= 1000000 (such as 2/4)");
-    }
-    options.shard = k, options.shards = n;
-  }
+  if (!shard.whole() && o.seed.empty()) return refuse("--shard: the shards of a run share its seed: give --seed too");
+  options.shard = shard;
   if (!o.fuzz_case.empty()) {
     uint64_t k = 0;
     parse_uint64(o.fuzz_case, &k);
@@ -127,14 +120,14 @@ int run_fuzz(const ValidateCliOptions& o, const std::string& expect) {
     options.only_case = k;
   }
   const bool to_stdout = o.output.empty() && o.format != "text";
-  FuzzReport shown{.seed = options.seed, .cases = options.cases, .time_limit = options.time_limit};
+  FuzzReport shown{.seed = options.seed, .cases = options.cases, .shard = options.shard, .time_limit = options.time_limit};
   if (!to_stdout) {
-    const auto [first, end] = shard_cases(options.cases, options.shard, options.shards);
+    const auto [first, end] = shard_cases(options.cases, options.shard);
     std::printf("fuzz: %s, %s, seed 0x%llX\nreplay: %s\n", o.module.c_str(),
                 options.only_case ? format("case %llu", static_cast<unsigned long long>(*options.only_case)).c_str()
-                : options.shards > 1
+                : !options.shard.whole()
                     ? format("%llu cases, shard %u of %u: cases %llu to %llu", static_cast<unsigned long long>(options.cases),
-                             options.shard, options.shards, static_cast<unsigned long long>(first),
+                             options.shard.index, options.shard.count, static_cast<unsigned long long>(first),
                              static_cast<unsigned long long>(end ? end - 1 : 0))
                           .c_str()
                     : format("%llu cases", static_cast<unsigned long long>(options.cases)).c_str(),
@@ -208,7 +201,13 @@ int run_validate(const ValidateCliOptions& o) {
     print_list();
     return kExitOk;
   }
-  if (!o.panel.empty()) return run_panel_check(o.panel, o.module);
+  if (!o.panel.empty()) {
+    if (!o.shard.empty()) {
+      std::fprintf(stderr, "panelhost validate: --shard shares out a module's fuzz or gps-records trials, not a --panel's check\n");
+      return kExitBadInput;
+    }
+    return run_panel_check(o.panel, o.module);
+  }
   if (o.module.empty()) {
     std::fprintf(stderr, "panelhost validate: MODULE is required (see panelhost validate --help)\n");
     return kExitBadInput;
@@ -226,8 +225,11 @@ int run_validate(const ValidateCliOptions& o) {
   }
   uint32_t seed = 1;
   if (!o.seed.empty()) parse_uint32(o.seed, &seed);
+  Shard shard;  // --shard K/N, as its check let it through
+  std::string why;
+  if (!o.shard.empty()) read_shard(o.shard, &shard, &why);
   if (!o.child.empty()) {
-    const CheckSettings settings{.expected = expectations ? &*expectations : nullptr, .seed = seed};
+    const CheckSettings settings{.expected = expectations ? &*expectations : nullptr, .seed = seed, .shard = shard};
     return run_validation_child(o.module, o.child, o.result_file, o.timeout, settings, o.refused);
   }
   if (!o.fuzz_child.empty()) return run_fuzz_child(o.module, o.fuzz_child, o.result_file, o.timeout);
@@ -235,11 +237,7 @@ int run_validate(const ValidateCliOptions& o) {
     const std::filesystem::path parent = std::filesystem::path(o.output).parent_path();
     if (!parent.empty() && !make_folder("validate", parent.string())) return kExitFailed;
   }
-  if (!o.fuzz.empty()) return run_fuzz(o, expect);
-  if (!o.shard.empty()) {
-    std::fprintf(stderr, "panelhost validate: --shard shares out a fuzz: give --fuzz N too\n");
-    return kExitBadInput;
-  }
+  if (!o.fuzz.empty()) return run_fuzz(o, expect, shard);
   if (!o.fuzz_case.empty()) {
     std::fprintf(stderr, "panelhost validate: --fuzz-case belongs to a fuzz: give --fuzz N too\n");
     return kExitBadInput;
@@ -266,7 +264,8 @@ int run_validate(const ValidateCliOptions& o) {
   live.progress = !o.quiet && on_terminal(2);
   ValidateOptions options{.only = only, .time_limit = o.timeout, .expectations = std::move(expectations),
                           .parallel = static_cast<unsigned>(o.jobs),
-                          .seed = seed};
+                          .seed = seed,
+                          .shard = shard};
   if (!o.in_process) options.child_program = support::program_path();
   const ValidationReport report = validate_module(o.module, options, checks(), print_result);
   if (live.progress) std::fputs("\r\x1b[K", stderr);
@@ -350,10 +349,12 @@ std::function<int()> define(Arguments& command) {
       ->type_name("S")
       ->check(uint32_value());
   command.add_option("--shard", o->shard,
-                     "of the fuzz of --seed S, run the K-th of N equal shares of its cases alone (one machine of N "
-                     "runs each; together they run every case once, and the first finding of each callback among "
-                     "them is the run's)")
-      ->type_name("K/N");
+                     "run the K-th of N equal shares of the cases drawn from the seed alone, one machine of N running "
+                     "each: of the fuzz of --seed S, its cases; of the checks, gps-records' trials (the other checks "
+                     "run whole). Together the N shards run every case once, and the first finding of each callback "
+                     "(each gauge's first failing trial) among them is the whole run's")
+      ->type_name("K/N")
+      ->check(shard_value());
   command.add_option("--fuzz-case", o->fuzz_case, "run case K of the fuzz of --seed S alone, in a process of its own")
       ->type_name("K")
       ->check(whole_number_in(0, UINT64_MAX));

@@ -9,6 +9,7 @@
 #include "failure_keys.h"
 #include "sim/tokens.h"
 #include "support/near_miss.h"
+#include "support/shard.h"
 
 namespace panel::cli {
 
@@ -113,6 +114,16 @@ ValueCheck uint32_value() {
         uint32_t v = 0;
         if (!parse_uint32(text, &v)) return "\"" + text + "\" is not an unsigned 32-bit number";
         return "";
+      },
+      ""};
+}
+
+ValueCheck shard_value() {
+  return ValueCheck{
+      [](std::string& text) -> std::string {
+        Shard shard;
+        std::string why;
+        return read_shard(text, &shard, &why) ? "" : why;
       },
       ""};
 }

@@ -28,6 +28,8 @@ ValueCheck integer_in(long long low, long long high);
 ValueCheck whole_number_in(uint64_t low, uint64_t high);
 // An unsigned 32-bit integer.
 ValueCheck uint32_value();
+// K/N, shard K of N of a run spread over several machines (support/shard.h).
+ValueCheck shard_value();
 // A failure key by number or by its name in the failure key table (a name
 // becomes its number).
 ValueCheck failure_key();

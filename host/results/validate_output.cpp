@@ -138,7 +138,12 @@ std::string fuzz_replay(const FuzzReport& report, const std::string& module, std
   std::string out = format("panelhost validate %s --fuzz %llu --seed 0x%llX", name.c_str(),
                            static_cast<unsigned long long>(report.cases), static_cast<unsigned long long>(report.seed));
   if (report.time_limit != 10) out += format(" --timeout %g", report.time_limit);  // a hang is one at that limit
-  if (one_case) out += format(" --fuzz-case %llu", static_cast<unsigned long long>(*one_case));
+  // A case is the run's, whichever shard ran it; a run of a shard is the shard's.
+  if (one_case) {
+    out += format(" --fuzz-case %llu", static_cast<unsigned long long>(*one_case));
+  } else if (!report.shard.whole()) {
+    out += " --shard " + report.shard.text();
+  }
   return out;
 }
 

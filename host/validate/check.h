@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/format.h"
+#include "support/shard.h"
 #include "core/panel_host.h"
 #include "probe/pe_image.h"
 #include "validate/expectations.h"
@@ -60,6 +61,9 @@ struct CheckSettings {
   // The checks that draw their cases (gps-records) draw them from it: the
   // same seed draws the same cases, whatever process runs them.
   uint32_t seed = 1;
+  // Of those cases, the share this run makes: of a run spread over several
+  // machines, each drawing every case and making its own alone.
+  Shard shard;
 
   // Whether the module's own design is held to as well (Expectations::module_design).
   bool module_design() const { return expected && expected->module_design; }

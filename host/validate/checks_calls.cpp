@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -518,7 +519,9 @@ class KeptGps {
 // tooltip made, every mouse function clicked at a drawn point, and a frame
 // in which the host takes a request over. A read or write outside a record
 // or an array faults there; the first trial with a fault ends the check,
-// named with its seed.
+// named with its seed. A shard of the run (--shard K/N) runs its share of
+// the trials and draws the others' all the same, so that every trial is
+// handed what it is in the whole run.
 Outcome gps_records(CheckContext& c, size_t index) {
   GAUGEHDR* g = c.gauge(index);
   PanelHost& host = c.host();
@@ -526,35 +529,53 @@ Outcome gps_records(CheckContext& c, size_t index) {
   if (!installed.ok()) return {CheckStatus::Skipped, "the gauge cannot be installed (see elements)"};
   KeptGps kept(host.world().gps());
   const uint32_t seed = c.settings().seed;
+  const Shard shard = c.settings().shard;
+  const auto [first, end] = shard.share(kGpsTrials);
+  // Which trials, said where the run is a shard's: "trials 21 to 40 of 40 (shard 2 of 2)".
+  const std::string trials =
+      shard.whole() ? format("%u trials", kGpsTrials)
+      : first == end
+          ? format("none of the %u trials (shard %u of %u)", kGpsTrials, shard.index, shard.count)
+          : format("trials %u to %u of %u (shard %u of %u)", unsigned(first) + 1, unsigned(end), kGpsTrials, shard.index,
+                   shard.count);
+  if (first == end) return {CheckStatus::Skipped, trials + " (seed " + std::to_string(seed) + ")"};
+  std::optional<sim::Gps> elsewhere;  // where another shard's trials are laid out, unseen
+  if (!shard.whole()) elsewhere.emplace();
   Draws draws(seed, index);
   const std::vector<MouseRegion> regions = function_regions(c, g);
   const std::vector<const MOUSERECT*> tooltips = readable_tooltips(c, g);
   const size_t crashes = host.log().crashes(), faults = host.log().module_faults().given();
-  for (unsigned k = 0; k < kGpsTrials; ++k) {
+  for (unsigned k = 0; k < end; ++k) {
+    const bool here = k >= first;
     const GpsTrial trial = k < std::size(kEdgeTrials) ? kEdgeTrials[k] : random_trial(draws);
-    lay_out(host.world().gps(), trial, draws);
-    host.clock().tick();
-    for (const MOUSERECT* r : tooltips) (void)tooltip_text(*r, g);
+    lay_out(here ? host.world().gps() : *elsewhere, trial, draws);
+    if (here) {
+      host.clock().tick();
+      for (const MOUSERECT* r : tooltips) (void)tooltip_text(*r, g);
+    }
     for (const MouseRegion& region : regions) {
       MOUSE_CLICK click{.x = static_cast<int32_t>(draws.below(std::max(1, region.width))),
                         .y = static_cast<int32_t>(draws.below(std::max(1, region.height))), .gauge = g};
+      if (!here) continue;
       host.module().call(click_name(g, region, click),
                          [&] { (void)stdcall_checked(region.record->action.function, &click, MOUSE_LEFT_SINGLE); });
     }
+    if (!here) continue;
     host.clock().tick();
     if (host.log().crashes() > crashes || host.log().module_faults().given() > faults) {
       const std::string& path = c.file().path;
       const std::string file = path.substr(path.find_last_of("\\/") + 1);
       return {CheckStatus::Fail, format("in trial %u of seed %u: %s; replay: panelhost validate %s --check gps-records "
-                                        "--seed %u",
-                                        k + 1, seed, trial.words().c_str(), file.c_str(), seed)};
+                                        "--seed %u%s",
+                                        k + 1, seed, trial.words().c_str(), file.c_str(), seed,
+                                        shard.whole() ? "" : (" --shard " + shard.text()).c_str())};
     }
   }
   return {CheckStatus::Pass,
-          format("%u trials of frames, tooltips and clicks on GPS records against no-access pages: plans of 0 to 1000 "
+          format("%s of frames, tooltips and clicks on GPS records against no-access pages: plans of 0 to 1000 "
                  "waypoints, arrays ending or starting at their guards or null, the data record claiming 0 to "
                  "0xFFFFFFFF bytes (seed %u)",
-                 kGpsTrials, seed)};
+                 trials.c_str(), seed)};
 }
 
 }  // namespace panel::verify

@@ -466,16 +466,7 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
 
 // --- The parent's side ------------------------------------------------------
 
-namespace {
-
-}  // namespace
-
-std::pair<uint64_t, uint64_t> shard_cases(uint64_t cases, unsigned shard, unsigned shards) {
-  if (shards <= 1 || shard < 1 || shard > shards) return {0, cases};
-  // A fuzz has at most 10^9 cases and 10^6 shards: the product fits.
-  const auto at = [&](unsigned k) { return cases * k / shards; };
-  return {at(shard - 1), at(shard)};
-}
+std::pair<uint64_t, uint64_t> shard_cases(uint64_t cases, Shard shard) { return shard.share(cases, kFuzzBlock); }
 
 namespace {
 
@@ -488,10 +479,14 @@ class FuzzRun {
 
   // The blocks, a child each at first, as many at once as the options say.
   void run() {
-    const auto [shard_first, shard_end] = shard_cases(options_.cases, options_.shard, options_.shards);
+    const auto [shard_first, shard_end] = shard_cases(options_.cases, options_.shard);
     const uint64_t first = options_.only_case.value_or(shard_first);
     const uint64_t end = options_.only_case ? first + 1 : shard_end;
-    for (uint64_t b = first; b < end; b += kFuzzBlock) blocks_.push_back({b, std::min(end, b + kFuzzBlock)});
+    // The blocks of the whole run, those of a shard among them: a shard's
+    // share that starts or ends within one runs that part of it.
+    for (uint64_t b = first; b < end; b = (b / kFuzzBlock + 1) * kFuzzBlock) {
+      blocks_.push_back({b, std::min(end, (b / kFuzzBlock + 1) * kFuzzBlock)});
+    }
     total_ = end - first;
     const size_t at_once = options_.parallel ? options_.parallel : 8;
     while (next_block_ < blocks_.size() && children_.size() < at_once) start(next_block_++, {});
@@ -703,7 +698,7 @@ class FuzzRun {
 
 FuzzReport fuzz_module(const std::string& path, const FuzzOptions& options, void (*progress)(uint64_t, uint64_t)) {
   FuzzReport report{.seed = options.seed, .cases = options.cases, .only_case = options.only_case,
-                    .time_limit = options.time_limit};
+                    .shard = options.shard, .time_limit = options.time_limit};
   const double started = now_seconds();
   const PeFile file = read_pe_file(path);
   if (file.kind == PeProblem::Unreadable) {

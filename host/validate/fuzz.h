@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "support/shard.h"
 #include "validate/check.h"
 
 namespace panel {
@@ -71,6 +72,7 @@ struct FuzzReport {
   uint64_t seed = 0;
   uint64_t cases = 0;       // the cases asked for
   std::optional<uint64_t> only_case;
+  Shard shard;              // the share of the cases run: of a run on several machines
   double time_limit = 10;   // seconds a call could take
   std::vector<FuzzTarget> targets;
   // The first finding of each kind for each callback, in case order.
@@ -88,14 +90,15 @@ struct FuzzOptions {
   double time_limit = 10;             // seconds a call may take; 0 for none
   unsigned parallel = 0;              // children at once; 0: one per processor
   std::string expect;                 // the --expect the children are given
-  // Of shards equal shares of the cases in order, the shard-th (1 to
-  // shards) alone: shards runs of one seed on as many machines run every
-  // case once between them.
-  unsigned shard = 1, shards = 1;
+  // Of N equal shares of the cases in order, the K-th alone: N runs of one
+  // seed on as many machines run every case once between them.
+  Shard shard;
 };
 
-// The cases [first, end) of shard K of N of a run of `cases`.
-std::pair<uint64_t, uint64_t> shard_cases(uint64_t cases, unsigned shard, unsigned shards);
+// The cases [first, end) of a shard of a run of `cases`: equal shares, each
+// of whole blocks where it holds one or more (so that each block runs as it
+// does in the whole run, in a child from its start).
+std::pair<uint64_t, uint64_t> shard_cases(uint64_t cases, Shard shard);
 
 // Runs the fuzz in child processes of this program ("validate MODULE
 // --fuzz-child TASK ..."). progress, where given, hears the cases done so far.

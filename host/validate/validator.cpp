@@ -207,7 +207,8 @@ std::vector<Row> applying_rows(std::span<const Check> registry, const std::vecto
 
 // What the options tell every check of the run.
 CheckSettings settings_of(const ValidateOptions& options) {
-  return {.expected = options.expectations ? &*options.expectations : nullptr, .seed = options.seed};
+  return {.expected = options.expectations ? &*options.expectations : nullptr, .seed = options.seed,
+          .shard = options.shard};
 }
 
 // The results as they come, into the report and to the caller's on_result
@@ -343,6 +344,7 @@ class ChildRun {
                                      format("%g", options_.time_limit), "--expect",
                                      options_.expectations ? options_.expectations->source : "none", "--seed",
                                      format("%u", options_.seed)};
+    if (!options_.shard.whole()) args.insert(args.end(), {"--shard", options_.shard.text()});
     for (const Hung& h : hung_) {
       args.push_back("--refuse");
       args.push_back(format("%X\t%u\t", h.offset, unsigned(h.row)) + h.what);

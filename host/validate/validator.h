@@ -67,8 +67,10 @@ struct ValidateOptions {
   std::optional<Expectations> expectations;
   // Children at once, the checks shared out among them; 0 or 1: one.
   unsigned parallel = 1;
-  // The seed the checks draw their cases from (CheckSettings).
+  // The seed the checks draw their cases from, and the share of those
+  // cases run (CheckSettings).
   uint32_t seed = 1;
+  Shard shard;
 };
 
 // Called with each result as it comes, and how many results the run gives

@@ -1,5 +1,5 @@
 // The support library: files written whole or refused with the reason, the
-// program's folder, a child's last words.
+// program's folder, a child's last words, a machine's share of a run.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +9,7 @@
 #include "support/child_output.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "support/shard.h"
 
 namespace {
 
@@ -57,6 +58,45 @@ TEST(SupportChildOutput, LastWordsKeepWhatTheChildSaid) {
   const std::string long_line(1000, 'x');
   EXPECT_EQ(last_words("start\n" + long_line + "\nend\n"), std::string(296, 'x') + " end");
   EXPECT_EQ(last_words("start\n" + long_line).size(), panel::support::kChildWordsLimit);
+}
+
+// The N shares of a run follow one another from its first item to its
+// last, none empty where there are items enough; shares of at least one
+// grain break at multiples of it. Bad K/N text is refused with the reason.
+TEST(SupportShard, TheSharesOfARunHoldEachItemOnce) {
+  struct Case {
+    uint64_t items;
+    unsigned shards;
+    uint64_t grain;
+  };
+  for (const Case c : {Case{40, 3, 1}, Case{40, 40, 1}, Case{7, 10, 1}, Case{600, 2, 25000},
+                       Case{1000000, 3, 25000}, Case{1000000000, 1000000, 25000}, Case{60000, 2, 25000}}) {
+    SCOPED_TRACE(std::to_string(c.items) + " in " + std::to_string(c.shards));
+    uint64_t next = 0;
+    for (unsigned k = 1; k <= c.shards; ++k) {
+      const auto [first, end] = panel::Shard{.index = k, .count = c.shards}.share(c.items, c.grain);
+      ASSERT_EQ(first, next) << k;
+      ASSERT_LE(first, end) << k;
+      if (c.items >= c.shards) {
+        EXPECT_LT(first, end) << k;
+      }
+      if (c.items / c.shards >= c.grain && k < c.shards) {
+        EXPECT_EQ(end % c.grain, 0u) << k;
+      }
+      next = end;
+    }
+    EXPECT_EQ(next, c.items);
+  }
+  const panel::Shard second{.index = 2, .count = 3};
+  EXPECT_EQ(second.share(1000000, 25000), std::make_pair(uint64_t{325000}, uint64_t{675000}));
+  panel::Shard shard;
+  std::string why;
+  ASSERT_TRUE(panel::read_shard("2/4", &shard, &why));
+  EXPECT_EQ(shard.text(), "2/4");
+  for (const char* bad : {"0/4", "5/4", "2", "2/0", "-1/4", "1/4x", "1/1000001", ""}) {
+    EXPECT_FALSE(panel::read_shard(bad, &shard, &why)) << bad;
+  }
+  EXPECT_EQ(why, "\"\" is not K/N, shard K of N with 1 <= K <= N <= 1000000 (such as 2/4)");
 }
 
 }  // namespace

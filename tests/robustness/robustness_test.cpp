@@ -443,7 +443,9 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
 // Shards of a fuzz of one seed (one machine each) run every case of the
 // run once between them: their shares of the cases add up to the run's, one
 // after the other, and the run's first finding is the first of the shard
-// that holds its case.
+// that holds its case. The shards of gps-records' trials draw each trial as
+// the whole run does: the fault the run meets in trial 17 is met there by
+// the shard that holds it, whose replay names the shard.
 TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
   std::vector<Invocation> runs;
   for (const char* f : {"fixture_sound.dll", "fixture_fuzz_nan_payload.dll"}) {
@@ -453,14 +455,32 @@ TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
       runs.push_back({args, ""});
     }
   }
+  for (const char* shard : {"", "1/3", "2/3"}) {
+    std::vector<std::string> args = {"validate", fixture("fixture_gps_claimed_size.dll"), "--check", "gps-records"};
+    if (*shard) args.insert(args.end(), {"--shard", shard});
+    runs.push_back({args, ""});
+  }
   const std::vector<panel::ChildOutcome> o = run_all(runs);
   EXPECT_EQ(cases_accounted(o[0].output), 600u) << o[0].output;
   EXPECT_EQ(cases_accounted(o[1].output), 300u) << o[1].output;
   EXPECT_EQ(cases_accounted(o[2].output), 300u) << o[2].output;
   EXPECT_NE(o[1].output.find("600 cases, shard 1 of 2: cases 0 to 299,"), std::string::npos) << o[1].output;
   EXPECT_NE(o[2].output.find("600 cases, shard 2 of 2: cases 300 to 599,"), std::string::npos) << o[2].output;
+  EXPECT_NE(o[2].output.find("--fuzz 600 --seed 0x5EED --shard 2/2"), std::string::npos) << o[2].output;
   EXPECT_FALSE(first_found(o[3].output).found.empty()) << o[3].output;
   EXPECT_EQ(first_found(o[4].output).found, first_found(o[3].output).found) << o[4].output;
+  const std::string gauge = "gps-records \"FlightMap\"";
+  // What the trial was handed and where it read, whichever process ran it, without the line's end.
+  auto trial_of = [](const std::string& line) {
+    const size_t at = line.find("(offset ");
+    return at == std::string::npos ? line : line.substr(at, line.find_last_not_of('\r') + 1 - at);
+  };
+  const std::string whole = trial_of(report_line(o[6].output, gauge));
+  EXPECT_NE(whole.find("in trial 17 of seed 1: a plan of 189 waypoints"), std::string::npos) << o[6].output;
+  EXPECT_NE(report_line(o[7].output, gauge).find("PASS    gps-records \"FlightMap\"      trials 1 to 13 of 40 (shard 1 of 3)"),
+            std::string::npos)
+      << o[7].output;
+  EXPECT_EQ(trial_of(report_line(o[8].output, gauge)), whole + " --shard 2/3") << o[8].output;
   // A shard without the run's seed would draw cases of another run.
   const std::vector<panel::ChildOutcome> bad =
       run_all({{{"validate", fixture("fixture_sound.dll"), "--fuzz", "600", "--shard", "1/2"}, ""},
@@ -944,6 +964,7 @@ TEST(CommandLine, BadInputIsToldInOneLineWithStatus2) {
       {{"validate", sound, "--fuzz", "10", "--fuzz-case", "3"}, "give its --seed too"},
       {{"validate", sound, "--fuzz", "10", "--seed", "1", "--fuzz-case", "10"}, "below its --fuzz count"},
       {{"validate", sound, "--fuzz", "10", "--check", "exports"}, "--fuzz runs the fuzz alone"},
+      {{"validate", sound, "--shard", "3/2"}, "--shard: \"3/2\" is not K/N, shard K of N"},
       {{"validate", "no_such_module.dll", "--fuzz", "10"}, "file not found"},
       {{"frame", sound}, "GAUGE is required"},
       {{"frame", sound, "NoSuchGauge"}, "the module has no gauge \"NoSuchGauge\" (it has: Attitude, FlightMap)"},
