@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child_output.h"
+#include "support/file_watch.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/shard.h"
@@ -97,6 +98,28 @@ TEST(SupportShard, TheSharesOfARunHoldEachItemOnce) {
     EXPECT_FALSE(panel::read_shard(bad, &shard, &why)) << bad;
   }
   EXPECT_EQ(why, "\"\" is not K/N, shard K of N with 1 <= K <= N <= 1000000 (such as 2/4)");
+}
+
+// A change is told once it has held still for the settle time, once for
+// each change; a file that is gone is no change until it is back.
+TEST(SupportFileWatch, AChangeIsToldOnceItHasSettled) {
+  const fs::path file = fs::temp_directory_path() / "panelhost-watched.dll";
+  auto write = [&](const std::string& text) { std::ofstream(file, std::ios::binary) << text; };
+  write("first");
+  panel::support::FileWatch watch(file.string(), 0.3);
+  EXPECT_FALSE(watch.changed(0.0));
+  write("second, longer");
+  EXPECT_FALSE(watch.changed(1.0));  // seen moving
+  EXPECT_FALSE(watch.changed(1.2));  // not yet settled
+  EXPECT_TRUE(watch.changed(1.4));
+  EXPECT_FALSE(watch.changed(2.0));  // told once
+  fs::remove(file);
+  EXPECT_FALSE(watch.changed(3.0));
+  EXPECT_FALSE(watch.changed(4.0));  // gone: no change to load
+  write("third");
+  EXPECT_FALSE(watch.changed(5.0));
+  EXPECT_TRUE(watch.changed(5.5));
+  fs::remove(file);
 }
 
 }  // namespace
