@@ -28,8 +28,8 @@ std::string speaker(const char* command) {
 }
 
 // Called once a module is accepted: its init routine run; what went wrong
-// in it printed, and the run refused, where it faulted.
-bool started(const char* command, LoadedModule& module, int* status) {
+// in it printed, and the run refused, where it faulted (*words then say so).
+bool started(const char* command, LoadedModule& module, int* status, std::string* words = nullptr) {
   if (module.start()) return true;
   std::fflush(stdout);
   const std::string who = speaker(command);
@@ -39,6 +39,32 @@ bool started(const char* command, LoadedModule& module, int* status) {
   std::fprintf(stderr, "%s: %s: the module's init routine faulted; none of its gauges is run\n", who.c_str(),
                module.name().c_str());
   if (status) *status = kExitFailed;
+  if (words) {
+    const auto& faults = module.log().module_faults();
+    *words = faults.empty() ? "its init routine faulted" : faults.back();
+  }
+  return false;
+}
+
+// contract_checks_allow's work, with what refused the module in *words.
+bool allowed(const char* command, PanelHost& host, LoadedModule& module, const std::vector<GAUGEHDR*>& gauges,
+             int* status, std::string* words) {
+  const std::vector<CheckResult> failed = failed_contract_checks(host, module, gauges);
+  if (failed.empty()) return started(command, module, status, words);
+  std::fflush(stdout);
+  const std::string who = speaker(command);
+  std::fprintf(stderr, "%s: %s fails the contract checks:\n", who.c_str(), module.file().path.c_str());
+  for (const CheckResult& r : failed) std::fprintf(stderr, "%s", ValidationReport::line(r).c_str());
+  if (g_force) {
+    std::fprintf(stderr, "%s: run all the same (--force)\n", who.c_str());
+    return started(command, module, status, words);
+  }
+  std::fprintf(stderr, "%s: refused; --force runs it all the same\n", who.c_str());
+  if (status) *status = kExitFailed;
+  if (words) {
+    *words = "it fails the contract check " + failed.front().name() + ": " + failed.front().detail;
+    if (failed.size() > 1) *words += format(" (and %u more, on the console)", static_cast<unsigned>(failed.size() - 1));
+  }
   return false;
 }
 
@@ -98,19 +124,12 @@ void add_force_option(Arguments& command) {
 
 bool contract_checks_allow(const char* command, PanelHost& host, LoadedModule& module,
                            const std::vector<GAUGEHDR*>& gauges, int* status) {
-  const std::vector<CheckResult> failed = failed_contract_checks(host, module, gauges);
-  if (failed.empty()) return started(command, module, status);
-  std::fflush(stdout);
-  const std::string who = speaker(command);
-  std::fprintf(stderr, "%s: %s fails the contract checks:\n", who.c_str(), module.file().path.c_str());
-  for (const CheckResult& r : failed) std::fprintf(stderr, "%s", ValidationReport::line(r).c_str());
-  if (g_force) {
-    std::fprintf(stderr, "%s: run all the same (--force)\n", who.c_str());
-    return started(command, module, status);
-  }
-  std::fprintf(stderr, "%s: refused; --force runs it all the same\n", who.c_str());
-  if (status) *status = kExitFailed;
-  return false;
+  return allowed(command, host, module, gauges, status, nullptr);
+}
+
+std::string contract_checks_refusal(const char* command, PanelHost& host, LoadedModule& module) {
+  std::string words;
+  return allowed(command, host, module, all_gauges(module), nullptr, &words) ? std::string() : words;
 }
 
 std::vector<GAUGEHDR*> all_gauges(const LoadedModule& module) {

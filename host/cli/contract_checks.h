@@ -41,6 +41,12 @@ inline bool contract_checks_allow(const char* command, PanelHost& host, const st
                                   int* status) {
   return contract_checks_allow(command, host, host.module(), gauges, status);
 }
+// The same for a module loaded while the panel runs (view --watch), with
+// every gauge its table holds: "" where it may go on (and it is started),
+// else what failed in words for the status line ("it fails the contract
+// check header (MyGauge): ..."); everything printed as contract_checks_allow
+// prints it.
+std::string contract_checks_refusal(const char* command, PanelHost& host, LoadedModule& module);
 // contract_checks_allow for every module loaded into the host, each with
 // every gauge its table holds; false at the first refused.
 bool every_module_allowed(const char* command, PanelHost& host, int* status);

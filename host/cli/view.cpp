@@ -25,7 +25,14 @@ int run_view_command(ViewCommandOptions o) {
   Renderer renderer(session.host);
   PanelFile file;
   int status = kExitOk;
+  // Watched, every module runs from a copy of its file: the file stays free for the linker to write anew.
+  session.host.load_from_copies(o.view.watch);
   if (!open_checked_panel("view", session, renderer, &o.panel, o.modules, &file, &status)) return status;
+  o.view.watching = {.panel_path = o.panel,
+                     .search = o.modules.search(),
+                     .accept = [](PanelHost& host, LoadedModule& module) {
+                       return contract_checks_refusal("view", host, module);
+                     }};
   o.view.panel_path = o.panel;
   char full[MAX_PATH];
   if (GetFullPathNameA(o.panel.c_str(), MAX_PATH, full, nullptr)) o.view.panel_path = full;
@@ -41,6 +48,10 @@ std::function<int()> define(Arguments& command) {
   command.add_option("--record", o->view.record,
                      "write what you do (clicks, keys) as a scenario that fly replays to the same tokens");
   command.add_flag("--paused", o->view.paused, "pause after the first frame");
+  command.add_flag("--watch", o->view.watch,
+                   "reload a module when its file changes, and the panel file when it does, keeping the world and the "
+                   "windows open; one that fails to load or fails the contract checks is told in the status line and "
+                   "the last good one runs on");
   add_force_option(command);
   command.add_option("--scale", o->view.scale,
                      "window pixels per panel pixel (default: 1, or the largest that fits the screen where the panel "

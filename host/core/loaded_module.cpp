@@ -75,7 +75,7 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
     auto in_use = [](HMODULE m) {
       return left_loaded_.count(m) != 0 || std::any_of(loaded_.begin(), loaded_.end(), [&](LoadedModule* l) { return l->module_ == m; });
     };
-    why = load_module_file(path, &file_, &module, &problem, &copy_, in_use);
+    why = load_module_file(path, &file_, &module, &problem, &copy_, in_use, load_from_copy_);
   }
   if (!why.empty()) return fail(problem, why);
   auto import_table = reinterpret_cast<IMPORT_TABLE*>(GetProcAddress(module, "ImportTable"));
@@ -138,7 +138,7 @@ void LoadedModule::unload() {
   if (!faulted()) {
     const CallTimeLimit limit("the module's entry point (DllMain, on unloading)");
     FreeLibrary(module_);
-    if (!copy_.empty()) DeleteFileA(copy_.c_str());
+    if (!copy_.empty()) remove_copy(copy_);
   }
   // What the module still held of the page heap's is lost to it.
   if (heap_routes_ > 0 && report_leaks_) {

@@ -45,6 +45,10 @@ class LoadedModule {
   // the table (not exported, in code, read-only), is told before anything of
   // it runs or anything is written into it.
   bool load(const std::string& path, std::string* error);
+  // Whether load() loads the module from a copy of its file (core/loader.h),
+  // leaving the file free to be written anew while the module runs (view
+  // --watch); off by default.
+  void set_load_from_copy(bool from_copy) { load_from_copy_ = from_copy; }
   // Why the last load failed.
   LoadProblem load_problem() const { return load_problem_; }
   // The gauges it runs are removed first (see on_unload).
@@ -256,6 +260,7 @@ class LoadedModule {
   bool page_heap_ = false;
   bool report_leaks_ = true;
   bool page_heap_told_ = false;
+  bool load_from_copy_ = false;
 };
 
 }  // namespace panel

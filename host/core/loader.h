@@ -26,10 +26,18 @@ enum class LoadProblem {
 // words ("file not found (system error 2)", "not a 32-bit Windows DLL: a
 // 64-bit (x64) module", "a DLL it needs cannot be found: X.dll ...").
 // Where the system would hand over a DLL of the same name that it has
-// loaded already (another file, or one in_use says is taken), a copy of the
-// file is loaded instead; *copy is then its path.
+// loaded already (another file, or one in_use says is taken), or where
+// from_copy asks for it, a copy of the file is loaded instead; *copy is
+// then its path. Loaded from a copy, the file itself stays free: a linker
+// may write it anew while the module runs (the system holds a loaded DLL's
+// file).
 std::string load_module_file(const std::string& path, PeFile* file, HMODULE* module, LoadProblem* problem = nullptr,
-                             std::string* copy = nullptr, const std::function<bool(HMODULE)>& in_use = nullptr);
+                             std::string* copy = nullptr, const std::function<bool(HMODULE)>& in_use = nullptr,
+                             bool from_copy = false);
+
+// Called once a module loaded from a copy is freed: the copy removed (and
+// the folder made for it alone).
+void remove_copy(const std::string& copy);
 
 // A module's name as a panel file's gauge lines give it: its file name
 // without folders and without .dll (in any case).

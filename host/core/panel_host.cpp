@@ -13,7 +13,31 @@ PanelHost::PanelHost(sim::World& world) : world_(world), services_(world), clock
 
 HostedModule& PanelHost::add_module() {
   modules_.push_back(std::make_unique<HostedModule>(services_, heaps_, world_));
+  modules_.back()->module.set_load_from_copy(load_from_copies_);
   return *modules_.back();
+}
+
+HostedModule& PanelHost::add_module_before(const HostedModule& other) {
+  auto at = std::find_if(modules_.begin(), modules_.end(), [&](const auto& m) { return m.get() == &other; });
+  at = modules_.insert(at, std::make_unique<HostedModule>(services_, heaps_, world_));
+  (*at)->module.set_load_from_copy(load_from_copies_);
+  return **at;
+}
+
+void PanelHost::remove_module(const HostedModule& module) {
+  if (modules_.size() < 2) return;
+  const auto at = std::find_if(modules_.begin(), modules_.end(), [&](const auto& m) { return m.get() == &module; });
+  if (at == modules_.end()) return;
+  // Its gauges' remove routines and its shutdown routine run while it is
+  // still the panel's, where the services find it as the caller.
+  (*at)->gauges.remove_all();
+  (*at)->module.unload();
+  modules_.erase(at);
+}
+
+void PanelHost::load_from_copies(bool from_copy) {
+  load_from_copies_ = from_copy;
+  for (const auto& m : modules_) m->module.set_load_from_copy(from_copy);
 }
 
 HostedModule& PanelHost::owner(const void* record) {

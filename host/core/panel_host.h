@@ -65,6 +65,19 @@ class PanelHost {
   const std::vector<std::unique_ptr<HostedModule>>& modules() const { return modules_; }
   // Another module, after the others (nothing loaded into it yet).
   HostedModule& add_module();
+  // A module to take the place of one of the panel's, its rebuilt file
+  // loaded beside the one running (view --watch): it stands just before
+  // that one, so that the module's name finds it first (nothing loaded into
+  // it yet). Until one of the two is removed, both are the panel's.
+  HostedModule& add_module_before(const HostedModule& other);
+  // Called to take a module out of the panel (the one replaced, or a
+  // replacement refused): its gauges removed, it unloaded (its shutdown
+  // routine called where it started and never faulted) and gone. The last
+  // module of a panel is not taken out.
+  void remove_module(const HostedModule& module);
+  // Whether every module of the panel, those there and those added later,
+  // loads from a copy of its file (LoadedModule::set_load_from_copy).
+  void load_from_copies(bool from_copy);
   // The module whose image holds a record (a gauge header, an element), else
   // the first: the module a gauge's calls, bitmaps and surfaces are of.
   HostedModule& owner(const void* record);
@@ -103,6 +116,7 @@ class PanelHost {
   HeapWatch heaps_;
   std::vector<std::unique_ptr<HostedModule>> modules_;
   bool stop_faulted_ = false;
+  bool load_from_copies_ = false;
   Clock clock_;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -29,16 +30,22 @@ class SymbolReader {
   bool load(HMODULE module) {
     if (!ready_) return false;
     const auto base = reinterpret_cast<DWORD64>(module);
-    if (loaded_.count(base)) return true;
     char path[MAX_PATH];
     const DWORD n = GetModuleFileNameA(module, path, MAX_PATH);
     if (n == 0 || n == MAX_PATH || system_module(path)) return false;
+    // A module loaded where another one was (unloaded since: a module
+    // reloaded from its rebuilt file) has symbols of its own.
+    if (const auto at = loaded_.find(base); at != loaded_.end()) {
+      if (at->second == path) return true;
+      SymUnloadModule64(GetCurrentProcess(), base);
+      loaded_.erase(at);
+    }
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const char*>(module) + dos->e_lfanew);
     if (!SymLoadModuleEx(GetCurrentProcess(), nullptr, path, nullptr, base, nt->OptionalHeader.SizeOfImage, nullptr, 0)) {
       return false;
     }
-    loaded_.insert(base);
+    loaded_[base] = path;
     return true;
   }
 
@@ -53,7 +60,7 @@ class SymbolReader {
   }
 
   bool ready_ = false;
-  std::set<DWORD64> loaded_;
+  std::map<DWORD64, std::string> loaded_;  // each module's base, and the file it was read from
 };
 
 // A symbol's name as its source spells it: the 32-bit underscore and a

@@ -37,6 +37,11 @@ class Renderer {
   // Bitmap ids that elements named but the module does not carry.
   const std::vector<int>& missing_bitmaps() const { return missing_; }
 
+  // Called when a module is replaced or unloaded while the renderer lives
+  // on: the pictures it keeps of gauges (by their records' addresses, which
+  // a module loaded later may take) are forgotten.
+  void forget_pictures() { grounds_.clear(); }
+
   // The first module's store: a picture put there stands in for the module's.
   BitmapStore& bitmaps() { return host_.module().bitmaps(); }
 

@@ -89,6 +89,7 @@ void LiveFlight::after_module_calls() {
   for (size_t k = 0; k < modules.size(); ++k) {
     HostedModule& m = *modules[k];
     Seen& seen = seen_[k];
+    if (seen.module != &m.module) seen = {.module = &m.module};
     const ModuleLog& log = m.module.log();
     std::vector<std::string> lines;
     for (const std::string& line : log.module_faults().since(seen.faults)) lines.push_back(line);

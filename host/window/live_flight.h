@@ -84,8 +84,10 @@ class LiveFlight {
   bool running_ = true;
   int status_ = 0;
   std::string message_;
-  // Of each module's log, by the module's place in the host: what was told.
+  // Of each module's log, by the module's place in the host: what was told
+  // (counted afresh for a module that took another's place, view --watch).
   struct Seen {
+    const LoadedModule* module = nullptr;
     size_t faults = 0, violations = 0, crashes = 0;
     bool stopped = false;
   };

@@ -69,7 +69,8 @@ class LiveView;
 // One Win32 window showing one window of the panel file.
 struct Surface {
   LiveView* view = nullptr;
-  const PanelWindow* window = nullptr;
+  const PanelWindow* window = nullptr;  // the panel's window it shows (laid anew by a reload)
+  std::string title;                   // and its title, as the console names it
   HWND hwnd = nullptr;
   int status_height = 0;  // the main window's status line; 0 for a pop-up
   double scale = 1.0;     // window pixels per panel pixel: below 1 where the panel is larger than the screen
@@ -88,16 +89,21 @@ class LiveView {
   LiveView(PanelHost& host, Renderer& renderer, const PanelFile& panel, const ViewOptions& options,
            scenario::Scenario scenario)
       : host_(host), renderer_(renderer), panel_(panel), options_(options), mouse_(host),
-        live_(host, renderer, mouse_, panel, std::move(scenario),
-              {.scenario_path = options.scenario, .quit_after = options.quit_after}) {}
+        live_(host, renderer, mouse_, panel_, std::move(scenario),
+              {.scenario_path = options.scenario, .quit_after = options.quit_after}) {
+    if (options.watch) watch_ = std::make_unique<PanelWatch>(host, renderer, panel_, options.watching);
+  }
 
   int run();
   LRESULT handle(Surface& surface, UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
   bool open_surface(Surface& surface, const PanelWindow& window, int status_height);
+  void start_pictures(Surface& surface, const PanelWindow& window);
+  void look_at_files();
+  void lay_out_anew();
   bool on_the_screen(const Surface& surface, POINT* origin);
-  void close_surface(Surface& surface);
+  void close_surface(Surface& surface, uint32_t ident);
   void sync_popups();
   void frame();
   void present(double budget_seconds);
@@ -120,7 +126,7 @@ class LiveView {
 
   PanelHost& host_;
   Renderer& renderer_;
-  const PanelFile& panel_;
+  PanelFile panel_;  // the panel as the windows show it: laid out anew by a reload (--watch)
   const ViewOptions& options_;
   Mouse mouse_;
   LiveFlight live_;  // the flight: the scenario's steps and the frames, the module's faults
@@ -152,6 +158,9 @@ class LiveView {
 
   scenario::Recording recording_;
   XDisplay display_;  // the X server the windows must be seen on
+
+  std::unique_ptr<PanelWatch> watch_;  // with --watch
+  double looked_at_ = 0.0;             // when the files were last looked at
 };
 
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -165,10 +174,11 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
   return surface->view->handle(*surface, message, wparam, lparam);
 }
 
-bool LiveView::open_surface(Surface& s, const PanelWindow& window, int status_height) {
-  s.view = this;
+// Called when a window opens, and when a reload lays it out anew: its
+// buffers made at the window's size, and every gauge to be drawn afresh.
+void LiveView::start_pictures(Surface& s, const PanelWindow& window) {
   s.window = &window;
-  s.status_height = status_height;
+  s.title = window.title;
   s.back = std::make_unique<DibSurface>(window.width, window.height);
   s.canvas = Canvas(window.width, window.height, window.background);
   draw_background(s.canvas, window, {0, 0, window.width, window.height});
@@ -176,6 +186,12 @@ bool LiveView::open_surface(Surface& s, const PanelWindow& window, int status_he
   s.signatures.assign(window.gauges.size(), 0);
   s.drawn_frames.assign(window.gauges.size(), -1);
   s.drawn = false;
+}
+
+bool LiveView::open_surface(Surface& s, const PanelWindow& window, int status_height) {
+  s.view = this;
+  s.status_height = status_height;
+  start_pictures(s, window);
   const DWORD style = (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME & ~WS_MAXIMIZEBOX) | WS_CLIPCHILDREN;
   // The screen's room for a window (less its task bar, where it has one),
   // and the frame a window takes round its panel.
@@ -281,13 +297,13 @@ bool LiveView::on_the_screen(const Surface& s, POINT* origin) {
   return true;
 }
 
-void LiveView::close_surface(Surface& s) {
+void LiveView::close_surface(Surface& s, uint32_t ident) {
   if (!s.hwnd) return;
   HWND hwnd = s.hwnd;
   s.hwnd = nullptr;
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   DestroyWindow(hwnd);
-  std::printf("view: window %s \"%s\" closed\n", std::to_string(s.window->ident).c_str(), s.window->title.c_str());
+  std::printf("view: window %s \"%s\" closed\n", std::to_string(ident).c_str(), s.title.c_str());
   std::fflush(stdout);
 }
 
@@ -301,7 +317,7 @@ void LiveView::sync_popups() {
       auto s = std::make_unique<Surface>();
       if (open_surface(*s, w, 0)) popups_[w.ident] = std::move(s);
     } else if (!open && it != popups_.end()) {
-      close_surface(*it->second);
+      close_surface(*it->second, it->first);
       popups_.erase(it);
     }
   }
@@ -507,6 +523,59 @@ void LiveView::show(Surface& s) {
   HDC dc = GetDC(s.hwnd);
   paint(s, dc);
   ReleaseDC(s.hwnd, dc);
+}
+
+// Called from the timer every half second with --watch, between frames:
+// the modules' files and the panel file looked at, and what was reloaded
+// or refused told on the console and in the status line. A press held (by
+// the person or the scenario) waits: its gauge is the module's.
+void LiveView::look_at_files() {
+  looked_at_ = now_seconds();
+  if (pressed_ || live_.holding()) return;
+  const PanelWatch::Outcome outcome = watch_->look(looked_at_);
+  if (outcome.laid_anew) lay_out_anew();
+  if (outcome.message.empty()) return;
+  std::printf("view: %.2f s: %s\n", host_.world().now(), outcome.message.c_str());
+  std::fflush(stdout);
+  status(outcome.message);
+}
+
+// After a reload (the windows the surfaces pointed at are gone with the
+// panel laid out before): each window open shows its window of the panel as
+// it now stands, every gauge drawn afresh; a window whose size changed
+// opens anew at it, and a pop-up the panel no longer has closes.
+void LiveView::lay_out_anew() {
+  // First every surface off the windows that are gone: a pop-up the panel
+  // no longer has closed, each other surface on its window as it now stands.
+  std::vector<std::pair<Surface*, const PanelWindow*>> resized;
+  auto repoint = [&](Surface& s, const PanelWindow& w) {
+    if (s.back->width() == w.width && s.back->height() == w.height) return start_pictures(s, w);
+    start_pictures(s, w);  // pointing at it until it opens anew at its size
+    resized.emplace_back(&s, &w);
+  };
+  for (auto it = popups_.begin(); it != popups_.end();) {
+    const PanelWindow* w = panel_.by_ident(it->first);
+    if (w && !w->main) {
+      repoint(*it->second, *w);
+      ++it;
+      continue;
+    }
+    host_.services().set_window_open(it->first, false);
+    close_surface(*it->second, it->first);
+    it = popups_.erase(it);
+  }
+  repoint(main_, *panel_.main_window());
+  // Then each window whose size changed opens anew at it, the main one first
+  // (the pop-ups' scale follows it).
+  std::stable_partition(resized.begin(), resized.end(), [&](const auto& r) { return r.first == &main_; });
+  for (const auto& [surface, window] : resized) {
+    HWND hwnd = surface->hwnd;
+    surface->hwnd = nullptr;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd);
+    if (!open_surface(*surface, *window, surface->status_height)) return;
+  }
+  sync_popups();
 }
 
 // One frame: the live flight's (the scenario's steps that are due, the
@@ -822,12 +891,13 @@ int LiveView::run() {
       ++due;
     }
     if (now_seconds() > next + Clock::kFrameSeconds) next = now_seconds() + Clock::kFrameSeconds;
+    if (watch_ && running_ && now_seconds() - looked_at_ >= PanelWatch::kLookSeconds) look_at_files();
     if (due && running_) present(std::max(0.005, next - now_seconds() - 0.005));
   }
   release();
   live_.finish();
   if (!options_.record.empty()) write_recording();
-  for (auto& [ident, s] : popups_) close_surface(*s);
+  for (auto& [ident, s] : popups_) close_surface(*s, ident);
   popups_.clear();
   if (main_.hwnd) {
     HWND hwnd = main_.hwnd;

@@ -19,6 +19,7 @@
 #include "core/panel_host.h"
 #include "panel/panel_file.h"
 #include "render/render.h"
+#include "window/panel_watch.h"
 
 namespace panel::window {
 
@@ -29,13 +30,16 @@ struct ViewOptions {
   bool paused = false;     // pause after the first frame
   double quit_after = 0.0; // close after this much simulated time (0: never)
   double scale = 0.0;      // window pixels per panel pixel (0: 1, or the largest that fits the screen)
+  bool watch = false;      // reload the modules and the panel file when their files change (window/panel_watch.h)
+  WatchOptions watching;   // how, with watch
 };
 
 // The keys, one line each, as the window's help gives them.
 const char* key_help();
 
 // Opens the panel's windows over a host with the module loaded and runs them
-// until the main one is closed. Prints where each window stands on the
+// until the main one is closed (with options.watch, its modules and its
+// panel file reloaded as their files change, the windows staying open). Prints where each window stands on the
 // screen, and every fault of the module, on the console. The exit status: 0,
 // 1 when the module faulted, a scenario's expectation failed (the window
 // stays open) or a file could not be written, 2 for a scenario that cannot
