@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 #include "panel/panel_drawing.h"
+#include "probe/symbols.h"
+#include "results/validate_output.h"
 #include "scenario/installer.h"
 #include "scenario/player.h"
 #include "scenario/scenario.h"
@@ -130,6 +132,18 @@ int fly_scenario(FlyOptions options, std::FILE* progress, nlohmann::ordered_json
     out["files"] = result.files;
     out["contract_violations"] = violations;
     out["faults"] = faults;
+    // Each call into a module that faulted, where it struck in the developer's terms, a field each.
+    nlohmann::ordered_json crashes = nlohmann::ordered_json::array();
+    for (const auto& m : host.modules()) {
+      for (const CrashPoint& point : m->module.log().crash_points()) {
+        crashes.push_back({{"module", m->module.name()},
+                           {"call", point.call},
+                           {"ended", point.ended},
+                           {"fault", point.code || point.address ? results::fault_json(fault_at(point.code, point.address))
+                                                                 : nlohmann::ordered_json(nullptr)}});
+      }
+    }
+    out["crashes"] = crashes;
     if (document) {
       *document = out;
     } else {

@@ -16,6 +16,7 @@
 #include "probe/gdi_recorder.h"
 #include "probe/page_heap.h"
 #include "probe/stack_check.h"
+#include "probe/symbols.h"
 
 namespace panel {
 
@@ -138,7 +139,10 @@ void LoadedModule::unload() {
   if (!faulted()) {
     const CallTimeLimit limit("the module's entry point (DllMain, on unloading)");
     FreeLibrary(module_);
-    if (!copy_.empty()) remove_copy(copy_);
+    if (!copy_.empty()) {
+      remove_copy(copy_);
+      name_loaded_copy(module_, "");
+    }
   }
   // What the module still held of the page heap's is lost to it.
   if (heap_routes_ > 0 && report_leaks_) {
@@ -164,7 +168,14 @@ void LoadedModule::check_call(const std::string& what, const GuardResult& result
     log_.add_fault(what + " " + describe_stack_error(left) + "; the host put its stack pointer back");
   }
   if (!result.ok) {
-    log_.count_crash(result.kind == FaultKind::Exit ? CrashPoint{} : CrashPoint{result.fault_code, result.address});
+    // The routine under way when it faulted: a fault leaves it named.
+    const void* routine = g_routine_under_way.exchange(nullptr, std::memory_order_relaxed);
+    const bool exit = result.kind == FaultKind::Exit;
+    log_.count_crash({.code = exit ? 0 : result.fault_code, .address = exit ? 0 : result.address, .routine = routine,
+                      .call = what,
+                      .ended = result.kind == FaultKind::Exception ? "crashed"
+                               : exit                              ? result.describe()
+                                                                   : "threw a C++ exception"});
   }
   if (!result.ok && report_fault) log_.add_fault(what + " " + describe_fault(result));
   if (result.fpu_changed()) {

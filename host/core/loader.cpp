@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "probe/symbols.h"
+
 namespace panel {
 
 std::string load_error_words(DWORD code) {
@@ -112,6 +114,7 @@ std::string load_module_file(const std::string& path, PeFile* file, HMODULE* mod
         return load_error_words(error);
       }
       if (copy) *copy = copied;
+      name_loaded_copy(*module, file->path.substr(slash == std::string::npos ? 0 : slash + 1));
       break;
     }
   }

@@ -86,11 +86,16 @@ class LogList {
 };
 
 // Where a call into the module faulted: the exception's code and the
-// address it struck at; both 0 for an end that is no exception (a call of
-// ExitProcess or exit).
+// address it struck at, both 0 for an end that is no exception (a call of
+// ExitProcess or exit); the module's routine the host had called (null
+// where the call went through no checked call of a routine), the call in
+// words and how it ended ("crashed", "called ExitProcess(0)").
 struct CrashPoint {
   uint32_t code = 0;
   uintptr_t address = 0;
+  const void* routine = nullptr;
+  std::string call;
+  std::string ended;
 };
 
 class ModuleLog {

@@ -220,26 +220,18 @@ std::string describe_exception(uint32_t code) {
 }
 
 std::string describe_address(uintptr_t address) {
-  char text[MAX_PATH + 64];
-  HMODULE module = nullptr;
-  if (address && GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                    reinterpret_cast<LPCSTR>(address), &module) &&
-      module) {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(module, path, MAX_PATH);
-    const char* name = path;
-    for (DWORD i = 0; i < n; ++i) {
-      if (path[i] == '\\' || path[i] == '/') name = path + i + 1;
-    }
-    std::snprintf(text, sizeof text, "0x%08lX (%s+0x%lX", static_cast<unsigned long>(address), n ? name : "?",
-                  static_cast<unsigned long>(address - reinterpret_cast<uintptr_t>(module)));
-    // In the developer's terms where the module's symbols say: its function, file and line.
-    std::string out = text;
-    if (const std::optional<CodePlace> place = code_place(address)) out += ", in " + code_place_text(*place);
-    return out + ")";
-  }
+  char text[32];
   std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(address));
-  return text;
+  const Fault at = fault_at(0, address);
+  if (at.module.empty()) return text;
+  std::string out = std::string(text) + " (" + at.module;
+  std::snprintf(text, sizeof text, "+0x%lX", static_cast<unsigned long>(at.offset));
+  out += text;
+  // In the developer's terms where the module's symbols say: its function, file and line.
+  if (!at.function.empty()) {
+    out += ", in " + code_place_text({.function = at.function, .offset = at.function_offset, .file = at.file, .line = at.line});
+  }
+  return out + ")";
 }
 
 std::string GuardResult::describe() const {

@@ -120,6 +120,57 @@ std::optional<CodePlace> code_place(uintptr_t address) {
   return place;
 }
 
+namespace {
+
+// The modules loaded from copies, by handle, with their own files' names.
+struct CopyNames {
+  std::mutex lock;
+  std::map<void*, std::string> names;
+};
+CopyNames& copy_names() {
+  static CopyNames names;
+  return names;
+}
+
+}  // namespace
+
+void name_loaded_copy(void* module, const std::string& name) {
+  CopyNames& c = copy_names();
+  const std::lock_guard<std::mutex> hold(c.lock);
+  if (name.empty()) c.names.erase(module);
+  else c.names[module] = name;
+}
+
+Fault fault_at(uint32_t code, uintptr_t address) {
+  Fault fault{.code = code, .address = address};
+  HMODULE module = nullptr;
+  if (!address || !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                      reinterpret_cast<LPCSTR>(address), &module) ||
+      !module) {
+    return fault;
+  }
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(module, path, MAX_PATH);
+  const char* name = path;
+  for (DWORD i = 0; i < n; ++i) {
+    if (path[i] == '\\' || path[i] == '/') name = path + i + 1;
+  }
+  fault.module = n ? std::string(name, static_cast<const char*>(path) + n) : "?";
+  {
+    CopyNames& c = copy_names();
+    const std::lock_guard<std::mutex> hold(c.lock);
+    if (const auto own = c.names.find(module); own != c.names.end()) fault.module = own->second;
+  }
+  fault.offset = address - reinterpret_cast<uintptr_t>(module);
+  if (const std::optional<CodePlace> place = code_place(address)) {
+    fault.function = place->function;
+    fault.function_offset = place->offset;
+    fault.file = place->file;
+    fault.line = place->line;
+  }
+  return fault;
+}
+
 std::string code_place_text(const CodePlace& place) {
   char offset[24];
   std::snprintf(offset, sizeof offset, "+0x%lX", static_cast<unsigned long>(place.offset));

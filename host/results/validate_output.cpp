@@ -58,8 +58,7 @@ template <typename Result>
 Json fault_of(const Result& r) {
   if constexpr (requires { r.fault.code; }) {
     if (r.fault.code == 0 && r.fault.address == 0) return nullptr;
-    return {{"code", format("0x%08X", static_cast<unsigned>(r.fault.code))},
-            {"address", format("0x%08X", static_cast<unsigned>(r.fault.address))}};
+    return fault_json(r.fault);
   } else {
     return nullptr;
   }
@@ -69,6 +68,20 @@ constexpr CheckStatus kStatuses[] = {CheckStatus::Pass,    CheckStatus::Fail,   
                                      CheckStatus::Skipped, CheckStatus::Crashed, CheckStatus::Timeout};
 
 }  // namespace
+
+Json fault_json(const Fault& fault) {
+  const auto text_or_null = [](const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); };
+  const bool placed = !fault.module.empty();
+  const bool named = !fault.function.empty();
+  return {{"code", format("0x%08X", static_cast<unsigned>(fault.code))},
+          {"address", format("0x%08X", static_cast<unsigned>(fault.address))},
+          {"module", text_or_null(fault.module)},
+          {"offset", placed ? Json(format("0x%X", static_cast<unsigned>(fault.offset))) : Json(nullptr)},
+          {"function", text_or_null(fault.function)},
+          {"function_offset", named ? Json(format("0x%X", static_cast<unsigned>(fault.function_offset))) : Json(nullptr)},
+          {"file", text_or_null(fault.file)},
+          {"line", fault.file.empty() ? Json(nullptr) : Json(fault.line)}};
+}
 
 Json validation_json(const ValidationReport& report, const std::string& module) {
   Json out = Json::object();

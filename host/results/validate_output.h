@@ -13,6 +13,10 @@
 
 namespace panel::results {
 
+// A fault as JSON: its code and address, and where it struck in the
+// developer's terms, each a field of its own (module and offset, function
+// and offset in it, file and line; null where not known).
+nlohmann::ordered_json fault_json(const Fault& fault);
 // The report as JSON: the module, whether it passed, the counts by status
 // and one object per check (id, gauge, status, message, seconds, fault).
 nlohmann::ordered_json validation_json(const ValidationReport& report, const std::string& module);

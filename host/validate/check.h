@@ -21,6 +21,7 @@
 #include "support/shard.h"
 #include "core/panel_host.h"
 #include "probe/pe_image.h"
+#include "probe/symbols.h"
 #include "validate/expectations.h"
 
 namespace panel {
@@ -40,16 +41,11 @@ enum class CheckScope {
   Gauge,   // runs for each gauge the table holds, at its index
 };
 
-// Where a fault during a check struck, in the check itself or in a call into
-// the module it made: the exception code and the address (0 for none known).
-struct Fault {
-  uint32_t code = 0;
-  uintptr_t address = 0;
-};
-
 struct Outcome {
   CheckStatus status;
   std::string detail;
+  // Where a fault during the check struck, in the check itself or in a call
+  // into the module it made (probe/symbols.h).
   Fault fault{};
 };
 

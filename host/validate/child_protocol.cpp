@@ -13,7 +13,7 @@ namespace panel {
 
 namespace {
 
-constexpr std::string_view kKindNames[] = {"begin", "load", "row", "start", "result", "hung"};
+constexpr std::string_view kKindNames[] = {"begin", "load", "row", "start", "result", "hung", "faulted"};
 
 std::string one_line(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
@@ -51,6 +51,30 @@ std::optional<CheckStatus> status_named(std::string_view name) {
     if (name == status_name(s)) return s;
   }
   return std::nullopt;
+}
+
+// A fault as fields of a record: "CODE<tab>ADDRESS<tab>MODULE<tab>OFFSET<tab>FUNCTION<tab>OFFSET<tab>FILE<tab>LINE",
+// the numbers in hex but the line.
+constexpr size_t kFaultFields = 8;
+std::string fault_fields(const Fault& f) {
+  return format("%X\t%X\t", f.code, static_cast<unsigned>(f.address)) + one_line(f.module) +
+         format("\t%X\t", static_cast<unsigned>(f.offset)) + one_line(f.function) +
+         format("\t%X\t", static_cast<unsigned>(f.function_offset)) + one_line(f.file) + format("\t%u", f.line);
+}
+bool read_fault(const std::vector<std::string_view>& f, size_t at, Fault* fault) {
+  uint32_t address = 0, offset = 0, function_offset = 0;
+  if (f.size() < at + kFaultFields || !read_number(f[at], &fault->code, 16) || !read_number(f[at + 1], &address, 16) ||
+      !read_number(f[at + 3], &offset, 16) || !read_number(f[at + 5], &function_offset, 16) ||
+      !read_number(f[at + 7], &fault->line)) {
+    return false;
+  }
+  fault->address = address;
+  fault->module = f[at + 2];
+  fault->offset = offset;
+  fault->function = f[at + 4];
+  fault->function_offset = function_offset;
+  fault->file = f[at + 6];
+  return true;
 }
 
 // Every record of a result file's text, lines that are none left out.
@@ -100,7 +124,8 @@ std::optional<ChildTask> ChildTask::decode(std::string_view text) {
   return task;
 }
 
-// begin / load STATUS DETAIL / row N ID GAUGE / start N / result N STATUS SECONDS CODE ADDRESS DETAIL / hung OFFSET CALL
+// begin / load STATUS DETAIL / row N ID GAUGE / start N / result N STATUS SECONDS FAULT DETAIL / hung OFFSET CALL /
+// faulted OFFSET CALL (FAULT: fault_fields)
 std::string ChildRecord::encode() const {
   switch (kind) {
     case Kind::Begin: return "begin\n";
@@ -110,10 +135,10 @@ std::string ChildRecord::encode() const {
              "\n";
     case Kind::Start: return format("start\t%u\n", unsigned(row));
     case Kind::Result:
-      return format("result\t%u\t%s\t%.6f\t%X\t%X\t", unsigned(row), status_name(status), seconds, fault.code,
-                    static_cast<unsigned>(fault.address)) +
-             one_line(detail) + "\n";
+      return format("result\t%u\t%s\t%.6f\t", unsigned(row), status_name(status), seconds) + fault_fields(fault) +
+             "\t" + one_line(detail) + "\n";
     case Kind::Hung: return format("hung\t%X\t", static_cast<unsigned>(fault.address)) + one_line(detail) + "\n";
+    case Kind::Faulted: return format("faulted\t%X\t", static_cast<unsigned>(fault.address)) + one_line(detail) + "\n";
   }
   return {};
 }
@@ -147,17 +172,15 @@ std::optional<ChildRecord> ChildRecord::decode(std::string_view line) {
     case Kind::Start:
       if (f.size() != 2 || !read_number(f[1], &r.row)) return std::nullopt;
       return r;
-    case Kind::Result: {
-      uint32_t address = 0;
-      if (f.size() != 7 || !read_number(f[1], &r.row) || !status(2) || !read_seconds(f[3], &r.seconds) ||
-          !read_number(f[4], &r.fault.code, 16) || !read_number(f[5], &address, 16)) {
+    case Kind::Result:
+      if (f.size() != 5 + kFaultFields || !read_number(f[1], &r.row) || !status(2) || !read_seconds(f[3], &r.seconds) ||
+          !read_fault(f, 4, &r.fault)) {
         return std::nullopt;
       }
-      r.fault.address = address;
-      r.detail = f[6];
+      r.detail = f[4 + kFaultFields];
       return r;
-    }
-    case Kind::Hung: {
+    case Kind::Hung:
+    case Kind::Faulted: {
       uint32_t offset = 0;
       if (f.size() != 3 || !read_number(f[1], &offset, 16)) return std::nullopt;
       r.fault.address = offset;
@@ -203,7 +226,7 @@ constexpr std::string_view kFuzzKindNames[] = {"load", "target", "finding", "cou
 
 }  // namespace
 
-// load STATUS DETAIL / target T NAME / finding CASE T KIND CODE ADDRESS DETAIL INPUT /
+// load STATUS DETAIL / target T NAME / finding CASE T KIND FAULT DETAIL INPUT /
 // count T KIND N / done CASE / stop CASE / end CASE
 std::string FuzzRecord::encode() const {
   const auto n = [](uint64_t v) { return static_cast<unsigned long long>(v); };
@@ -211,9 +234,8 @@ std::string FuzzRecord::encode() const {
     case Kind::Load: return format("load\t%s\t", status_name(status)) + one_line(detail) + "\n";
     case Kind::Target: return format("target\t%llu\t", n(target)) + one_line(detail) + "\n";
     case Kind::Finding:
-      return format("finding\t%llu\t%llu\t%d\t%X\t%X\t", n(case_index), n(target), static_cast<int>(finding),
-                    fault.code, static_cast<unsigned>(fault.address)) +
-             one_line(detail) + "\t" + one_line(input) + "\n";
+      return format("finding\t%llu\t%llu\t%d\t", n(case_index), n(target), static_cast<int>(finding)) +
+             fault_fields(fault) + "\t" + one_line(detail) + "\t" + one_line(input) + "\n";
     case Kind::Count:
       return format("count\t%llu\t%d\t%llu\n", n(target), static_cast<int>(finding), n(count));
     case Kind::Done: return format("done\t%llu\n", n(case_index));
@@ -247,17 +269,14 @@ std::optional<FuzzRecord> FuzzRecord::decode(std::string_view line) {
       if (f.size() != 3 || !read_number(f[1], &r.target)) return std::nullopt;
       r.detail = f[2];
       return r;
-    case Kind::Finding: {
-      uint32_t address = 0;
-      if (f.size() != 8 || !read_number(f[1], &r.case_index) || !read_number(f[2], &r.target) || !finding(f[3]) ||
-          !read_number(f[4], &r.fault.code, 16) || !read_number(f[5], &address, 16)) {
+    case Kind::Finding:
+      if (f.size() != 6 + kFaultFields || !read_number(f[1], &r.case_index) || !read_number(f[2], &r.target) ||
+          !finding(f[3]) || !read_fault(f, 4, &r.fault)) {
         return std::nullopt;
       }
-      r.fault.address = address;
-      r.detail = f[6];
-      r.input = f[7];
+      r.detail = f[4 + kFaultFields];
+      r.input = f[5 + kFaultFields];
       return r;
-    }
     case Kind::Count:
       if (f.size() != 4 || !read_number(f[1], &r.target) || !finding(f[2]) || !read_number(f[3], &r.count)) {
         return std::nullopt;

@@ -46,6 +46,9 @@ struct ChildRecord {
     Result,  // row, status, detail, seconds, fault: what the row found
     Hung,    // fault.address, detail: the routine (its offset in the module) and the call that did not return,
              // said before the row's time-out
+    Faulted,  // fault.address, detail: a routine (its offset) whose call faulted in the row under way, and the
+              // call with how it ended (""MyGauge" needle 101: its value callback, which crashed"), said
+              // before the row's result
   };
   Kind kind = Kind::Begin;
   size_t row = 0;

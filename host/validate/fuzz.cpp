@@ -258,7 +258,7 @@ std::optional<Found> checked_call(PanelHost& host, const Target& t, GuardResult*
   const int32_t left = take_stack_error();
   note_stack_error(left);  // for the host's own accounting, after_call takes it again
   host.module().after_call(t.name, *run, false, CallName::Kept);
-  if (!run->ok) return Found{FindingKind::Crashed, LoadedModule::describe_fault(*run), Fault{run->fault_code, run->address}};
+  if (!run->ok) return Found{FindingKind::Crashed, LoadedModule::describe_fault(*run), fault_at(run->fault_code, run->address)};
   if (left) return Found{FindingKind::StackDamage, describe_stack_error(left) + "; the host put its stack pointer back"};
   const std::string told = told_of(host.log(), t.name);
   if (host.module().heap_damaged() && !heap_was) return Found{FindingKind::HeapDamage, told};

@@ -12,7 +12,10 @@ using enum CheckScope;
 using enum CheckReads;
 
 // One row per check, in report order. Consecutive gauge checks run gauge
-// by gauge: every one of them for the first gauge, then for the next.
+// by gauge: every one of them for the first gauge, then for the next. The
+// value callbacks are called one at a time, each input named, before the
+// checks that run whole frames call them: a callback's fault is told by the
+// row that names its input, and the rows after that need it say so.
 constexpr Check kChecks[] = {
     {.id = "exports", .scope = Module, .applies_to = "module file",
      .description = "ImportTable @1 and Linkage @2 are the only exports, both data", .run = verify::exports,
@@ -50,6 +53,11 @@ constexpr Check kChecks[] = {
      .description = "the mouse rectangle list: nesting, children, tooltips and their inserts", .run = verify::mouse},
     {.id = "bitmaps", .scope = Gauge, .applies_to = "each gauge",
      .description = "every bitmap an element names is in the module", .run = verify::bitmaps},
+    {.id = "callbacks", .scope = Gauge, .applies_to = "each gauge with value callbacks",
+     .description =
+         "every value callback returns with its sources at 0, typical values, +-1e300, the subnormals' edges, +-infinity "
+         "and not a number",
+     .run = verify::callbacks, .applies = verify::has_value_callbacks},
     {.id = "drawing", .scope = Gauge, .applies_to = "each gauge with a drawing surface",
      .description = "a drawing surface is drawn with stock objects and its bit 31 cleared", .run = verify::drawing,
      .applies = verify::has_drawing_surface},
@@ -58,11 +66,6 @@ constexpr Check kChecks[] = {
          "every string callback keeps its text within its buffer over 0, +-1, +-1e300, the subnormals' edges, "
          "+-infinity and not a number",
      .run = verify::texts, .applies = verify::has_strings},
-    {.id = "callbacks", .scope = Gauge, .applies_to = "each gauge with value callbacks",
-     .description =
-         "every value callback returns with its sources at 0, typical values, +-1e300, the subnormals' edges, +-infinity "
-         "and not a number",
-     .run = verify::callbacks, .applies = verify::has_value_callbacks},
     {.id = "mouse-functions", .scope = Gauge, .applies_to = "each gauge with mouse functions",
      .description = "every mouse function returns when clicked at a point inside its rectangle",
      .run = verify::mouse_functions, .applies = verify::has_mouse_functions},

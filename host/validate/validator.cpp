@@ -124,7 +124,8 @@ void fold_module_faults(const Check& check, PanelHost& host, const Misdeeds& bef
   outcome->detail = outcome->detail.empty() || outcome->status == CheckStatus::Pass ? joined : joined + "; " + outcome->detail;
 }
 
-// Why each refused routine is refused, by its address (a child's).
+// Why each refused routine is refused, by its address: the words after
+// "not run: " of a row that needs it.
 std::map<const void*, std::string> refusals;
 
 // One check run here, guarded.
@@ -132,6 +133,9 @@ struct RowRun {
   std::optional<Outcome> outcome;  // nullopt where the check does not apply
   bool misdeed = false;            // the module broke a rule while it ran
   double seconds = 0;
+  // The module's routines whose calls faulted in the row, each once: the
+  // first fault of each.
+  std::vector<CrashPoint> faulted;
 };
 
 RowRun run_here(const Check& check, CheckContext& context, size_t gauge) {
@@ -157,16 +161,37 @@ RowRun run_here(const Check& check, CheckContext& context, size_t gauge) {
                guard.kind == FaultKind::Exit ? Fault{} : Fault{guard.fault_code, guard.address}};
   }
   fold_module_faults(check, host, before, &outcome);
+  if (outcome.fault.code || outcome.fault.address) outcome.fault = fault_at(outcome.fault.code, outcome.fault.address);
   run.misdeed = !guard.ok || before.grew(host);
-  // A row that needed a call that did not return before is not run: what
-  // it found without that call says nothing.
+  for (const CrashPoint& point : host.log().crash_points().since(before.crashes)) {
+    const bool told = std::any_of(run.faulted.begin(), run.faulted.end(),
+                                  [&](const CrashPoint& p) { return p.routine == point.routine; });
+    if (point.routine && context.image().in_code(point.routine) && !told) run.faulted.push_back(point);
+  }
+  // A row that needed a call that faulted or did not return before is not
+  // run: what it found without that call says nothing. A fault of another
+  // routine it met is its own all the same.
   if (g_refused_calls > refused) {
     const auto why = refusals.find(g_last_refused);
-    outcome = {CheckStatus::Skipped, "not run: it calls a routine that did not return before" +
-                                         (why == refusals.end() ? std::string() : ": " + why->second)};
+    const std::string words =
+        why == refusals.end() ? "it calls a routine that faulted or did not return before" : why->second;
+    if (run.faulted.empty()) {
+      outcome = {CheckStatus::Skipped, "not run: " + words};
+    } else {
+      outcome.detail += "; and " + words + " (not called)";
+    }
   }
   run.outcome = outcome;
   return run;
+}
+
+// A routine's faulted call in words: ""MyGauge" needle 101: its value
+// callback, which crashed".
+std::string faulted_call(const CrashPoint& point) { return point.call + ", which " + point.ended; }
+// How a row that needs a routine whose call faulted in an earlier row (in
+// where, the row's name) says so, after "not run: ".
+std::string needs_faulted(const std::string& faulted, const std::string& where) {
+  return "it needs " + faulted + " in " + where;
 }
 
 // The rows the registry gives for a loaded module, in report order:
@@ -271,7 +296,19 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
   const GuardResult found = guarded([&] { context.find_gauges(); });
   if (!found.ok) out.add({"load", "", CheckStatus::Crashed, "reading the gauge table " + found.describe()});
   if (found.ok) guarded([&] { read_gauge_names(context, out.names()); });
-  for_each_row(registry, options.only, [&](const Row& row) { out.add(row, run_here(*row.check, context, row.gauge)); });
+  // A routine whose call faulted is not called again: the rows after that need it say so.
+  g_refused_routines.clear();
+  for_each_row(registry, options.only, [&](const Row& row) {
+    const RowRun run = run_here(*row.check, context, row.gauge);
+    out.add(row, run);
+    for (const CrashPoint& point : run.faulted) {
+      if (refusals.emplace(point.routine, needs_faulted(faulted_call(point), out.result(row, {}, 0).name())).second) {
+        g_refused_routines.push_back(point.routine);
+      }
+    }
+  });
+  g_refused_routines.clear();
+  refusals.clear();
 }
 
 // --- Children ---------------------------------------------------------------
@@ -319,9 +356,10 @@ class ChildRun {
     std::optional<CheckResult> result;
     size_t known = 0;  // the hung routines its child knew of (see Hung)
   };
-  // A routine that did not return: its offset in the module, the row of its
-  // first time-out and that time-out in words. The rows after that row do
-  // without it, whichever child runs them.
+  // A routine that did not return or whose call faulted: its offset in the
+  // module, the row of its first time-out or fault and what a row that needs
+  // it says after "not run: ". The rows after that row do without it,
+  // whichever child runs them.
   struct Hung {
     uint32_t offset;
     size_t row;
@@ -386,14 +424,21 @@ class ChildRun {
         child.running_since = now_seconds();
         break;
       case ChildRecord::Kind::Hung:
-        // The row under way takes the time-out; the rows after it do without
-        // the routine: what a child that knew nothing of it found there is
-        // found again.
+      case ChildRecord::Kind::Faulted:
+        // The row under way takes the time-out or the fault; the rows after
+        // it do without the routine: what a child that knew nothing of it
+        // found there is found again.
         if (child.running && *child.running < rows_.size() && knows_all_before(child, *child.running)) {
           const size_t at = *child.running;
           const std::string where = out_.result(rows_[at].row, {}, 0).name();
-          hung_.push_back({static_cast<uint32_t>(r.fault.address), at,
-                           r.detail + format(" did not return within %g s in %s", options_.time_limit, where.c_str())});
+          const auto offset = static_cast<uint32_t>(r.fault.address);
+          const bool known = std::any_of(hung_.begin(), hung_.end(), [&](const Hung& h) { return h.offset == offset; });
+          if (known) break;
+          hung_.push_back({offset, at,
+                           r.kind == ChildRecord::Kind::Hung
+                               ? "it calls a routine that did not return before: " + r.detail +
+                                     format(" did not return within %g s in %s", options_.time_limit, where.c_str())
+                               : needs_faulted(r.detail, where)});
           for (size_t i = at + 1; i < rows_.size(); ++i) {
             if (rows_[i].result && rows_[i].known < hung_.size() && rows_[i].row.check->reads != CheckReads::FileOnly) {
               rows_[i].result.reset();
@@ -656,7 +701,8 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
     end_child_process(0);
   }
   g_module_base = reinterpret_cast<uintptr_t>(host.module().handle());
-  // Each refused routine: its address here and the row after which it is not called.
+  // Each refused routine: its address here and the row after which it is
+  // not called (of a routine refused twice, the first).
   std::vector<std::pair<const void*, size_t>> refused_after;
   for (const std::string& routine : refused) {
     char* end = nullptr;
@@ -664,8 +710,8 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
     const size_t row = *end == '\t' ? std::strtoul(end + 1, &end, 10) : 0;
     if (offset == 0 || *end != '\t') continue;
     const void* address = reinterpret_cast<const void*>(g_module_base + offset);
+    if (!refusals.emplace(address, end + 1).second) continue;
     refused_after.emplace_back(address, row);
-    refusals[address] = end + 1;
   }
   CheckContext context(host, settings);
   const GuardResult found = guarded([&] { context.find_gauges(); });
@@ -698,6 +744,10 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
     say({.kind = ChildRecord::Kind::Start, .row = i});
     const RowRun run = run_here(*row.check, context, row.gauge);
     const Outcome outcome = run.outcome.value_or(Outcome{CheckStatus::Skipped, "the check does not apply here"});
+    for (const CrashPoint& point : run.faulted) {
+      say({.kind = ChildRecord::Kind::Faulted, .detail = faulted_call(point),
+           .fault = {.address = reinterpret_cast<uintptr_t>(point.routine) - g_module_base}});
+    }
     say({.kind = ChildRecord::Kind::Result, .row = i, .status = outcome.status, .detail = outcome.detail,
          .seconds = run.seconds, .fault = outcome.fault});
     g_running_row = -1;

@@ -18,7 +18,8 @@ panel::ValidationReport sample_report() {
       {.check = "exports", .status = panel::CheckStatus::Pass, .detail = "2 exports", .seconds = 0.5},
       {.check = "header", .gauge = "My<Gauge>", .status = panel::CheckStatus::Fail, .detail = "a \"bad\" & odd\x01 header"},
       {.check = "routines", .gauge = "B", .status = panel::CheckStatus::Crashed, .detail = "it crashed",
-       .fault = {.code = 0xC0000005, .address = 0x10001234}},
+       .fault = {.code = 0xC0000005, .address = 0x10001234, .module = "M.dll", .offset = 0x1234, .function = "needle_cb",
+                 .function_offset = 0x1B, .file = "my_gauge.cpp", .line = 293}},
       {.check = "gauge", .gauge = "C", .status = panel::CheckStatus::Missing, .detail = "no such gauge"},
   };
   return report;
@@ -31,7 +32,13 @@ TEST(ResultsTest, JsonCountsEveryStatusAndNamesTheFault) {
   EXPECT_EQ(j["counts"].dump(), R"({"passed":1,"failed":1,"missing":1,"skipped":0,"crashed":1,"timed_out":0})");
   EXPECT_TRUE(j["checks"][0]["gauge"].is_null());
   EXPECT_TRUE(j["checks"][0]["fault"].is_null());
-  EXPECT_EQ(j["checks"][2]["fault"].dump(), R"({"code":"0xC0000005","address":"0x10001234"})");
+  // Where it struck, each a field of its own; null for what is not known.
+  EXPECT_EQ(j["checks"][2]["fault"].dump(),
+            R"({"code":"0xC0000005","address":"0x10001234","module":"M.dll","offset":"0x1234","function":"needle_cb",)"
+            R"("function_offset":"0x1B","file":"my_gauge.cpp","line":293})");
+  EXPECT_EQ(panel::results::fault_json({.code = 0xC0000005, .address = 0x10001234}).dump(),
+            R"({"code":"0xC0000005","address":"0x10001234","module":null,"offset":null,"function":null,)"
+            R"("function_offset":null,"file":null,"line":null})");
 }
 
 TEST(ResultsTest, JunitEscapesTextAndFilesEachStatusUnderItsElement) {

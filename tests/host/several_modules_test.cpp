@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -211,14 +212,29 @@ TEST(PanelsOfModules, RenderFlyAndSoakAPanelOfTwoModules) {
   // Neither module has a roll knob its manifest tells of: nothing is said of one.
   EXPECT_EQ(soak.out.find("roll knob"), std::string::npos) << soak.out;
 
-  const Ran faulting = panelhost({"fly", fixture_file("faulting_flight.toml"), "--out", out});
+  // With --format json the flight's lines go to stderr and the document to stdout.
+  const Ran faulting = panelhost({"fly", fixture_file("faulting_flight.toml"), "--out", out, "--format", "json"});
   EXPECT_EQ(faulting.status, 1) << faulting.out << faulting.err;
-  EXPECT_NE(faulting.out.find("fault: fixture_callback_crash: \"Attitude\" needle 101 at (4, 4): its value callback "
+  EXPECT_NE(faulting.err.find("fault: fixture_callback_crash: \"Attitude\" needle 101 at (4, 4): its value callback "
                               "crashed"),
             std::string::npos)
-      << faulting.out;
-  EXPECT_NE(faulting.out.find("token 74 INDICATED_ALTITUDE within 2900 to 3100 held"), std::string::npos) << faulting.out;
-  EXPECT_EQ(faulting.out.find("fault: VELDAN_GAUGE"), std::string::npos) << faulting.out;
+      << faulting.err;
+  EXPECT_NE(faulting.err.find("token 74 INDICATED_ALTITUDE within 2900 to 3100 held"), std::string::npos) << faulting.err;
+  EXPECT_EQ(faulting.err.find("fault: VELDAN_GAUGE"), std::string::npos) << faulting.err;
+  // The fault in the document: its place in the developer's terms, a field each, beside the text.
+  const nlohmann::json document = nlohmann::json::parse(faulting.out, nullptr, false);
+  ASSERT_FALSE(document.is_discarded()) << faulting.out;
+  ASSERT_EQ(document["crashes"].size(), 1u) << faulting.out;
+  const nlohmann::json& crash = document["crashes"][0];
+  EXPECT_EQ(crash["module"], "fixture_callback_crash");
+  EXPECT_EQ(crash["call"], "\"Attitude\" needle 101 at (4, 4): its value callback");
+  EXPECT_EQ(crash["ended"], "crashed");
+  EXPECT_EQ(crash["fault"]["code"], "0xC0000005");
+  EXPECT_EQ(crash["fault"]["module"], "fixture_callback_crash.dll");
+  EXPECT_EQ(crash["fault"]["function"], "needle_cb");
+  EXPECT_EQ(crash["fault"]["file"], "faulty_module.cpp");
+  EXPECT_GT(crash["fault"]["line"].get<int>(), 0);
+  EXPECT_NE(document["faults"][0].get<std::string>().find(", in needle_cb+0x"), std::string::npos) << faulting.out;
 }
 
 // A module that is not found stops a panel command at the panel file's line,

@@ -130,7 +130,11 @@ TEST(ChildProtocolTest, RecordsAndTasksReadBackAsWritten) {
       {.kind = Kind::Row, .row = 7, .check = "mouse-functions", .gauge = 13},
       {.kind = Kind::Start, .row = 7},
       {.kind = Kind::Result, .row = 7, .status = CheckStatus::Crashed, .detail = "it crashed:\tat\nonce",
-       .seconds = 0.25, .fault = {.code = 0xC0000005u, .address = 0x67841798u}},
+       .seconds = 0.25,
+       .fault = {.code = 0xC0000005u, .address = 0x67841798u, .module = "m.dll", .offset = 0x1798,
+                 .function = "needle_cb", .function_offset = 0x1B, .file = "my gauge.cpp", .line = 293}},
+      {.kind = Kind::Faulted, .detail = "\"MyGauge\" needle 101: its value callback, which crashed",
+       .fault = {.address = 0x1798}},
   };
   std::string text;
   for (const panel::ChildRecord& r : said) text += r.encode();
@@ -148,6 +152,14 @@ TEST(ChildProtocolTest, RecordsAndTasksReadBackAsWritten) {
   EXPECT_DOUBLE_EQ(read[4].seconds, 0.25);
   EXPECT_EQ(read[4].fault.code, 0xC0000005u);
   EXPECT_EQ(read[4].fault.address, 0x67841798u);
+  EXPECT_EQ(read[4].fault.module, "m.dll");
+  EXPECT_EQ(read[4].fault.offset, 0x1798u);
+  EXPECT_EQ(read[4].fault.function, "needle_cb");
+  EXPECT_EQ(read[4].fault.function_offset, 0x1Bu);
+  EXPECT_EQ(read[4].fault.file, "my gauge.cpp");
+  EXPECT_EQ(read[4].fault.line, 293u);
+  EXPECT_EQ(read[5].fault.address, 0x1798u);
+  EXPECT_EQ(read[5].detail, said[5].detail);
 
   const panel::ChildTask task{.first = 3, .end = 40, .part = 1, .parts = 3, .only = {"mouse", "texts"}};
   const std::optional<panel::ChildTask> back = panel::ChildTask::decode(task.encode());
@@ -173,7 +185,8 @@ TEST(ChildProtocolTest, RecordsAndTasksReadBackAsWritten) {
   const panel::FuzzRecord heard[] = {
       {.kind = Fuzz::Target, .target = 43, .detail = "the gauge callback of \"RadioAP2\""},
       {.kind = Fuzz::Finding, .case_index = 0x1234567890ull, .target = 2, .finding = panel::FindingKind::TooLong,
-       .fault = {.code = 0xC0000005u, .address = 0x6CD816B5u}, .detail = "wrote\tpast", .input = "token 74 = -0\n"},
+       .fault = {.code = 0xC0000005u, .address = 0x6CD816B5u, .function = "needle_cb", .line = 12},
+       .detail = "wrote\tpast", .input = "token 74 = -0\n"},
       {.kind = Fuzz::Count, .target = 2, .finding = panel::FindingKind::StackDamage, .count = 99},
       {.kind = Fuzz::Stop, .case_index = 0x1234567890ull},
   };
@@ -185,6 +198,8 @@ TEST(ChildProtocolTest, RecordsAndTasksReadBackAsWritten) {
   EXPECT_EQ(got[1].case_index, 0x1234567890ull);
   EXPECT_EQ(got[1].finding, panel::FindingKind::TooLong);
   EXPECT_EQ(got[1].fault.address, 0x6CD816B5u);
+  EXPECT_EQ(got[1].fault.function, "needle_cb");
+  EXPECT_EQ(got[1].fault.line, 12u);
   EXPECT_EQ(got[1].detail, "wrote past");
   EXPECT_EQ(got[1].input, "token 74 = -0 ");
   EXPECT_EQ(got[2].finding, panel::FindingKind::StackDamage);

@@ -127,8 +127,12 @@ const ValidateCase kValidateCases[] = {
     {"fixture_mouse_list.dll", "mouse \"Attitude\"", "FAIL", "record 2: found record type 2139062143: a type is 0 to 4", 1},
     {"fixture_entry_loop.dll", "load", "TIMEOUT", "the module's entry point (DllMain, on loading) did not return", 1},
     {"fixture_entry_crash.dll", "load", "FAIL", "its entry point crashed", 1},
-    {"fixture_routine_crash.dll", "standard-routines", "CRASHED",
+    // One fault, one row: the first row that meets it (installing the gauge for its value callbacks); the rows
+    // after that need the routine say so in a word.
+    {"fixture_routine_crash.dll", "callbacks \"Attitude\"", "CRASHED",
      "the install routine of \"Attitude\" crashed: exception 0xC0000005 at", 1},
+    {"fixture_routine_crash.dll", "standard-routines", "SKIPPED",
+     "not run: it needs the install routine of \"Attitude\", which crashed in callbacks \"Attitude\"", 1},
     // The first check that runs a frame meets the loop; those after do without the routine.
     {"fixture_routine_loop.dll", "texts \"Attitude\"", "TIMEOUT", "the update routine of \"Attitude\" did not return",
      1},
@@ -136,24 +140,30 @@ const ValidateCase kValidateCases[] = {
      "not run: it calls a routine that did not return before: the update routine of \"Attitude\" did not return", 1},
     // A routine that did not return is not called again: the rows after the
     // first that needs it are not run, each naming that first time-out.
-    {"fixture_query_loop.dll", "texts \"Attitude\"", "TIMEOUT", "the query routine of \"Attitude\" did not return", 1},
+    {"fixture_query_loop.dll", "callbacks \"Attitude\"", "TIMEOUT", "the query routine of \"Attitude\" did not return",
+     1},
     {"fixture_query_loop.dll", "standard-routines", "SKIPPED",
      "not run: it calls a routine that did not return before: the query routine of \"Attitude\" did not return "
-     "within 1 s in texts \"Attitude\"",
+     "within 1 s in callbacks \"Attitude\"",
      1},
     {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED",
      "\"Attitude\" needle 101 at (4, 4): its value callback with its source at -1 crashed", 1},
+    {"fixture_callback_crash.dll", "texts \"Attitude\"", "SKIPPED",
+     "not run: it needs \"Attitude\" needle 101 at (4, 4): its value callback with its source at -1, which crashed in "
+     "callbacks \"Attitude\"",
+     1},
     // A fault named in the module's own terms, from its debug information.
     {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED", "(fixture_callback_crash.dll+0x", 1},
     {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED", ", in needle_cb+0x", 1},
     {"fixture_callback_crash.dll", "callbacks \"Attitude\"", "CRASHED", "faulty_module.cpp:", 1},
     {"fixture_subnormal.dll", "callbacks \"Attitude\"", "CRASHED",
      "needle 101 at (4, 4): its value callback with its source at -4.9406564584124654e-324 crashed", 1},
-    {"fixture_callback_loop.dll", "texts \"Attitude\"", "TIMEOUT",
-     "\"Attitude\" needle 101 at (4, 4): its value callback did not return within 1 s", 1},
-    {"fixture_callback_loop.dll", "callbacks \"Attitude\"", "SKIPPED",
+    {"fixture_callback_loop.dll", "callbacks \"Attitude\"", "TIMEOUT",
+     "\"Attitude\" needle 101 at (4, 4): its value callback with its source at not a number did not return within 1 s",
+     1},
+    {"fixture_callback_loop.dll", "texts \"Attitude\"", "SKIPPED",
      "not run: it calls a routine that did not return before: \"Attitude\" needle 101 at (4, 4): its value callback "
-     "did not return within 1 s in texts \"Attitude\"",
+     "with its source at not a number did not return within 1 s in callbacks \"Attitude\"",
      1},
     {"fixture_stack_overflow.dll", "callbacks \"Attitude\"", "CRASHED", "stack overflow", 1},
     {"fixture_mouse_crash.dll", "mouse-functions \"Attitude\"", "CRASHED",
@@ -195,7 +205,7 @@ const ValidateCase kValidateCases[] = {
     {"fixture_second_gauge_routine.dll", "standard-routines", "FAIL", "\"FlightMap\" kill: found slot", 1},
     {"fixture_service_table.dll", "standard-routines", "FAIL",
      "the install routine of \"Attitude\" rewrote ImportTable's service table pointer", 1},
-    {"fixture_service_table_write.dll", "standard-routines", "CRASHED",
+    {"fixture_service_table_write.dll", "callbacks \"Attitude\"", "CRASHED",
      "the install routine of \"Attitude\" crashed: exception 0xC0000005", 1},
     {"fixture_import_table_read_only.dll", "import-table", "FAIL", "ImportTable lies in read-only data (section .rdata)", 1},
     {"fixture_import_table_code.dll", "import-table", "FAIL", "ImportTable lies in code (section .text)", 1},
@@ -213,8 +223,11 @@ const ValidateCase kValidateCases[] = {
      "the x87 control word 0x037F became 0x0272 (floating-point exceptions unmasked)", 1},
     {"fixture_gps_past_end.dll", "gauge-callback \"FlightMap\"", "CRASHED",
      "(offset 8 of the GPS data record's waypoint array of 0 entries, 64 bytes each: entry 0, byte 8, past its end)", 1},
-    {"fixture_gps_past_end.dll", "gps-records \"FlightMap\"", "CRASHED",
-     "past its end); in trial 1 of seed 1: a plan of 0 waypoints, its array ending at its guard", 1},
+    // The trials need the gauge callback that crashed: they say so, and describe no plan.
+    {"fixture_gps_past_end.dll", "gps-records \"FlightMap\"", "SKIPPED",
+     "not run: it needs the gauge callback of \"FlightMap\" at service point 10, which crashed in gauge-callback "
+     "\"FlightMap\"",
+     1},
     // Met only where the array starts at its guard.
     {"fixture_gps_before_start.dll", "gps-records \"FlightMap\"", "CRASHED",
      "(offset -56 of the GPS data record's waypoint array of 5 entries, 64 bytes each: entry -1, byte 8, before its "
@@ -925,7 +938,11 @@ TEST(InProcess, FaultsAreContainedAndAHangEndsTheRunInWords) {
   EXPECT_TRUE(ran_to_the_end(o[0])) << o[0].output;
   EXPECT_EQ(o[0].exit_code, 1u);
   EXPECT_EQ(report_line(o[0].output, "callbacks \"Attitude\"").rfind("CRASHED", 0), 0u) << o[0].output;
-  EXPECT_EQ(report_line(o[0].output, "service-slots").rfind("PASS", 0), 0u) << o[0].output;
+  // The run goes on: the rows after that need the routine say so, the others run.
+  EXPECT_EQ(report_line(o[0].output, "mouse-functions \"Attitude\"").rfind("PASS", 0), 0u) << o[0].output;
+  const std::string slots = report_line(o[0].output, "service-slots");
+  EXPECT_EQ(slots.rfind("SKIPPED", 0), 0u) << o[0].output;
+  EXPECT_NE(slots.find("not run: it needs \"Attitude\" needle 101"), std::string::npos) << slots;
   EXPECT_EQ(o[1].exit_code, 1u) << o[1].output;
   EXPECT_NE(o[1].output.find("the update routine of \"Attitude\" did not return within 1 s"), std::string::npos)
       << o[1].output;
