@@ -82,6 +82,11 @@ LoadedModule* PanelHost::module_named(std::string_view name) {
   return &modules_.front()->module;
 }
 
+bool PanelHost::has_module(std::string_view name) const {
+  return std::any_of(modules_.begin(), modules_.end(),
+                     [&](const auto& m) { return m->module.handle() && same_module(name, m->module.name()); });
+}
+
 GAUGEHDR* PanelHost::find_gauge(std::string_view name) const {
   const auto [module, gauge] = split_gauge_name(name);
   for (const auto& m : modules_) {

@@ -91,6 +91,8 @@ class PanelHost {
   std::vector<GAUGEHDR*> all_installed() const;
   // The loaded module of that name (in any case), else the first.
   LoadedModule* module_named(std::string_view name);
+  // Whether a module of that name (in any case) is loaded.
+  bool has_module(std::string_view name) const;
   // A gauge by name: "MODULE!Name" (the module's name in any case), or a
   // bare "Name", the first module's in their order that has one; null for none.
   GAUGEHDR* find_gauge(std::string_view name) const;

@@ -1,7 +1,6 @@
 #include "window/panel_watch.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "core/elements.h"
@@ -15,10 +14,6 @@ namespace {
 std::string file_name(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool same_name(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && _strnicmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace
@@ -133,10 +128,7 @@ std::string PanelWatch::reload_panel() {
     return name + " not reloaded: " + why + "; the last good layout stays";
   };
   for (const ModuleFile& file : files) {
-    const bool loaded = std::any_of(host_.modules().begin(), host_.modules().end(), [&](const auto& m) {
-      return m->module.handle() && same_name(m->module.name(), file.name);
-    });
-    if (loaded) continue;
+    if (host_.has_module(file.name)) continue;
     HostedModule& fresh = host_.add_module();
     joined.push_back(&fresh);
     if (const std::string why = load_accepted(fresh, file.path); !why.empty()) return refuse(file_name(file.path) + ": " + why);
