@@ -122,6 +122,8 @@ void add_force_option(Arguments& command) {
                                        "its file and records (they are printed first)");
 }
 
+bool force_given() { return g_force; }
+
 bool contract_checks_allow(const char* command, PanelHost& host, LoadedModule& module,
                            const std::vector<GAUGEHDR*>& gauges, int* status) {
   return allowed(command, host, module, gauges, status, nullptr);

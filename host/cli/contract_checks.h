@@ -28,6 +28,8 @@ std::vector<CheckResult> failed_contract_checks(PanelHost& host, LoadedModule& m
 
 // --force on a running command: run a module that fails its contract checks.
 void add_force_option(Arguments& command);
+// Whether --force was given (for a replay line that repeats it).
+bool force_given();
 
 // Called by a running command (named in what it prints; null for none) once the module is loaded and before any of
 // its gauges is installed: true where it may go on (the checks passed, or

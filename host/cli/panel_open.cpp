@@ -30,9 +30,10 @@ std::string default_panel() {
 }
 
 bool open_panel(const char* command, Session& session, Renderer& renderer, const std::string& panel_path,
-                const ModuleOptions& modules, PanelFile* out, int* status) {
+                const ModuleOptions& modules, PanelFile* out, int* status, bool warn) {
   PanelProblems problems;
   auto tell = [&] {
+    if (!warn) problems.warnings.clear();
     for (const std::string& w : problems.warnings) std::fprintf(stderr, "panelhost %s: warning: %s\n", command, w.c_str());
     for (const std::string& e : problems.errors) std::fprintf(stderr, "panelhost %s: %s\n", command, e.c_str());
     problems = {};
@@ -76,9 +77,9 @@ void add_panel_options(Arguments& command, std::string& panel_path, ModuleOption
 }
 
 bool open_checked_panel(const char* command, Session& session, Renderer& renderer, std::string* panel_path,
-                        const ModuleOptions& modules, PanelFile* out, int* status) {
+                        const ModuleOptions& modules, PanelFile* out, int* status, bool warn) {
   if (panel_path->empty()) *panel_path = default_panel();
-  return open_panel(command, session, renderer, *panel_path, modules, out, status) &&
+  return open_panel(command, session, renderer, *panel_path, modules, out, status, warn) &&
          every_module_allowed(command, session.host, status);
 }
 

@@ -31,10 +31,11 @@ struct ModuleOptions {
 
 // Reads PANEL, loads each of its modules into the session's host (the first
 // into host.module(), each other into a module added after it) and resolves
-// the file against them. Warnings go to stderr. On failure prints every
-// error as "panelhost COMMAND: ..." and sets *status.
+// the file against them. Warnings go to stderr (unless warn is false: the
+// same file opened again). On failure prints every error as "panelhost
+// COMMAND: ..." and sets *status.
 bool open_panel(const char* command, Session& session, Renderer& renderer, const std::string& panel_path,
-                const ModuleOptions& modules, PanelFile* out, int* status);
+                const ModuleOptions& modules, PanelFile* out, int* status, bool warn = true);
 
 // --panel FILE, --module FILE and --module-path DIR of a command that runs a
 // panel file's gauges.
@@ -46,6 +47,6 @@ void add_module_options(Arguments& command, ModuleOptions& modules, const std::s
 // becomes *panel_path), then the contract checks of every gauge of each
 // module (cli/contract_checks.h). On failure *status is the exit status.
 bool open_checked_panel(const char* command, Session& session, Renderer& renderer, std::string* panel_path,
-                        const ModuleOptions& modules, PanelFile* out, int* status);
+                        const ModuleOptions& modules, PanelFile* out, int* status, bool warn = true);
 
 }  // namespace panel::cli

@@ -147,8 +147,7 @@ std::string validation_junit(const ValidationReport& report, const std::string& 
 }
 
 std::string fuzz_replay(const FuzzReport& report, const std::string& module, std::optional<uint64_t> one_case) {
-  const std::string name = module.find(' ') == std::string::npos ? module : "\"" + module + "\"";
-  std::string out = format("panelhost validate %s --fuzz %llu --seed 0x%llX", name.c_str(),
+  std::string out = format("panelhost validate %s --fuzz %llu --seed 0x%llX", command_word(module).c_str(),
                            static_cast<unsigned long long>(report.cases), static_cast<unsigned long long>(report.seed));
   if (report.time_limit != 10) out += format(" --timeout %g", report.time_limit);  // a hang is one at that limit
   // A case is the run's, whichever shard ran it; a run of a shard is the shard's.

@@ -154,6 +154,18 @@ std::string element_problem(const GAUGEHDR* gauge) {
   return problem;
 }
 
+uint64_t flight_seed(uint64_t seed, unsigned flight) {
+  if (flight <= 1) return seed;
+  // Two rounds of a 64-bit mix over the seed and the flight's number.
+  uint64_t z = seed ^ (static_cast<uint64_t>(flight) * 0x9E3779B97F4A7C15ull);
+  for (int round = 0; round < 2; ++round) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+  }
+  return z;
+}
+
 std::string mib_text(uint64_t bytes) { return number_text(static_cast<double>(bytes) / (1 << 20), 4) + " MiB"; }
 
 RollKnobWatch::RollKnobWatch(const GAUGEHDR* gauge, RollKnob knob) : expected_(std::move(knob)) {

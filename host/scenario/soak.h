@@ -148,6 +148,12 @@ struct SoakResult {
   double tick_seconds = 0;
 };
 
+// The seed of flight `flight` (1 to N) of a soak of `seed` flown as N
+// flights, each from the panel's start: the seed itself for the first (a
+// soak of one flight is the seed's), for each other one drawn from the two
+// alone, so that a flight draws the same input on any machine.
+uint64_t flight_seed(uint64_t seed, unsigned flight);
+
 // Bytes in words: "54.14 MiB".
 std::string mib_text(uint64_t bytes);
 

@@ -21,4 +21,10 @@ inline std::string counted(long long count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
+// A word of a command line a replay line shows: in double quotes where it
+// holds a space, else as it is.
+inline std::string command_word(const std::string& word) {
+  return word.find(' ') == std::string::npos ? word : "\"" + word + "\"";
+}
+
 }  // namespace panel

@@ -51,6 +51,14 @@ std::string joined(const std::vector<std::string>& args) {
   return out;
 }
 
+// The line of the output that starts with `start`, without its end; empty where there is none.
+std::string line_from(const std::string& output, const std::string& start) {
+  const size_t at = output.find(start);
+  if (at == std::string::npos || (at > 0 && output[at - 1] != '\n')) return {};
+  const size_t end = output.find_first_of("\r\n", at);
+  return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 // The line of a validation report for a check ("elements \"Attitude\""), or empty.
 std::string report_line(const std::string& output, const std::string& name) {
   size_t at = 0;
@@ -458,7 +466,9 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
 // after the other, and the run's first finding is the first of the shard
 // that holds its case. The shards of gps-records' trials draw each trial as
 // the whole run does: the fault the run meets in trial 17 is met there by
-// the shard that holds it, whose replay names the shard.
+// the shard that holds it, whose replay names the shard. A soak's shards
+// fly its flights, each as the whole run flies it: the same input, the same
+// knob and the same buffers.
 TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
   std::vector<Invocation> runs;
   for (const char* f : {"fixture_sound.dll", "fixture_fuzz_nan_payload.dll"}) {
@@ -473,6 +483,16 @@ TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
     if (*shard) args.insert(args.end(), {"--shard", shard});
     runs.push_back({args, ""});
   }
+  for (const char* shard : {"", "1/2", "2/2"}) {
+    std::vector<std::string> args = {"soak", "--frames", "300", "--seed", "7", "--draw-every", "0"};
+    args.insert(args.end(), {*shard ? "--shard" : "--flights", *shard ? shard : "2"});
+    runs.push_back({args, ""});
+  }
+  // Its first flight meets the fault of the attitude indicator's callback at frame 3940.
+  const std::string faulting = beside_test("..\\..\\tests\\support\\fixtures\\faulting_panel.cfg");
+  runs.push_back({{"soak", "--panel", faulting, "--module-path", beside_test("fixtures"), "--frames", "12000", "--seed",
+                   "1", "--flights", "2", "--draw-every", "0"},
+                  ""});
   const std::vector<panel::ChildOutcome> o = run_all(runs);
   EXPECT_EQ(cases_accounted(o[0].output), 600u) << o[0].output;
   EXPECT_EQ(cases_accounted(o[1].output), 300u) << o[1].output;
@@ -494,11 +514,42 @@ TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
             std::string::npos)
       << o[7].output;
   EXPECT_EQ(trial_of(report_line(o[8].output, gauge)), whole + " --shard 2/3") << o[8].output;
+  // What a flight did, from its line to its buffers (its memory and speed are the machine's).
+  auto flight = [](const std::string& output, int number) -> std::string {
+    const std::string line = number == 1 ? "soak: flight 1 of 2: 150 frames," : "soak: flight 2 of 2: 150 frames,";
+    const size_t at = output.find(line);
+    return at == std::string::npos ? std::string() : output.substr(at, output.find("  memory:", at) - at);
+  };
+  EXPECT_FALSE(flight(o[9].output, 1).empty()) << o[9].output;
+  EXPECT_NE(flight(o[9].output, 1), flight(o[9].output, 2)) << o[9].output;
+  EXPECT_EQ(flight(o[10].output, 1), flight(o[9].output, 1)) << o[10].output;
+  EXPECT_EQ(flight(o[11].output, 2), flight(o[9].output, 2)) << o[11].output;
+  EXPECT_EQ(flight(o[10].output, 2), "") << o[10].output;
+  EXPECT_NE(o[9].output.find("soak: flights 1 to 2 of 2 flown: 2 held"), std::string::npos) << o[9].output;
+  // A failing flight's replay line flies that flight alone, to the same frame.
+  EXPECT_EQ(o[12].exit_code, 1u) << o[12].output;
+  EXPECT_NE(o[12].output.find("soak: flights 1 to 2 of 2 flown: 1 held; failed: flight 1"), std::string::npos)
+      << o[12].output;
+  const std::string failed = line_from(o[12].output, "panelhost soak: flight 1 of 2: frame ");
+  const std::string again = line_from(o[12].output, "  again: panelhost soak ");
+  EXPECT_NE(failed.find("frame 3940 of 6000, seed 1: the module fixture_callback_crash faulted"), std::string::npos)
+      << o[12].output;
+  std::vector<std::string> replay;
+  for (size_t at = again.find("soak"); at < again.size();) {
+    const size_t space = std::min(again.find(' ', at), again.size());
+    replay.push_back(again.substr(at, space - at));
+    at = space + 1;
+  }
   // A shard without the run's seed would draw cases of another run.
-  const std::vector<panel::ChildOutcome> bad =
+  const std::vector<panel::ChildOutcome> after =
       run_all({{{"validate", fixture("fixture_sound.dll"), "--fuzz", "600", "--shard", "1/2"}, ""},
-               {{"validate", fixture("fixture_sound.dll"), "--fuzz", "600", "--seed", "1", "--shard", "3/2"}, ""}});
-  for (const panel::ChildOutcome& b : bad) EXPECT_EQ(b.exit_code, 2u) << b.output;
+               {{"validate", fixture("fixture_sound.dll"), "--fuzz", "600", "--seed", "1", "--shard", "3/2"}, ""},
+               {replay, ""}});
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(after[i].exit_code, 2u) << after[i].output;
+  EXPECT_EQ(after[2].exit_code, 1u) << again << "\n" << after[2].output;
+  EXPECT_EQ(line_from(after[2].output, "panelhost soak: flight 1 of 2: frame "), failed) << after[2].output;
+  EXPECT_NE(after[2].output.find("soak: flight 1 of 2 flown: 0 held; failed: flight 1"), std::string::npos)
+      << after[2].output;
 }
 
 // The checks run one after another in a child; after a check that crashed,
@@ -982,6 +1033,8 @@ TEST(CommandLine, BadInputIsToldInOneLineWithStatus2) {
       {{"validate", sound, "--fuzz", "10", "--seed", "1", "--fuzz-case", "10"}, "below its --fuzz count"},
       {{"validate", sound, "--fuzz", "10", "--check", "exports"}, "--fuzz runs the fuzz alone"},
       {{"validate", sound, "--shard", "3/2"}, "--shard: \"3/2\" is not K/N, shard K of N"},
+      {{"soak", "--frames", "10", "--shard", "1/2"}, "--shard: the shards of a soak share its seed: give --seed too"},
+      {{"soak", "--seed", "1", "--flights", "2", "--shard", "1/4"}, "4 shards of 2 flights: give --flights 4 or more"},
       {{"validate", "no_such_module.dll", "--fuzz", "10"}, "file not found"},
       {{"frame", sound}, "GAUGE is required"},
       {{"frame", sound, "NoSuchGauge"}, "the module has no gauge \"NoSuchGauge\" (it has: Attitude, FlightMap)"},
