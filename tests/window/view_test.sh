@@ -10,7 +10,9 @@
 # altimeter's knob changes the pressure shown; a click on the VSI opens
 # window 1007 and a second one closes it; a key banks the aircraft; what was
 # done, recorded, is replayed by fly to the same tokens; a panel of two
-# modules opens, and a fault in one of them stops it while the other goes on.
+# modules opens (watched, a broken build of one is told and refused while
+# the window stays open), and a fault in one of them stops it while the
+# other goes on.
 set -euo pipefail
 
 exe=$1 panel_file=$2 work=$3
@@ -207,10 +209,21 @@ grep -q 'every expectation held' "$work/fly.out" || fail "fly's replay did not c
 # panelhost.exe: it opens, each gauge drawn from its own module; and a
 # panel where one module faults: the fault names that module, which stops,
 # while the other's altimeter flies on to the scenario's expectation.
+# Watched (--watch), its own module's file written over with a broken one
+# while it runs: told, the window open all along, the last good one running on.
 fixtures=$(dirname "$exe")/fixtures
-timeout 300 "$run" "$exe" view --panel "$fixtures/mixed_panel.cfg" --quit-after 1 \
-  >"$work/view.out" 2>"$work/view.err" || fail "view of a panel of two modules exited with status $?"
-grep -q 'window MAIN_PANEL .* open' "$work/view.out" || fail "view of a panel of two modules opened no window"
+mkdir -p "$work/watched"
+cp "$fixtures/mixed_panel.cfg" "$fixtures/MYGAUGE.dll" "$work/watched/"
+: >"$work/view.out"
+timeout 300 "$run" "$exe" view --panel "$work/watched/mixed_panel.cfg" --watch --quit-after 3 \
+  >"$work/view.out" 2>"$work/view.err" &
+view_pid=$!
+wait_for 'window MAIN_PANEL .* open' 120
+cp "$fixtures/fixture_header.dll" "$work/watched/MYGAUGE.dll"
+wait_for 'MYGAUGE.dll not reloaded: it fails the contract check header "Attitude": .*; the last good one runs on' 20
+wait "$view_pid" || fail "view of a panel of two modules exited with status $?"
+view_pid=
+[ "$(said 'window MAIN_PANEL .* open')" -eq 1 ] || fail "the watched view opened its window anew"
 status=0
 timeout 300 "$run" "$exe" view --panel "$fixtures/faulting_panel.cfg" --scenario "$fixtures/faulting_flight.toml" \
   --quit-after 4 >"$work/view.out" 2>"$work/view.err" || status=$?
