@@ -78,7 +78,7 @@ constexpr Check kChecks[] = {
     {.id = "gps-records", .scope = Gauge, .applies_to = "each gauge with a gauge callback",
      .description = "the gauge's code reads and writes nothing outside the GPS records and waypoint arrays, each "
                     "against a no-access page, over plans of 0 to 1000 waypoints, null arrays and the sizes the data "
-                    "record claims (seeded: --seed)",
+                    "record claims (seeded: --seed; shared out among machines: --shard)",
      .run = verify::gps_records, .applies = verify::has_gauge_callback},
     {.id = "standard-routines", .scope = Module, .applies_to = "module",
      .description = "each standard routine makes one call to its slot with the first gauge's element",

@@ -11,6 +11,7 @@
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/shard.h"
+#include "validate/fuzz.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(SupportChildOutput, LastWordsKeepWhatTheChildSaid) {
 
 // The N shares of a run follow one another from its first item to its
 // last, none empty where there are items enough; shares of at least one
-// grain break at multiples of it. Bad K/N text is refused with the reason.
+// grain break at multiples of it (the fuzz's blocks). Bad K/N text is refused with the reason.
 TEST(SupportShard, TheSharesOfARunHoldEachItemOnce) {
   struct Case {
     uint64_t items;
@@ -88,8 +89,9 @@ TEST(SupportShard, TheSharesOfARunHoldEachItemOnce) {
     }
     EXPECT_EQ(next, c.items);
   }
+  // The fuzz's shares of a million break between its blocks of 25,000.
   const panel::Shard second{.index = 2, .count = 3};
-  EXPECT_EQ(second.share(1000000, 25000), std::make_pair(uint64_t{325000}, uint64_t{675000}));
+  EXPECT_EQ(panel::shard_cases(1000000, second), std::make_pair(uint64_t{325000}, uint64_t{675000}));
   panel::Shard shard;
   std::string why;
   ASSERT_TRUE(panel::read_shard("2/4", &shard, &why));
