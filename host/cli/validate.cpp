@@ -355,7 +355,8 @@ std::function<int()> define(Arguments& command) {
                      "(each gauge's first failing trial) among them is the whole run's")
       ->type_name("K/N")
       ->check(shard_value());
-  command.add_option("--fuzz-case", o->fuzz_case, "run case K of the fuzz of --seed S alone, in a process of its own")
+  command.add_option("--fuzz-case", o->fuzz_case, "run case K of the fuzz of --seed S alone, in a process of its own; where it finds nothing "
+                    "alone, again after the cases before it in its process, as the run ran them")
       ->type_name("K")
       ->check(whole_number_in(0, UINT64_MAX));
   command.add_option("--fuzz-child", o->fuzz_child)->group("");

@@ -173,6 +173,32 @@ std::string kinds_found(const std::array<uint64_t, kFindingKinds>& found) {
 
 }  // namespace
 
+// Where a case run alone found nothing there: what it was replayed after,
+// and whether that found it, in a line; "" for a case that needed no more.
+std::string replay_note(const FuzzReport& report) {
+  if (!report.only_case || !report.replayed_from) return "";
+  const auto k = static_cast<unsigned long long>(*report.only_case);
+  const auto from = static_cast<unsigned long long>(*report.replayed_from);
+  const char* cannot = ": a finding the run told of at this case cannot be replayed (it may depend on the time a call "
+                       "took or on the machine, or, for a shard's finding, on the shard: give its --shard as well)\n";
+  if (from == k) {
+    return format("WARNING case %llu finds nothing alone in a new process, and it is the first case of its process in "
+                  "the run, with none before it to replay",
+                  k) +
+           cannot;
+  }
+  if (report.findings.empty()) {
+    return format("WARNING case %llu finds nothing, alone in a new process or after cases %llu to %llu, the cases "
+                  "before it in its process as the run ran them",
+                  k, from, k - 1) +
+           cannot;
+  }
+  return format("NOTE    case %llu finds nothing alone in a new process: what it found depends on what the module kept "
+                "from the cases before it, and is found again after cases %llu to %llu, the cases before it in its "
+                "process as the run ran them\n",
+                k, from, k - 1);
+}
+
 std::string fuzz_text(const FuzzReport& report, const std::string& module, bool quiet) {
   std::string out;
   for (const FuzzFinding& f : report.findings) {
@@ -181,6 +207,7 @@ std::string fuzz_text(const FuzzReport& report, const std::string& module, bool 
     out += format("        %s; given: %s\n", finding_kind_words(f.kind), f.input.c_str());
     out += "        replay: " + fuzz_replay(report, module, f.case_index) + "\n";
   }
+  out += replay_note(report);
   if (!report.targets.empty() && (!quiet || report.total_findings())) {
     out += format("%9s %9s  %s\n", "CASES", "FOUND", "CALLBACK");
   }
@@ -212,6 +239,7 @@ nlohmann::ordered_json fuzz_json(const FuzzReport& report, const std::string& mo
   out["seed"] = format("0x%llX", static_cast<unsigned long long>(report.seed));
   out["cases"] = report.cases;
   out["case"] = report.only_case ? Json(*report.only_case) : Json(nullptr);
+  out["replayed_from"] = report.replayed_from ? Json(*report.replayed_from) : Json(nullptr);
   out["passed"] = report.clean();
   out["error"] = report.error.empty() ? Json(nullptr) : Json(report.error);
   out["seconds"] = report.seconds;

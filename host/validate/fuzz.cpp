@@ -472,16 +472,15 @@ namespace {
 
 class FuzzRun {
  public:
+  // The cases [first, end) of the run.
   FuzzRun(const std::string& path, const FuzzOptions& options, FuzzReport& report,
-          void (*progress)(uint64_t, uint64_t))
+          void (*progress)(uint64_t, uint64_t), uint64_t first, uint64_t end)
       : path_(path), options_(options), report_(report), progress_(progress),
-        pool_(options.parallel) {}
+        pool_(options.parallel), first_(first), end_(end) {}
 
   // The blocks, a child each at first, as many at once as the options say.
   void run() {
-    const auto [shard_first, shard_end] = shard_cases(options_.cases, options_.shard);
-    const uint64_t first = options_.only_case.value_or(shard_first);
-    const uint64_t end = options_.only_case ? first + 1 : shard_end;
+    const uint64_t first = first_, end = end_;
     // The blocks of the whole run, those of a shard among them: a shard's
     // share that starts or ends within one runs that part of it.
     for (uint64_t b = first; b < end; b = (b / kFuzzBlock + 1) * kFuzzBlock) {
@@ -692,7 +691,18 @@ class FuzzRun {
   size_t next_block_ = 0;
   std::map<size_t, Child> children_;
   uint64_t done_ = 0, total_ = 0;
+  uint64_t first_, end_;
 };
+
+// Where the process that ran case k in the run started: the start of its
+// block, or of its shard's share where that starts within the block (a
+// child that stopped after a finding hands on to the next, which the replay
+// does again).
+uint64_t process_start(const FuzzOptions& options, uint64_t k) {
+  const uint64_t block = k / kFuzzBlock * kFuzzBlock;
+  const auto [shard_first, shard_end] = shard_cases(options.cases, options.shard);
+  return k >= shard_first && k < shard_end ? std::max(block, shard_first) : block;
+}
 
 }  // namespace
 
@@ -706,7 +716,32 @@ FuzzReport fuzz_module(const std::string& path, const FuzzOptions& options, void
     report.error = path + ": " + file.problem;
     return report;
   }
-  FuzzRun(path, options, report, progress).run();
+  if (!options.only_case) {
+    const auto [first, end] = shard_cases(options.cases, options.shard);
+    FuzzRun(path, options, report, progress, first, end).run();
+    report.seconds = now_seconds() - started;
+    return report;
+  }
+  const uint64_t k = *options.only_case;
+  FuzzRun(path, options, report, progress, k, k + 1).run();
+  if (report.clean()) {
+    // Alone it finds nothing: what the run found may follow from what the
+    // module kept from the cases before it in its process. Those are run
+    // again as the run ran them, and the findings of this case kept.
+    const uint64_t from = process_start(options, k);
+    report.replayed_from = from;
+    if (from < k) {
+      FuzzReport again{.seed = report.seed, .cases = report.cases, .only_case = k, .replayed_from = from,
+                       .shard = report.shard, .time_limit = report.time_limit};
+      FuzzRun(path, options, again, progress, from, k + 1).run();
+      std::erase_if(again.findings, [&](const FuzzFinding& f) { return f.case_index != k; });
+      for (FuzzTarget& t : again.targets) t.found = {};
+      for (const FuzzFinding& f : again.findings) {
+        if (f.target < again.targets.size()) again.targets[f.target].found[static_cast<size_t>(f.kind)] = 1;
+      }
+      report = std::move(again);
+    }
+  }
   report.seconds = now_seconds() - started;
   return report;
 }

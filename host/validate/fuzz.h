@@ -72,6 +72,11 @@ struct FuzzReport {
   uint64_t seed = 0;
   uint64_t cases = 0;       // the cases asked for
   std::optional<uint64_t> only_case;
+  // A case run alone (only_case) that found nothing there: the first of the
+  // cases before it in its process, as the run ran them, replayed with it
+  // (its findings at that case alone kept); equal to the case where there is
+  // none before it. Unset where the case alone found something.
+  std::optional<uint64_t> replayed_from;
   Shard shard;              // the share of the cases run: of a run on several machines
   double time_limit = 10;   // seconds a call could take
   std::vector<FuzzTarget> targets;
@@ -86,7 +91,10 @@ struct FuzzReport {
 struct FuzzOptions {
   uint64_t cases = 0;
   uint64_t seed = 0;
-  std::optional<uint64_t> only_case;  // run this case alone, in a child of its own
+  // Run this case alone, in a child of its own; where it finds nothing
+  // there, the cases of its process before it (from its block's start, or
+  // its shard's, as the run ran them) with it, for what the module kept.
+  std::optional<uint64_t> only_case;
   double time_limit = 10;             // seconds a call may take; 0 for none
   unsigned parallel = 0;              // children at once; 0: one per processor
   std::string expect;                 // the --expect the children are given

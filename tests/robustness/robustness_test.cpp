@@ -365,6 +365,12 @@ uint64_t cases_accounted(const std::string& output) {
   return n;
 }
 
+// The case of a finding, from its FOUND line's end: "... (case 308)".
+uint64_t found_case(const FuzzFound& f) {
+  const size_t at = f.found.rfind("(case ");
+  return at == std::string::npos ? UINT64_MAX : std::strtoull(f.found.c_str() + at + 6, nullptr, 10);
+}
+
 std::vector<std::string> words_of(const std::string& text) {
   std::vector<std::string> out;
   for (size_t at = 0; at < text.size();) {
@@ -387,6 +393,9 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
     const char* kind;
     const char* words;
     const char* given;
+    // The fault follows from what the module kept from earlier cases: the
+    // case alone finds nothing, and its replay runs the cases before it.
+    bool kept_state = false;
   };
   const Case cases[] = {
       {"fixture_fuzz_nan_payload.dll", "\"Attitude\" needle 101 at (4, 4): its value callback", "crashed",
@@ -413,6 +422,8 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
        "popped 8 bytes too few: not stdcall", "mouse flags 0x"},
       {"fixture_fpu.dll", "\"Attitude\" needle 101 at (4, 4): its value callback", "contract violation",
        "left the floating-point controls changed", "INDICATED_ALTITUDE = "},
+      {"fixture_fuzz_kept_state.dll", "\"Attitude\" needle 101 at (4, 4): its value callback", "crashed",
+       "crashed: exception 0xC0000005", "INDICATED_ALTITUDE = ", true},
   };
   const std::vector<std::string> seed = {"--fuzz", "3000", "--seed", "0x5EED", "--timeout", "1"};
   std::vector<Invocation> runs;
@@ -450,13 +461,28 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
     again.push_back({words_of(f.replay), ""});
     again.push_back(runs[i]);
   }
+  // A case that finds nothing, alone or after the cases before it, says that it cannot replay a finding there.
+  std::vector<std::string> clean_case = sound;
+  clean_case.insert(clean_case.end(), {"--fuzz-case", "5"});
+  again.push_back({clean_case, ""});
   const std::vector<panel::ChildOutcome> second = run_all(again);
+  EXPECT_EQ(second.back().exit_code, 0u) << second.back().output;
+  EXPECT_NE(second.back().output.find("WARNING case 5 finds nothing, alone in a new process or after cases 0 to 4, the "
+                                      "cases before it in its process as the run ran them: a finding the run told of "
+                                      "at this case cannot be replayed"),
+            std::string::npos)
+      << second.back().output;
   auto without_timing = [](const std::string& text) { return text.substr(0, text.rfind("\nfuzz: ")); };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].fixture);
     const panel::ChildOutcome& alone = second[2 * i];
     EXPECT_EQ(alone.exit_code, 1u) << alone.output;
     EXPECT_EQ(first_found(alone.output).found, found[i].found) << alone.output;
+    EXPECT_EQ(alone.output.find("\nNOTE    case " + std::to_string(found_case(found[i])) +
+                                " finds nothing alone in a new process: what it found depends on what the module kept "
+                                "from the cases before it, and is found again after cases 0 to ") != std::string::npos,
+              cases[i].kept_state)
+        << alone.output;
     EXPECT_EQ(without_timing(second[2 * i + 1].output), without_timing(first[i].output));
   }
 }
