@@ -89,12 +89,17 @@ double empty_call_seconds() {
 
 std::string gauge_label(const GAUGEHDR* g) { return g && g->name ? g->name : "?"; }
 
+// Installs every gauge of the module's table, for the figures of a whole panel.
+void install_every_gauge(PanelHost& host) {
+  for (GAUGEHDR* g : host.module().gauges()) host.gauges().install(g);
+}
+
 // Per gauge, installed alone: a frame in which no time passes, against as
 // many empty indirect calls as the frame makes into the module.
 void measure_gauge_frames(const Opener& open, double empty_call, int runs, std::vector<Figure>* out) {
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  for (size_t i = 0;; ++i) {
     const ReadyHost r = open("", true);
-    if (!r.host) return;
+    if (!r.host || i >= r.host->module().table_length()) return;
     PanelHost& host = *r.host;
     GAUGEHDR* g = host.module().gauge(i);
     if (!g || !host.gauges().install(g)) continue;
@@ -231,9 +236,7 @@ void measure_panel(const Opener& open, const std::string& out_dir, int runs, std
   const ReadyHost r = open("", true);
   if (!r.host) return;
   PanelHost& host = *r.host;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = host.module().gauge(i)) host.gauges().install(g);
-  }
+  install_every_gauge(host);
   const double first = one_frame(host);
   for (int k = fitting(20, first, 0.5); k > 1; --k) host.clock().tick(1.0 / 18);
   Renderer renderer(host);
@@ -494,7 +497,7 @@ std::vector<size_t> gps_gauges(const Opener& open) {
   std::vector<size_t> found;
   const ReadyHost r = open("", true);
   if (!r.host) return found;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  for (size_t i = 0; i < r.host->module().table_length(); ++i) {
     GAUGEHDR* g = r.host->module().gauge(i);
     if (g && inspect::records_asked(*r.host, g).count(GPS_DATA_NAME)) found.push_back(i);
   }
@@ -511,9 +514,7 @@ void measure_calls(const Opener& open, double empty_call, std::vector<Figure>* o
     const ReadyHost r = open("", true);
     if (!r.host) return;
     PanelHost& host = *r.host;
-    for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-      if (GAUGEHDR* g = host.module().gauge(i)) host.gauges().install(g);
-    }
+    install_every_gauge(host);
     CallCosts costs;
     const double first = one_frame(host);
     for (int k = fitting(18, first, 1.0); k > 1; --k) host.clock().tick(1.0 / 18);
@@ -547,9 +548,7 @@ void measure_calls(const Opener& open, double empty_call, std::vector<Figure>* o
                     .with_module = true});
     return;
   }
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = host.module().gauge(i)) host.gauges().install(g);
-  }
+  install_every_gauge(host);
   for (int k = fitting(18, g_frame_seconds, 1.0); k > 0; --k) host.clock().tick(1.0 / 18);
   const uint64_t given = page_heap::blocks_given(), held = page_heap::held_bytes();
   const int frames = fitting(100, g_frame_seconds, 2.0);

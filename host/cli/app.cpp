@@ -14,7 +14,7 @@
 #include "cli/values.h"
 #include "support/format.h"
 #include "gauge_abi.h"
-#include "gauge_manifest.h"
+#include "core/limits.h"
 #include "inspect/tables.h"
 #include "probe/guard.h"
 #include "probe/page_heap.h"
@@ -128,8 +128,8 @@ int run(int argc, const char* const* argv) {
                 "(validate always does)");
   app.set_version_flag("--version",
                        format("panelhost %s: loads, runs and validates gauge modules of linkage version 0x%X "
-                              "(gauge headers of version %u, %u gauge slots)",
-                              PANELHOST_VERSION, LINKAGE_VERSION, GAUGE_HEADER_VERSION, GAUGE_COUNT),
+                              "(gauge headers of version %u, a gauge table of up to %u gauges)",
+                              PANELHOST_VERSION, LINKAGE_VERSION, GAUGE_HEADER_VERSION, unsigned(kMaxGauges)),
                        "print panelhost's version and the gauge interface it speaks");
   app.get_formatter()->column_width(32);
   std::vector<std::pair<CLI::App*, std::function<int()>>> commands;

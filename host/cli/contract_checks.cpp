@@ -86,7 +86,7 @@ std::vector<CheckResult> failed_contract_checks(PanelHost& host, LoadedModule& m
     return failed;
   }
   std::vector<size_t> indexes;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  for (size_t i = 0; i < module.table_length(); ++i) {
     if (std::find(gauges.begin(), gauges.end(), module.gauge(i)) != gauges.end()) indexes.push_back(i);
   }
   const std::vector<std::string>& ids = contract_check_ids();
@@ -135,11 +135,7 @@ std::string contract_checks_refusal(const char* command, PanelHost& host, Loaded
 }
 
 std::vector<GAUGEHDR*> all_gauges(const LoadedModule& module) {
-  std::vector<GAUGEHDR*> out;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = module.gauge(i)) out.push_back(g);
-  }
-  return out;
+  return module.gauges();
 }
 
 bool every_module_allowed(const char* command, PanelHost& host, int* status) {

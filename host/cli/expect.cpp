@@ -10,7 +10,6 @@
 
 #include "core/limits.h"
 #include "gauge_abi.h"
-#include "gauge_manifest.h"
 
 namespace panel::cli {
 
@@ -85,8 +84,8 @@ bool read_expectations(const std::string& what, std::optional<Expectations>* out
       ExpectedGauge want;
       const auto index = (*g)["index"].value<int64_t>();
       const auto name = (*g)["name"].value<std::string>();
-      if (!index || *index < 0 || *index >= static_cast<int64_t>(GAUGE_COUNT)) {
-        return *error = at(node) + "a gauge needs its index, 0 to " + std::to_string(GAUGE_COUNT - 1), false;
+      if (!index || *index < 0 || *index >= static_cast<int64_t>(kMaxGauges)) {
+        return *error = at(node) + "a gauge needs its index, 0 to " + std::to_string(kMaxGauges - 1), false;
       }
       if (!name || name->empty() || name->size() > kMaxGaugeName) return *error = at(node) + "a gauge needs its name", false;
       want.index = static_cast<uint32_t>(*index);

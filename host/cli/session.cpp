@@ -144,12 +144,10 @@ GAUGEHDR* Session::gauge(const std::string& name) {
   if (GAUGEHDR* g = host.module().find_gauge(name)) return g;
   std::string names;
   std::vector<std::string> known;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = host.module().gauge(i)) {
-      const std::string quoted = gauge_name(g);
-      known.push_back(quoted.substr(1, quoted.size() - 2));
-      names += (names.empty() ? "" : ", ") + known.back();
-    }
+  for (GAUGEHDR* g : host.module().gauges()) {
+    const std::string quoted = gauge_name(g);
+    known.push_back(quoted.substr(1, quoted.size() - 2));
+    names += (names.empty() ? "" : ", ") + known.back();
   }
   std::fprintf(stderr, "panelhost: the module has no gauge \"%s\" (it has: %s)%s\n", name.c_str(),
                names.empty() ? "none" : names.c_str(), did_you_mean(name, known).c_str());

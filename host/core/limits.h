@@ -26,6 +26,11 @@ inline constexpr size_t kMaxTooltipFormat = 1024;
 inline constexpr size_t kMaxTooltipInsert = 255;
 // Images an icon may name.
 inline constexpr int kMaxIconImages = 64;
+// The most gauges a module's gauge table may hold before its null end. The
+// host reads a table to that end; one that runs on this far without it has
+// lost its end (what follows it is no gauge), and the host reads no further.
+// A panel's module holds some dozens of gauges at the most.
+inline constexpr size_t kMaxGauges = 256;
 // The longest gauge name.
 inline constexpr size_t kMaxGaugeName = 64;
 

@@ -22,23 +22,25 @@ namespace panel {
 
 namespace {
 
-// How many entries of a loaded module's gauge table the host reads: up to
-// its last gauge slot, or up to a null entry after which an entry points
-// outside the module (what follows the module's own end of the table).
-size_t gauge_table_length(HMODULE module, const LINKAGE* linkage) {
+// Where a loaded module's gauge table ends, and its length (gaps included)
+// in *length: as LoadedModule::table_end() tells. Called at load.
+LoadedModule::TableEnd gauge_table_end(HMODULE module, GAUGEHDR* const* table, size_t* length) {
   const PeImage image(module);
-  if (!image.contains(linkage, sizeof(LINKAGE_HEAD))) return 0;
-  size_t first_null = GAUGE_COUNT;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (!image.contains(&linkage->gauges.entry[i], sizeof(GAUGEHDR*))) return i;
-    GAUGEHDR* g = linkage->gauges.entry[i];
-    if (!g) {
-      first_null = std::min(first_null, i);
-    } else if (i > first_null && !image.contains(g, sizeof(GAUGEHDR))) {
-      return first_null;
+  auto is_header = [&](const GAUGEHDR* g) {
+    return image.in_writable_data(g, sizeof(GAUGEHDR)) && g->version == GAUGE_HEADER_VERSION;
+  };
+  *length = 0;
+  for (size_t i = 0; i <= kMaxGauges; ++i) {
+    const bool past_null = *length < i;
+    if (!image.contains(&table[i], sizeof(GAUGEHDR*))) {
+      return past_null ? LoadedModule::TableEnd::Null : LoadedModule::TableEnd::Image;
     }
+    if (!table[i]) continue;
+    if (past_null && !is_header(table[i])) return LoadedModule::TableEnd::Null;
+    if (i == kMaxGauges) return LoadedModule::TableEnd::Bound;
+    *length = i + 1;
   }
-  return GAUGE_COUNT;
+  return LoadedModule::TableEnd::Null;  // a gap as long as the bound: the table ended before it
 }
 
 }  // namespace
@@ -80,7 +82,7 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
   }
   if (!why.empty()) return fail(problem, why);
   auto import_table = reinterpret_cast<IMPORT_TABLE*>(GetProcAddress(module, "ImportTable"));
-  auto linkage = reinterpret_cast<const LINKAGE*>(GetProcAddress(module, "Linkage"));
+  auto linkage = reinterpret_cast<const LINKAGE_HEAD*>(GetProcAddress(module, "Linkage"));
   if (!import_table || !linkage) {
     FreeLibrary(module);
     return fail(LoadProblem::Refused, import_table ? "no export named Linkage" : "no export named ImportTable");
@@ -88,7 +90,12 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
   module_ = module;
   import_table_ = import_table;
   linkage_ = linkage;
-  table_length_ = gauge_table_length(module, linkage);
+  table_ = reinterpret_cast<GAUGEHDR* const*>(linkage + 1);
+  table_end_ = gauge_table_end(module, table_, &table_length_);
+  gauges_.clear();
+  for (size_t i = 0; i < table_length_; ++i) {
+    if (table_[i]) gauges_.push_back(table_[i]);
+  }
   // The four words as the file holds them: the entry point may have written since.
   if (!file_.read(file_.find_export("ImportTable")->rva, import_table_at_load_.data(), sizeof(import_table_at_load_))) {
     std::memcpy(import_table_at_load_.data(), import_table, sizeof(import_table_at_load_));
@@ -154,6 +161,9 @@ void LoadedModule::unload() {
   module_ = nullptr;
   import_table_ = nullptr;
   linkage_ = nullptr;
+  table_ = nullptr;
+  table_length_ = 0;
+  gauges_.clear();
   image_size_ = 0;
   if (heap_routes_ > 0) heaps_.page_heap_left();
   heap_routes_ = 0;
@@ -219,15 +229,9 @@ std::string LoadedModule::describe_fault(const GuardResult& result) {
   return line;
 }
 
-GAUGEHDR* LoadedModule::gauge(size_t index) const {
-  if (!linkage_ || index >= table_length_) return nullptr;
-  return linkage_->gauges.entry[index];
-}
-
 GAUGEHDR* LoadedModule::find_gauge(std::string_view name) const {
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    GAUGEHDR* g = gauge(i);
-    if (g && readable_memory(g, sizeof(GAUGEHDR)) && g->name && readable_string(g->name, kMaxGaugeName) && name == g->name) {
+  for (GAUGEHDR* g : gauges()) {
+    if (readable_memory(g, sizeof(GAUGEHDR)) && g->name && readable_string(g->name, kMaxGaugeName) && name == g->name) {
       return g;
     }
   }

@@ -21,7 +21,6 @@
 #include "core/loader.h"
 #include "core/module_log.h"
 #include "gauge_abi.h"
-#include "gauge_manifest.h"
 #include "image/bitmaps.h"
 #include "probe/guard.h"
 #include "probe/pe_file.h"
@@ -85,7 +84,7 @@ class LoadedModule {
   IMPORT_TABLE* import_table() const { return import_table_; }
   // The import table's four words as the file held them, before the host wrote.
   const std::array<uint32_t, 4>& import_table_at_load() const { return import_table_at_load_; }
-  const LINKAGE* linkage() const { return linkage_; }
+  const LINKAGE_HEAD* linkage() const { return linkage_; }
   static PANEL_SERVICES* service_table();
   // Whether an address lies in the host's service table (which is read-only).
   static bool is_service_table(uintptr_t address);
@@ -97,13 +96,29 @@ class LoadedModule {
   // cannot write); returns the entry it held. For tests that listen in.
   static HOST_ENTRY set_service(uint32_t slot, HOST_ENTRY entry);
 
-  // The gauge table's entry at that index, or null past its end. The table
-  // ends with a null entry: entries after one are read on (a table may
-  // leave gaps at its fixed indexes) only while none of them points outside
-  // the module, for what follows a module's own null end is not its table.
-  GAUGEHDR* gauge(size_t index) const;
-  // How many entries gauge() reads (the table's end, or its last slot).
+  // The gauge table: the entries after the linkage's head, read at load up
+  // to the null entry that ends it, within the module's image and within
+  // kMaxGauges (core/limits.h). A table may leave gaps (null entries) at
+  // fixed indexes: past a null entry the host reads on over entries that are
+  // null or point at a gauge header in the module's data, and the first entry
+  // that is neither is what follows the table, which ended at the null entry
+  // after its last gauge. An entry before the first null is the table's
+  // whatever it points at (the validator's gauge-table check says).
+  enum class TableEnd {
+    Null,   // at a null entry, the contract's end
+    Bound,  // an entry at index kMaxGauges, where the null end is due at the latest
+    Image,  // no null entry before the module's image ends
+  };
+  // The table's entries up to its end, gaps included.
   size_t table_length() const { return table_length_; }
+  TableEnd table_end() const { return table_end_; }
+  // The entry at that index: null in a gap and at and past the table's end.
+  GAUGEHDR* gauge(size_t index) const { return index < table_length_ ? table_[index] : nullptr; }
+  // The table's entries as the module holds them: read them within
+  // table_length(), and the one at kMaxGauges where table_end() is Bound.
+  GAUGEHDR* const* table() const { return table_; }
+  // The table's entries that are not null, in table order.
+  const std::vector<GAUGEHDR*>& gauges() const { return gauges_; }
   GAUGEHDR* find_gauge(std::string_view name) const;
 
   // The module's bitmaps, decoded once for the host and its renderers.
@@ -247,8 +262,11 @@ class LoadedModule {
   HMODULE module_ = nullptr;
   IMPORT_TABLE* import_table_ = nullptr;
   PANEL_SERVICES* service_table_ = nullptr;  // service_table(), which import_table_ must keep pointing at
-  const LINKAGE* linkage_ = nullptr;
-  size_t table_length_ = 0;  // the entries gauge() reads, set at load
+  const LINKAGE_HEAD* linkage_ = nullptr;
+  GAUGEHDR* const* table_ = nullptr;  // the gauge table, right after the linkage's head
+  size_t table_length_ = 0;           // its entries before its end, set at load
+  TableEnd table_end_ = TableEnd::Null;
+  std::vector<GAUGEHDR*> gauges_;     // its entries that are not null
   std::array<uint32_t, 4> import_table_at_load_{};
   std::function<void()> on_unload_;
   bool started_ = false;  // start() called the init routine: unload calls the shutdown routine

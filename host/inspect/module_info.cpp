@@ -294,7 +294,7 @@ Json describe_module(PanelHost& host, const std::string& path) {
   }
   out["exports"] = exports;
   out["imports"] = file.imports;
-  if (const LINKAGE* l = host.module().linkage(); l && readable_memory(l, sizeof(LINKAGE))) {
+  if (const LINKAGE_HEAD* l = host.module().linkage(); l && readable_memory(l, sizeof(LINKAGE_HEAD))) {
     out["linkage"] = {{"module_id", l->module_id}, {"version", l->version}, {"flags", l->flags},
                       {"priority", l->priority}};
   } else {
@@ -302,7 +302,7 @@ Json describe_module(PanelHost& host, const std::string& path) {
   }
   Renderer renderer(host);
   Json gauges = Json::array();
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  for (size_t i = 0; i < host.module().table_length(); ++i) {
     if (GAUGEHDR* g = host.module().gauge(i)) gauges.push_back(describe_gauge(host, renderer, i, g));
   }
   out["gauges"] = gauges;

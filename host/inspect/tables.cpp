@@ -40,9 +40,8 @@ std::vector<veldan::FailureKey> failure_rows(const FailureReactions* reactions) 
 FailureReactions failure_reactions(const PanelHost& host) {
   // Per key, per gauge in table order, the actions its elements take.
   std::map<uint32_t, std::vector<std::pair<std::string, std::set<uint32_t>>>> found;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    GAUGEHDR* g = host.module().gauge(i);
-    if (!g || !readable_memory(g, sizeof(GAUGEHDR)) || !readable_memory(g->element_list, sizeof(void*))) continue;
+  for (GAUGEHDR* g : host.module().gauges()) {
+    if (!readable_memory(g, sizeof(GAUGEHDR)) || !readable_memory(g->element_list, sizeof(void*))) continue;
     const std::string name = gauge_name(g);
     for_each_element(g->element_list[0], [&](ELEMENT_HEADER* e) {
       walk_failures(e->failures, [&](const FAILURE_RECORD& f, size_t) {

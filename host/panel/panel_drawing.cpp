@@ -79,9 +79,7 @@ bool resolve_with_host(PanelFile* file, PanelHost& host, Renderer& renderer, Pan
           return g && renderer.design_size(g, w, h) ? g : nullptr;
         },
     };
-    for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-      if (GAUGEHDR* g = module.gauge(i)) pm.gauges.push_back(gauge_name(g));
-    }
+    for (GAUGEHDR* g : module.gauges()) pm.gauges.push_back(gauge_name(g));
     modules.push_back(std::move(pm));
   }
   if (!resolve_panel(file, modules, problems)) return false;

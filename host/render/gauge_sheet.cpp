@@ -150,8 +150,8 @@ Canvas gauge_sheet(PanelHost& host, Renderer& renderer, const std::function<void
   // The gauges the host can install (their headers and top elements
   // usable); the others are left off the sheet, the reason in the host's log.
   std::vector<GAUGEHDR*> gauges;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i)
-    if (GAUGEHDR* g = host.module().gauge(i); g && host.gauges().install(g)) gauges.push_back(g);
+  for (GAUGEHDR* g : host.module().gauges())
+    if (host.gauges().install(g)) gauges.push_back(g);
   run_frames();
 
   // One cell per gauge and pose, a gauge's poses together in one row of at

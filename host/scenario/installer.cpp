@@ -12,9 +12,7 @@ bool flight_gauges(PanelHost& host, const Scenario& scenario, const PanelFile* p
   std::vector<GAUGEHDR*> gauges;
   if (scenario.gauges.empty()) {
     for (const auto& m : host.modules()) {
-      for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-        if (GAUGEHDR* g = m->module.gauge(i)) gauges.push_back(g);
-      }
+      for (GAUGEHDR* g : m->module.gauges()) gauges.push_back(g);
     }
   }
   for (const std::string& name : scenario.gauges) {
@@ -22,8 +20,8 @@ bool flight_gauges(PanelHost& host, const Scenario& scenario, const PanelFile* p
     if (!g) {
       std::vector<std::string> names;
       for (const auto& m : host.modules()) {
-        for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-          if (GAUGEHDR* known = m->module.gauge(i); known && known->name) names.push_back(known->name);
+        for (GAUGEHDR* known : m->module.gauges()) {
+          if (known->name) names.push_back(known->name);
         }
       }
       *error = (host.modules().size() > 1 ? "no module has a gauge \"" : "the module has no gauge \"") + name + "\"" +

@@ -10,7 +10,6 @@
 // report.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -89,6 +88,11 @@ class CheckContext {
   const PeImage& image() const { return image_; }
   const CheckSettings& settings() const { return settings_; }
   GAUGEHDR* gauge(size_t index) const { return index < gauges_.size() ? gauges_[index] : nullptr; }
+  // The table's entries up to its end, gaps included, as find_gauges read them.
+  size_t table_length() const { return gauges_.size(); }
+  // The table indexes a run has gauge rows for: the table's entries and any
+  // index past them that the expectations name (a MISSING row of its own).
+  size_t gauge_rows() const;
   // The first gauge header the table holds, or null.
   GAUGEHDR* first_gauge() const;
 
@@ -97,7 +101,7 @@ class CheckContext {
   CheckSettings settings_;
   LoadedModule& module_;
   PeImage image_;
-  std::array<GAUGEHDR*, GAUGE_COUNT> gauges_{};
+  std::vector<GAUGEHDR*> gauges_;
 };
 
 // What a check reads, which says where it can run.

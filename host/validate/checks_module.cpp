@@ -6,6 +6,7 @@
 #include "probe/page_heap.h"
 #include "probe/stack_check.h"
 #include "validate/checks.h"
+#include "gauge_manifest.h"  // MODULE_ID, which this project's design holds to
 #include "validate/expectations.h"
 
 namespace panel::verify {
@@ -91,7 +92,7 @@ std::string entry_found(const CheckContext& c, MODULE_ENTRY entry) {
 
 Outcome linkage(CheckContext& c, size_t) {
   Problems p;
-  const LINKAGE_HEAD* l = reinterpret_cast<const LINKAGE_HEAD*>(c.module().linkage());
+  const LINKAGE_HEAD* l = c.module().linkage();
   if (!c.image().contains(l, sizeof(LINKAGE_HEAD))) {
     p.add("found Linkage outside the module: the record lies in the module's data");
     return p.verdict("");
@@ -130,7 +131,7 @@ Outcome linkage(CheckContext& c, size_t) {
 }
 
 Outcome entry_points(CheckContext& c, size_t) {
-  const LINKAGE_HEAD* l = reinterpret_cast<const LINKAGE_HEAD*>(c.module().linkage());
+  const LINKAGE_HEAD* l = c.module().linkage();
   for (MODULE_ENTRY e : {l->module_init, l->module_deinit}) {
     if (e && !c.image().in_code(reinterpret_cast<const void*>(e))) {
       return {CheckStatus::Skipped, "module init or deinit lies outside the module's code (see linkage)"};
@@ -145,22 +146,24 @@ Outcome entry_points(CheckContext& c, size_t) {
 
 Outcome gauge_table(CheckContext& c, size_t) {
   Problems p;
-  const LINKAGE* l = c.module().linkage();
-  const size_t length = c.module().table_length();
+  const LoadedModule& module = c.module();
   unsigned present = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (!l->gauges.entry[i]) continue;
+  for (size_t i = 0; i < module.table_length(); ++i) {
+    if (!module.gauge(i)) continue;
     if (!c.gauge(i)) {
       p.add(format("entry %u: found 0x%08lX: a pointer to a gauge header in the module's data, or null", unsigned(i),
-                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(l->gauges.entry[i]))));
+                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(module.gauge(i)))));
       continue;
     }
     ++present;
   }
-  if (length == GAUGE_COUNT && l->gauges.entry[GAUGE_COUNT] != nullptr) {
-    p.add(format("entry %u: found 0x%08lX: null, the end of the table (the host reads at most %u gauges)",
-                 unsigned(GAUGE_COUNT), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(l->gauges.entry[GAUGE_COUNT])),
-                 unsigned(GAUGE_COUNT)));
+  if (module.table_end() == LoadedModule::TableEnd::Bound) {
+    p.add(format("entry %u: found 0x%08lX: null, the end of the table, within %u gauges (the host reads no further)",
+                 unsigned(kMaxGauges), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(module.table()[kMaxGauges])),
+                 unsigned(kMaxGauges)));
+  } else if (module.table_end() == LoadedModule::TableEnd::Image) {
+    p.add(format("entry %u lies past the module's image: null, the end of the table, within the module",
+                 unsigned(module.table_length())));
   }
   if (present == 0) p.add("found no gauge in the table: at least one, or a panel can show nothing of this module");
   return p.verdict(format("%u gauges, the table ended by a null entry", present));
@@ -169,7 +172,7 @@ Outcome gauge_table(CheckContext& c, size_t) {
 Outcome gauge_names(CheckContext& c, size_t) {
   Problems p;
   std::set<std::string> seen;
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  for (size_t i = 0; i < c.table_length(); ++i) {
     const GAUGEHDR* g = c.gauge(i);
     if (!g) continue;
     if (!c.image().holds_string(g->name, kMaxGaugeName)) {
@@ -216,7 +219,7 @@ Outcome manifest(CheckContext& c, size_t) {
       p.add(format("entry %u %s", g.index, g.has_callback ? "has no gauge callback, expected one" : "has a gauge callback, expected none"));
     }
   }
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  for (size_t i = 0; i < c.table_length(); ++i) {
     if (c.gauge(i) && !want->at(i)) p.add(format("entry %u, %s, is not expected", unsigned(i), gauge_name(c.gauge(i)).c_str()));
   }
   return p.verdict(format("as %s expects: export directory name \"%s\", %u of its %u gauges present with their names, "
@@ -247,7 +250,7 @@ Outcome standard_routines(CheckContext& c, size_t) {
       {"initialize", SLOT_ELEMENT_LIST_INITIALIZE, false}, {"update", SLOT_ELEMENT_LIST_UPDATE, false},
       {"generate", SLOT_ELEMENT_LIST_GENERATE, true},      {"draw", SLOT_ELEMENT_LIST_PLOT, false},
       {"kill", SLOT_ELEMENT_LIST_KILL, false}};
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  for (size_t i = 0; i < c.table_length(); ++i) {
     const GAUGEHDR* g = c.gauge(i);
     if (!g) continue;
     for (const Routine& r : routines) {
@@ -291,7 +294,7 @@ Outcome standard_routines(CheckContext& c, size_t) {
 namespace {
 void run_every_gauge(CheckContext& c) {
   PanelHost& host = c.host();
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  for (size_t i = 0; i < c.table_length(); ++i) {
     GAUGEHDR* g = c.gauge(i);
     if (!g || !host.gauges().install(g, 1.0f)) continue;
     host.clock().tick();
@@ -327,7 +330,7 @@ Outcome heap_blocks(CheckContext& c, size_t) {
             "the module imports no heap function (it keeps no heap, or its C runtime is linked in): no page heap "
             "for it; the heaps are walked after each call instead"};
   }
-  const LINKAGE* l = host.module().linkage();
+  const LINKAGE_HEAD* l = host.module().linkage();
   const uint64_t mark = page_heap::blocks_given();
   if (c.image().in_code(reinterpret_cast<const void*>(l->module_init))) {
     host.module().call("the module's init routine", [&] { stdcall_checked(l->module_init); });

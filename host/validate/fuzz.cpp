@@ -398,7 +398,7 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
   std::vector<Target> targets;
   const GuardResult found = guarded([&] {
     context.find_gauges();
-    for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+    for (size_t i = 0; i < context.table_length(); ++i) {
       GAUGEHDR* g = context.gauge(i);
       if (!g) continue;
       std::vector<Target> of_gauge;

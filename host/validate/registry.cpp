@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "core/limits.h"
 #include "validate/check.h"
 #include "validate/checks.h"
 
@@ -31,7 +32,8 @@ constexpr Check kChecks[] = {
     {.id = "entry-points", .scope = Module, .applies_to = "module", .description = "module init and deinit return",
      .run = verify::entry_points},
     {.id = "gauge-table", .scope = Module, .applies_to = "module",
-     .description = "every entry of the gauge table is a gauge header of the module, entry 14 null",
+     .description = "every entry of the gauge table is a gauge header of the module or null, the table ended by a "
+                    "null entry within 256 gauges",
      .run = verify::gauge_table},
     {.id = "gauge-names", .scope = Module, .applies_to = "module",
      .description = "each gauge has a name of its own", .run = verify::gauge_names},
@@ -92,6 +94,7 @@ constexpr Check kChecks[] = {
                     "routine is freed by then (every gauge installed, run and removed between)",
      .run = verify::heap_blocks},
 };
+static_assert(kMaxGauges == 256, "the gauge-table check's description gives the host's bound");
 
 }  // namespace
 
@@ -157,10 +160,19 @@ CheckContext::CheckContext(PanelHost& host, panel::LoadedModule& module, const C
     : host_(host), settings_(settings), module_(module), image_(module.handle()) {}
 
 void CheckContext::find_gauges() {
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  gauges_.clear();
+  for (size_t i = 0; i < module_.table_length(); ++i) {
     GAUGEHDR* g = module_.gauge(i);
-    if (g && image_.in_writable_data(g, sizeof(GAUGEHDR))) gauges_[i] = g;
+    gauges_.push_back(g && image_.in_writable_data(g, sizeof(GAUGEHDR)) ? g : nullptr);
   }
+}
+
+size_t CheckContext::gauge_rows() const {
+  size_t rows = gauges_.size();
+  if (settings_.expected) {
+    for (const ExpectedGauge& g : settings_.expected->gauges) rows = std::max<size_t>(rows, g.index + 1);
+  }
+  return rows;
 }
 
 GAUGEHDR* CheckContext::first_gauge() const {

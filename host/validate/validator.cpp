@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/elements.h"
+#include "core/limits.h"
 #include "core/wall_clock.h"
 #include "validate/expectations.h"
 #include "probe/child_runner.h"
@@ -32,12 +33,12 @@ struct Row {
 
 // The names the module gives its gauges, by table index, as this process
 // read them or a child said them: one run's own.
-using GaugeNames = std::array<std::string, GAUGE_COUNT>;
+using GaugeNames = std::map<size_t, std::string>;
 
 void read_gauge_names(const CheckContext& context, GaugeNames& names) {
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
+  for (size_t i = 0; i < context.table_length(); ++i) {
     const std::string quoted = context.gauge(i) ? gauge_name(context.gauge(i)) : "";
-    names[i] = quoted.size() > 2 && quoted != "\"?\"" ? quoted.substr(1, quoted.size() - 2) : "";
+    if (quoted.size() > 2 && quoted != "\"?\"") names[i] = quoted.substr(1, quoted.size() - 2);
   }
 }
 
@@ -45,7 +46,7 @@ void read_gauge_names(const CheckContext& context, GaugeNames& names) {
 // expectations give it, else its index.
 std::string gauge_label(const Check& check, size_t gauge, const GaugeNames& names, const Expectations* expected) {
   if (check.scope != CheckScope::Gauge) return "";
-  if (gauge < GAUGE_COUNT && !names[gauge].empty()) return names[gauge];
+  if (const auto named = names.find(gauge); named != names.end() && !named->second.empty()) return named->second;
   if (expected && expected->at(gauge)) return expected->at(gauge)->name;
   return format("gauge %u", unsigned(gauge));
 }
@@ -195,10 +196,11 @@ std::string needs_faulted(const std::string& faulted, const std::string& where) 
 }
 
 // The rows the registry gives for a loaded module, in report order:
-// consecutive gauge checks run gauge by gauge, every one of them for the
-// first gauge, then for the next.
+// consecutive gauge checks run gauge by gauge (for each of the run's gauge
+// rows, CheckContext::gauge_rows), every one of them for the first gauge,
+// then for the next.
 template <typename Each>
-void for_each_row(std::span<const Check> registry, const std::vector<std::string>& only, Each&& each) {
+void for_each_row(std::span<const Check> registry, const std::vector<std::string>& only, size_t gauges, Each&& each) {
   auto chosen = [&](const Check& c) { return only.empty() || std::find(only.begin(), only.end(), c.id) != only.end(); };
   for (size_t i = 0; i < registry.size();) {
     if (registry[i].scope == CheckScope::Module) {
@@ -208,7 +210,7 @@ void for_each_row(std::span<const Check> registry, const std::vector<std::string
     }
     size_t end = i;
     while (end < registry.size() && registry[end].scope == CheckScope::Gauge) ++end;
-    for (size_t g = 0; g < GAUGE_COUNT; ++g) {
+    for (size_t g = 0; g < gauges; ++g) {
       for (size_t k = i; k < end; ++k) {
         if (chosen(registry[k])) each(Row{&registry[k], g});
       }
@@ -221,7 +223,7 @@ void for_each_row(std::span<const Check> registry, const std::vector<std::string
 std::vector<Row> applying_rows(std::span<const Check> registry, const std::vector<std::string>& only,
                                CheckContext& context) {
   std::vector<Row> rows;
-  for_each_row(registry, only, [&](const Row& row) {
+  for_each_row(registry, only, context.gauge_rows(), [&](const Row& row) {
     std::optional<Outcome> decided;
     bool applied = true;
     const GuardResult guard = guarded([&] { applied = applies(*row.check, context, row.gauge, &decided); });
@@ -298,7 +300,7 @@ void validate_here(const std::string& path, const ValidateOptions& options, std:
   if (found.ok) guarded([&] { read_gauge_names(context, out.names()); });
   // A routine whose call faulted is not called again: the rows after that need it say so.
   g_refused_routines.clear();
-  for_each_row(registry, options.only, [&](const Row& row) {
+  for_each_row(registry, options.only, context.gauge_rows(), [&](const Row& row) {
     const RowRun run = run_here(*row.check, context, row.gauge);
     out.add(row, run);
     for (const CrashPoint& point : run.faulted) {
@@ -414,8 +416,8 @@ class ChildRun {
       case ChildRecord::Kind::Row:
         if (!listed_ && r.row == rows_.size()) {
           const Check* check = find_in_registry(r.check);
-          if (check && r.gauge < GAUGE_COUNT) rows_.push_back({Row{check, r.gauge}, std::nullopt});
-          if (r.gauge < GAUGE_COUNT && !r.detail.empty()) out_.names()[r.gauge] = r.detail;
+          if (check && r.gauge < kMaxGauges) rows_.push_back({Row{check, r.gauge}, std::nullopt});
+          if (r.gauge < kMaxGauges && !r.detail.empty()) out_.names()[r.gauge] = r.detail;
         }
         break;
       case ChildRecord::Kind::Start:
@@ -729,7 +731,7 @@ int run_validation_child(const std::string& path, const std::string& task_text, 
   const std::vector<Row> rows = applying_rows(checks(), task->only, context);
   for (size_t i = 0; i < rows.size(); ++i) {
     say({.kind = ChildRecord::Kind::Row, .row = i, .check = rows[i].check->id, .gauge = rows[i].gauge,
-         .detail = rows[i].gauge < GAUGE_COUNT ? gauge_names[rows[i].gauge] : ""});
+         .detail = gauge_names.count(rows[i].gauge) ? gauge_names[rows[i].gauge] : ""});
   }
   const auto [begin, end] = task->range(rows.size());
   for (size_t i = begin; i < end; ++i) {

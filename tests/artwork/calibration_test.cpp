@@ -284,8 +284,7 @@ class CalibrationCheck : public ModuleTest {
  protected:
   std::vector<GAUGEHDR*> gauges() {
     std::vector<GAUGEHDR*> out;
-    for (size_t i = 0; i < GAUGE_COUNT; ++i)
-      if (GAUGEHDR* g = host.module().gauge(i)) out.push_back(g);
+    for (GAUGEHDR* g : host.module().gauges()) out.push_back(g);
     return out;
   }
 };

@@ -26,7 +26,9 @@ constexpr ContractGauge kContractGauges[] = {
 TEST_F(ModuleTest, GaugeTableHoldsEachGaugeOfTheManifestAtItsIndexAndEndsWithNull) {
   ASSERT_EQ(std::size(kContractGauges), veldan::kGaugeCount);
   ASSERT_EQ(GAUGE_COUNT, veldan::kGaugeCount);
-  const LINKAGE* linkage = host.module().linkage();
+  // The host reads this module's table as any module's, to its null end.
+  EXPECT_EQ(host.module().table_length(), GAUGE_COUNT);
+  const LINKAGE* linkage = reinterpret_cast<const LINKAGE*>(host.module().linkage());
   for (size_t i = 0; i < veldan::kGaugeCount; ++i) {
     const veldan::ManifestGauge& want = veldan::kGaugeManifest[i];
     EXPECT_EQ(want.index, i);
@@ -44,7 +46,7 @@ TEST_F(ModuleTest, GaugeTableHoldsEachGaugeOfTheManifestAtItsIndexAndEndsWithNul
 }
 
 TEST_F(ModuleTest, LinkageFields) {
-  const LINKAGE* l = host.module().linkage();
+  const LINKAGE_HEAD* l = host.module().linkage();
   EXPECT_EQ(l->module_id, 0x13u);
   EXPECT_EQ(l->flags, 0u);
   EXPECT_EQ(l->priority, 0u);

@@ -294,6 +294,21 @@ TEST(CliTest, VersionAndInfoSayWhatTheModuleHolds) {
   EXPECT_NE(r.out.find("\"name\": \"RadioAP2\""), std::string::npos);
 }
 
+// A module of more gauges than this project's: info lists every one at its
+// index, and the last is drawn by its name.
+TEST(CliTest, EveryGaugeOfALongerTableIsListedAndDrawnByName) {
+  const std::string m = beside_test("fixtures\\fixture_many_gauges.dll");
+  Ran r = panelhost({"info", m});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("gauges: 20"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[19] \"MyGauge20\": 8 x 8 design pixels"), std::string::npos) << r.out;
+  const std::string png = beside_test("many_gauges_20.png");
+  r = panelhost({"render", m, "MyGauge20", png});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"MyGauge20\" at scale 6.25, 50 x 50 pixels"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::remove(png));
+}
+
 // The failure keys with the gauges whose failure lists name them, read from
 // the module; a key by name is the key by number.
 TEST(CliTest, TablesListWhichGaugesReactToEachFailureKey) {

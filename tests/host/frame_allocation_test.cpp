@@ -9,11 +9,7 @@ namespace {
 
 TEST_F(ModuleTest, SteadyStateFrameAllocatesNothing) {
   panel::sim::load_sample_flight(host.world().gps());  // the flight map draws its plan
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = host.module().gauge(i)) {
-      ASSERT_TRUE(host.gauges().install(g));
-    }
-  }
+  for (GAUGEHDR* g : host.module().gauges()) ASSERT_TRUE(host.gauges().install(g));
   ASSERT_FALSE(host.gauges().installed().empty());
   // Long enough for the flight map's GDI log to fill to its bound once.
   for (int k = 0; k < 3000; ++k) host.clock().tick(1.0 / 18);

@@ -295,9 +295,7 @@ TEST_F(ModuleTest, FrozenElementKeepsItsPicture) {
 
 TEST_F(ModuleTest, EveryGaugeRendersAtHalfSingleAndDoubleScale) {
   panel::Renderer renderer(host);
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    GAUGEHDR* g = host.module().gauge(i);
-    if (!g) continue;
+  for (GAUGEHDR* g : host.module().gauges()) {
     ASSERT_TRUE(host.gauges().install(g));
     host.clock().tick();
     int w = 0, h = 0;

@@ -143,11 +143,7 @@ Element* first_element(GAUGEHDR* gauge, uint32_t kind) {
 // After a frame every gauge of the module shows what it may; a value that
 // is not a number, or an image an icon does not have, is named.
 TEST_F(ModuleTest, WhatElementsWereGivenIsANumberAndIconsShowTheirOwnImages) {
-  for (size_t i = 0; i < GAUGE_COUNT; ++i) {
-    if (GAUGEHDR* g = host.module().gauge(i)) {
-      ASSERT_TRUE(host.gauges().install(g, 1.0f)) << i;
-    }
-  }
+  for (GAUGEHDR* g : host.module().gauges()) ASSERT_TRUE(host.gauges().install(g, 1.0f)) << g->name;
   host.clock().tick(1.0 / 18);
   for (GAUGEHDR* g : host.gauges().installed()) EXPECT_EQ(panel::scenario::element_problem(g), "") << g->name;
 

@@ -1,8 +1,11 @@
 // The validator on the real module and on a module that breaks the contract.
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "cli/expect.h"
 #include "test_support.h"
 #include "probe/guard.h"
 #include "validate/child_protocol.h"
@@ -65,6 +68,40 @@ TEST(ValidatorTest, BrokenModuleFailsTheChecksItBreaks) {
   EXPECT_EQ(report.find("mouse", "Fuel")->status, CheckStatus::Pass);
   EXPECT_EQ(report.find("elements", "Temperature")->status, CheckStatus::Pass) << report.text();
   EXPECT_FALSE(report.passed());
+}
+
+// A module's gauge table is read to its null end, not to this project's
+// fourteen: a manifest names each of a module's twenty gauges at its index
+// and a twenty-first it lacks (MISSING); a table with no null end within the
+// host's 256 gauges is the gauge-table check's failure.
+TEST(ValidatorTest, AGaugeTableIsReadToItsNullEndWithinTheHostsBound) {
+  const std::string manifest = beside_test("many_gauges_manifest.toml");
+  {
+    std::ofstream out(manifest);
+    out << "[[gauge]]\nindex = 0\nname = \"Attitude\"\n[[gauge]]\nindex = 1\nname = \"FlightMap\"\ncallback = true\n";
+    for (int i = 2; i <= 20; ++i) out << "[[gauge]]\nindex = " << i << "\nname = \"MyGauge" << i + 1 << "\"\n";
+  }
+  std::optional<panel::Expectations> expected;
+  std::string error;
+  ASSERT_TRUE(panel::cli::read_expectations(manifest, &expected, &error)) << error;
+  std::remove(manifest.c_str());
+  const panel::ValidationReport many = panel::validate_module(
+      beside_test("fixtures\\fixture_many_gauges.dll"), {.only = {"manifest", "header", "gauge"}, .expectations = expected});
+  struct Row { const char* check; const char* gauge; CheckStatus status; const char* words; };
+  for (const Row& r : {Row{"manifest", "", CheckStatus::Pass, "20 of its 21 gauges present"},
+                       Row{"header", "MyGauge20", CheckStatus::Pass, "design width 50"},
+                       Row{"gauge", "MyGauge21", CheckStatus::Missing, ""}}) {
+    const panel::CheckResult* found = many.find(r.check, r.gauge);
+    ASSERT_NE(found, nullptr) << r.check << " " << r.gauge << "\n" << many.text();
+    EXPECT_EQ(found->status, r.status) << found->name() << ": " << found->detail;
+    EXPECT_NE(found->detail.find(r.words), std::string::npos) << found->detail;
+  }
+  const panel::ValidationReport unended =
+      panel::validate_module(beside_test("fixtures\\fixture_gauge_table_unended.dll"), {.only = {"gauge-table"}});
+  const panel::CheckResult* table = unended.find("gauge-table", "");
+  ASSERT_NE(table, nullptr) << unended.text();
+  EXPECT_EQ(table->status, CheckStatus::Fail);
+  EXPECT_NE(table->detail.find(": null, the end of the table, within 256 gauges"), std::string::npos) << table->detail;
 }
 
 TEST(ValidatorTest, MissingFileIsAFailedLoad) {

@@ -111,6 +111,10 @@ const ValidateCase kValidateCases[] = {
     {"fixture_import_table_end.dll", "import-table", "FAIL", "found 0xF, 0x0, 0x1, 0x0 in the file", 1},
     {"fixture_import_table_loaded.dll", "linkage", "FAIL", "found ImportTable holding 0x10, the table, 0x0, 0x0 once loaded", 1},
     {"fixture_gauge_table.dll", "gauge-table", "FAIL", "a pointer to a gauge header in the module's data, or null", 1},
+    // More gauges than this project's module has: every one has its rows.
+    {"fixture_many_gauges.dll", "gauge-table", "PASS", "20 gauges, the table ended by a null entry", 0},
+    {"fixture_many_gauges.dll", "header \"MyGauge15\"", "PASS", "design width 50", 0},
+    {"fixture_many_gauges.dll", "bitmaps \"MyGauge20\"", "PASS", "the one bitmap the elements name is in the module", 0},
     {"fixture_gauge_name.dll", "gauge-names", "FAIL", "entry 0: found its name running on without its end byte", 1},
     {"fixture_design_width.dll", "header \"Attitude\"", "FAIL", "found design width 0: a width of 1 or more", 1},
     {"fixture_element_kind.dll", "elements \"Attitude\"", "FAIL",
