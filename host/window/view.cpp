@@ -533,7 +533,14 @@ void LiveView::look_at_files() {
   looked_at_ = now_seconds();
   if (pressed_ || live_.holding()) return;
   const PanelWatch::Outcome outcome = watch_->look(looked_at_);
-  if (outcome.laid_anew) lay_out_anew();
+  if (outcome.laid_anew) {
+    // Paused, the new gauges are shown the world as it stands: a frame in which no time passes.
+    if (paused_) {
+      host_.clock().tick(0.0);
+      live_.after_module_calls();
+    }
+    lay_out_anew();
+  }
   if (outcome.message.empty()) return;
   std::printf("view: %.2f s: %s\n", host_.world().now(), outcome.message.c_str());
   std::fflush(stdout);
