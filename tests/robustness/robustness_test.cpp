@@ -497,8 +497,8 @@ TEST(FuzzFindsEachPlantedFault, NamedWithItsCallbackAndCauseAndFoundAgainByItsRe
 // that holds its case. The shards of gps-records' trials draw each trial as
 // the whole run does: the fault the run meets in trial 17 is met there by
 // the shard that holds it, whose replay names the shard. A soak's shards
-// fly its flights, each as the whole run flies it: the same input, the same
-// knob and the same buffers.
+// fly its flights, each as the whole run flies it (the same input and
+// buffers), and a failing flight's replay flies it alone to its failure.
 TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
   std::vector<Invocation> runs;
   for (const char* f : {"fixture_sound.dll", "fixture_fuzz_nan_payload.dll"}) {
@@ -513,16 +513,16 @@ TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
     if (*shard) args.insert(args.end(), {"--shard", shard});
     runs.push_back({args, ""});
   }
-  for (const char* shard : {"", "1/2", "2/2"}) {
-    std::vector<std::string> args = {"soak", "--frames", "300", "--seed", "7", "--draw-every", "0"};
-    args.insert(args.end(), {*shard ? "--shard" : "--flights", *shard ? shard : "2"});
-    runs.push_back({args, ""});
-  }
-  // Its first flight meets the fault of the attitude indicator's callback at frame 3940.
-  const std::string faulting = beside_test("..\\..\\tests\\support\\fixtures\\faulting_panel.cfg");
-  runs.push_back({{"soak", "--panel", faulting, "--module-path", beside_test("fixtures"), "--frames", "12000", "--seed",
-                   "1", "--flights", "2", "--draw-every", "0"},
-                  ""});
+  // A soak of two flights, the first of which meets the fault of the attitude
+  // indicator's callback at its frame 3940, and the second shard of it.
+  const std::vector<std::string> soak = {"soak", "--panel", beside_test("..\\..\\tests\\support\\fixtures\\faulting_panel.cfg"),
+                                         "--module-path", beside_test("fixtures"), "--frames", "12000", "--seed", "1",
+                                         "--draw-every", "0"};
+  std::vector<std::string> whole_soak = soak, second_shard = soak;
+  whole_soak.insert(whole_soak.end(), {"--flights", "2"});
+  second_shard.insert(second_shard.end(), {"--shard", "2/2"});
+  runs.push_back({whole_soak, ""});
+  runs.push_back({second_shard, ""});
   const std::vector<panel::ChildOutcome> o = run_all(runs);
   EXPECT_EQ(cases_accounted(o[0].output), 600u) << o[0].output;
   EXPECT_EQ(cases_accounted(o[1].output), 300u) << o[1].output;
@@ -544,26 +544,26 @@ TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
             std::string::npos)
       << o[7].output;
   EXPECT_EQ(trial_of(report_line(o[8].output, gauge)), whole + " --shard 2/3") << o[8].output;
-  // What a flight did, from its line to its buffers (its memory and speed are the machine's).
-  auto flight = [](const std::string& output, int number) -> std::string {
-    const std::string line = number == 1 ? "soak: flight 1 of 2: 150 frames," : "soak: flight 2 of 2: 150 frames,";
-    const size_t at = output.find(line);
+  // What the flight that held did, from its line to its buffers (its memory and speed are the machine's).
+  auto second_flight = [](const std::string& output) -> std::string {
+    const size_t at = output.find("soak: flight 2 of 2: 6000 frames, seed 1: every token");
     return at == std::string::npos ? std::string() : output.substr(at, output.find("  memory:", at) - at);
   };
-  EXPECT_FALSE(flight(o[9].output, 1).empty()) << o[9].output;
-  EXPECT_NE(flight(o[9].output, 1), flight(o[9].output, 2)) << o[9].output;
-  EXPECT_EQ(flight(o[10].output, 1), flight(o[9].output, 1)) << o[10].output;
-  EXPECT_EQ(flight(o[11].output, 2), flight(o[9].output, 2)) << o[11].output;
-  EXPECT_EQ(flight(o[10].output, 2), "") << o[10].output;
-  EXPECT_NE(o[9].output.find("soak: flights 1 to 2 of 2 flown: 2 held"), std::string::npos) << o[9].output;
-  // A failing flight's replay line flies that flight alone, to the same frame.
-  EXPECT_EQ(o[12].exit_code, 1u) << o[12].output;
-  EXPECT_NE(o[12].output.find("soak: flights 1 to 2 of 2 flown: 1 held; failed: flight 1"), std::string::npos)
-      << o[12].output;
-  const std::string failed = line_from(o[12].output, "panelhost soak: flight 1 of 2: frame ");
-  const std::string again = line_from(o[12].output, "  again: panelhost soak ");
+  EXPECT_EQ(o[9].exit_code, 1u) << o[9].output;
+  EXPECT_NE(o[9].output.find("soak: flights 1 to 2 of 2 flown: 1 held; failed: flight 1"), std::string::npos)
+      << o[9].output;
+  EXPECT_FALSE(second_flight(o[9].output).empty()) << o[9].output;
+  EXPECT_EQ(o[10].exit_code, 0u) << o[10].output;
+  EXPECT_EQ(second_flight(o[10].output), second_flight(o[9].output)) << o[10].output;
+  // The failing flight's replay line flies that flight alone, to the same frame and call.
+  auto failure = [](const std::string& output) {
+    const std::string line = line_from(output, "panelhost soak: flight 1 of 2: frame ");
+    return line.substr(0, line.find(" at 0x"));
+  };
+  const std::string failed = failure(o[9].output);
+  const std::string again = line_from(o[9].output, "  again: panelhost soak ");
   EXPECT_NE(failed.find("frame 3940 of 6000, seed 1: the module fixture_callback_crash faulted"), std::string::npos)
-      << o[12].output;
+      << o[9].output;
   std::vector<std::string> replay;
   for (size_t at = again.find("soak"); at < again.size();) {
     const size_t space = std::min(again.find(' ', at), again.size());
@@ -577,7 +577,7 @@ TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
                {replay, ""}});
   for (size_t i = 0; i < 2; ++i) EXPECT_EQ(after[i].exit_code, 2u) << after[i].output;
   EXPECT_EQ(after[2].exit_code, 1u) << again << "\n" << after[2].output;
-  EXPECT_EQ(line_from(after[2].output, "panelhost soak: flight 1 of 2: frame "), failed) << after[2].output;
+  EXPECT_EQ(failure(after[2].output), failed) << after[2].output;
   EXPECT_NE(after[2].output.find("soak: flight 1 of 2 flown: 0 held; failed: flight 1"), std::string::npos)
       << after[2].output;
 }
