@@ -16,36 +16,83 @@ namespace panel {
 namespace {
 
 constexpr Rgba kSheetGround{128, 128, 128, 255};
-constexpr int kMargin = 16, kLabel = 18;
+constexpr int kMargin = 16, kLabel = 18;  // kLabel: a caption line's height
 constexpr size_t kCellsPerRow = 6;
 constexpr int kMostPoses = 6;  // icons with more images than this show their first ones
 
-// A line of white text on the sheet's ground, drawn with GDI.
-Canvas label(const std::string& text, int width) {
-  Canvas out(std::max(1, width), kLabel, kSheetGround);
-  DibSurface surface(out.width(), out.height());
-  if (!surface.ok()) return out;
-  HDC dc = surface.dc();
-  RECT box{0, 0, out.width(), out.height()};
-  HBRUSH ground = CreateSolidBrush(RGB(kSheetGround.r, kSheetGround.g, kSheetGround.b));
-  FillRect(dc, &box, ground);
-  DeleteObject(ground);
-  HFONT font = CreateFontA(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
-  HGDIOBJ old = SelectObject(dc, font);
-  SetTextColor(dc, RGB(255, 255, 255));
-  SetBkMode(dc, TRANSPARENT);
-  DrawTextA(dc, text.c_str(), -1, &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  DeleteObject(font);
-  const uint8_t* px = surface.bits();
-  for (int y = 0; y < out.height(); ++y)
-    for (int x = 0; x < out.width(); ++x) {
-      const uint8_t* p = px + (static_cast<size_t>(y) * out.width() + x) * 4;
-      out.at(x, y) = Rgba{p[2], p[1], p[0], 255};
+// The captions' print, white on the sheet's ground, drawn and measured with
+// GDI in a surface of its own. A caption is broken into lines between its
+// words to fit its cell; a cell is at least as wide as its caption's widest
+// word, so that no caption is cut.
+class Captions {
+ public:
+  Captions() : surface_(1, 1) {
+    font_ = CreateFontA(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+    if (surface_.ok()) old_ = SelectObject(surface_.dc(), font_);
+  }
+  ~Captions() {
+    if (surface_.ok()) SelectObject(surface_.dc(), old_);
+    DeleteObject(font_);
+  }
+  Captions(const Captions&) = delete;
+  Captions& operator=(const Captions&) = delete;
+
+  // The width of the widest word of a caption, in pixels.
+  int widest_word(const std::string& text) {
+    int widest = 0;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = std::min(text.find(' ', at), text.size());
+      if (end > at && surface_.ok()) {
+        SIZE size{};
+        GetTextExtentPoint32A(surface_.dc(), text.data() + at, static_cast<int>(end - at), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+      }
+      at = end + 1;
     }
-  return out;
-}
+    return widest;
+  }
+  // The height of a caption broken into lines to fit width: a line or more.
+  int height(const std::string& text, int width) {
+    if (!surface_.ok()) return kLabel;
+    RECT box{0, 0, width, kLabel};
+    DrawTextA(surface_.dc(), text.c_str(), -1, &box, kFormat | DT_CALCRECT);
+    const int lines = std::max(1, (static_cast<int>(box.bottom) + kLine - 1) / kLine);
+    return kLabel + (lines - 1) * kLine;
+  }
+  // The caption drawn into a strip of that size.
+  Canvas draw(const std::string& text, int width, int height) const {
+    Canvas out(std::max(1, width), std::max(1, height), kSheetGround);
+    DibSurface surface(out.width(), out.height());
+    if (!surface.ok()) return out;
+    HDC dc = surface.dc();
+    RECT box{0, 0, out.width(), out.height()};
+    HBRUSH ground = CreateSolidBrush(RGB(kSheetGround.r, kSheetGround.g, kSheetGround.b));
+    FillRect(dc, &box, ground);
+    DeleteObject(ground);
+    HGDIOBJ old = SelectObject(dc, font_);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    // The first line where a line of kLabel pixels would centre it.
+    box.top = (kLabel - kLine) / 2;
+    DrawTextA(dc, text.c_str(), -1, &box, kFormat);
+    SelectObject(dc, old);
+    const uint8_t* px = surface.bits();
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x) {
+        const uint8_t* p = px + (static_cast<size_t>(y) * out.width() + x) * 4;
+        out.at(x, y) = Rgba{p[2], p[1], p[0], 255};
+      }
+    return out;
+  }
+
+ private:
+  static constexpr UINT kFormat = DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX;
+  static constexpr int kLine = 15;  // a line of the print
+  DibSurface surface_;
+  HFONT font_;
+  HGDIOBJ old_ = nullptr;
+};
 
 // A gauge's picture over the sheet's ground (its pure black stays ground).
 Canvas on_ground(const Canvas& gauge) {
@@ -178,18 +225,28 @@ Canvas gauge_sheet(PanelHost& host, Renderer& renderer, const std::function<void
       rows.back().push_back({std::move(picture), std::move(text)});
     }
   }
+  // Every caption whole: the cells as wide as the widest word, each row's
+  // captions as tall as its longest needs.
+  Captions captions;
+  for (const std::vector<Cell>& row : rows) {
+    for (const Cell& cell : row) cell_w = std::max(cell_w, captions.widest_word(cell.text) + 1);
+  }
+  std::vector<int> label_h(rows.size(), kLabel);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (const Cell& cell : rows[r]) label_h[r] = std::max(label_h[r], captions.height(cell.text, cell_w));
+  }
   const int pitch_x = cell_w + kMargin;
   int height = kMargin;
-  for (int h : row_h) height += h + kLabel + kMargin;
+  for (size_t r = 0; r < rows.size(); ++r) height += row_h[r] + label_h[r] + kMargin;
   Canvas sheet(kMargin + static_cast<int>(kCellsPerRow) * pitch_x, height, kSheetGround);
   int y = kMargin;
   for (size_t r = 0; r < rows.size(); ++r) {
     for (size_t c = 0; c < rows[r].size(); ++c) {
       const int x = kMargin + static_cast<int>(c) * pitch_x;
-      sheet.paste(label(rows[r][c].text, cell_w), x, y);
-      sheet.paste(rows[r][c].picture, x, y + kLabel);
+      sheet.paste(captions.draw(rows[r][c].text, cell_w, label_h[r]), x, y);
+      sheet.paste(rows[r][c].picture, x, y + label_h[r]);
     }
-    y += row_h[r] + kLabel + kMargin;
+    y += row_h[r] + label_h[r] + kMargin;
   }
   return sheet;
 }

@@ -4,6 +4,7 @@
 
 #include "core/needle.h"
 #include "image/composite.h"
+#include "render/gauge_sheet.h"
 #include "render/render.h"
 #include "test_support.h"
 
@@ -307,6 +308,45 @@ TEST_F(ModuleTest, EveryGaugeRendersAtHalfSingleAndDoubleScale) {
     }
   }
   EXPECT_TRUE(renderer.missing_bitmaps().empty());
+}
+
+// Every caption of the gauge sheet whole: the example module's autopilot,
+// narrower than its caption, has the caption go on in a second line under
+// its first, and every picture of its row under both; a row of short
+// captions keeps one line.
+TEST(GaugeSheetTest, ACaptionWiderThanItsCellGoesOnInALineBelow) {
+  panel::sim::World world;
+  panel::PanelHost host(world);
+  std::string error;
+  ASSERT_TRUE(host.module().load(beside_test("examples\\MYPANEL.dll"), &error)) << error;
+  ASSERT_TRUE(host.module().start());
+  panel::Renderer renderer(host);
+  const Canvas sheet = panel::gauge_sheet(host, renderer, [&] { host.clock().tick(); });
+  // Six cells a row, 16 pixels apart and from the edges; a caption line is 18 pixels high, the next 15 below.
+  const int cell = (sheet.width() - 16) / 6 - 16;
+  auto print_in = [&](int column, int top, int bottom) {
+    int lit = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 16 + column * (cell + 16); x < 16 + column * (cell + 16) + cell; ++x) {
+        const Rgba c = sheet.at(x, y);
+        if (c.r > 220 && c.g > 220 && c.b > 220) ++lit;
+      }
+    return lit;
+  };
+  auto ground_in = [&](int column, int top, int bottom) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = 16 + column * (cell + 16); x < 16 + column * (cell + 16) + cell; ++x) {
+        const Rgba c = sheet.at(x, y);
+        if (c.r != c.g || c.g != c.b) return false;  // the pictures have colour, the print and ground none
+      }
+    return true;
+  };
+  // Columns 0 to 2 the fuel gauge's poses, 3 the altitude, 4 and 5 the autopilot's.
+  EXPECT_GT(print_in(4, 16, 16 + 18), 0);
+  EXPECT_GT(print_in(4, 16 + 18, 16 + 33), 0) << "the autopilot's caption has no second line";
+  EXPECT_EQ(print_in(0, 16 + 18, 16 + 33), 0) << "the fuel gauge's caption went on in a second line";
+  EXPECT_TRUE(ground_in(0, 16, 16 + 33)) << "a picture lies under the captions' lines";
+  EXPECT_FALSE(ground_in(0, 16 + 33, 16 + 33 + 20));
 }
 
 }  // namespace
