@@ -12,7 +12,7 @@ namespace panel::cli {
 // TOML file:
 //   export_name = "MYGAUGE.dll"          # optional
 //   [[gauge]]
-//   index = 0                            # its gauge table entry
+//   index = 0                            # its gauge table entry, below kMaxGauges
 //   name = "MyClock"
 //   design_width = 120                   # optional
 //   callback = false                     # optional: whether it has a gauge callback
