@@ -249,8 +249,11 @@ void ChildPool::start_queued() {
     si.hStdError = files.out;
     PROCESS_INFORMATION pi{};
     const bool made = files.error == 0;
+    // Without a console of its own (its output goes to its file): a child
+    // given one has the system start a console host beside it, a process
+    // more for each child.
     const BOOL ok = made && CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                           CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+                                           DETACHED_PROCESS | CREATE_SUSPENDED, nullptr,
                                            job.folder.empty() ? nullptr : job.folder.c_str(), &si, &pi);
     const DWORD error = made ? GetLastError() : files.error;
     files.close_handles();

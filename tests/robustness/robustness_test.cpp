@@ -850,7 +850,7 @@ int running(const std::string& exe) {
 }
 
 // A child stopped at its time limit is ended with every process it started:
-// a validation stopped from outside while its own child loops in the
+// a validation stopped from outside while its own child hangs in the
 // module's entry point leaves nothing running. The program runs under a
 // name of its own, which its children share.
 TEST(ChildProcesses, OneStoppedAtItsTimeLimitEndsWithAllItStarted) {
@@ -861,7 +861,7 @@ TEST(ChildProcesses, OneStoppedAtItsTimeLimitEndsWithAllItStarted) {
   copy_file(panelhost(), program);
   panel::ChildOutcome outcome;
   // No time more for its start: it says nothing until it is stopped, and
-  // its own child spins a processor until then.
+  // its own child waits in the module's entry point until then.
   panel::run_children({{.args = {"validate", fixture("fixture_entry_loop.dll"), "--timeout", "60"},
                         .time_limit = 1.0,
                         .program = program,
