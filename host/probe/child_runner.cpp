@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <map>
 
@@ -183,7 +184,13 @@ std::string new_lines(const std::string& path, uint64_t* offset) {
   return out;
 }
 
+// The processors this process may run on (a job pinned to two of a
+// machine's many has two), at most 8.
 unsigned processors() {
+  DWORD_PTR mine = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &mine, &system) && mine) {
+    return std::clamp<unsigned>(static_cast<unsigned>(std::popcount(static_cast<uint32_t>(mine))), 1, 8);
+  }
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   return std::clamp<unsigned>(info.dwNumberOfProcessors, 1, 8);

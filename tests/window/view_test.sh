@@ -189,10 +189,10 @@ eventually 10 shows "$work/shot_bank.png" "$work/attitude_banked.png" "$work/att
 xdotool key t
 wait_for 'set temperature_unit = 1' 20
 
-# A few seconds of flight, then Esc: the recording is written and fly
+# A second of flight, then Esc: the recording is written and fly
 # replays it to the same tokens.
 xdotool key p
-sleep 3
+sleep 1
 xdotool key Escape
 ended() { ! kill -0 "$view_pid" 2>/dev/null; }
 eventually 30 ended || true
