@@ -535,7 +535,9 @@ Outcome gps_records(CheckContext& c, size_t index) {
   const std::string trials =
       shard.whole() ? format("%u trials", kGpsTrials)
       : first == end
-          ? format("none of the %u trials (shard %u of %u)", kGpsTrials, shard.index, shard.count)
+          ? format("shard %u of %u holds none of the %u trials", shard.index, shard.count, kGpsTrials)
+      : end - first == 1
+          ? format("trial %u of %u (shard %u of %u)", unsigned(end), kGpsTrials, shard.index, shard.count)
           : format("trials %u to %u of %u (shard %u of %u)", unsigned(first) + 1, unsigned(end), kGpsTrials, shard.index,
                    shard.count);
   if (first == end) return {CheckStatus::Skipped, trials + " (seed " + std::to_string(seed) + ")"};
