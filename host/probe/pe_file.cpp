@@ -346,22 +346,30 @@ PeFile read_pe_file(const std::string& path) {
     for (const std::string& n : file.missing_imports) names += (names.empty() ? "" : ", ") + n;
     file.problem = (file.missing_imports.size() == 1 ? "a DLL it needs cannot be found: " : "DLLs it needs cannot be found: ") +
                    names + " (looked for beside the module, in the system folders and on PATH)";
-    for (const std::string& n : file.missing_imports) file.problem += runtime_library_hint(n);
+    file.problem += runtime_library_hint(file.missing_imports);
   }
   return file;
 }
 
-std::string runtime_library_hint(std::string_view dll) {
-  std::string lower(dll.substr(0, dll.find(' ')));
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
-  for (const char* runtime : {"libgcc_s_dw2-1.dll", "libgcc_s_sjlj-1.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll",
-                              "libwinpthread-1.dll"}) {
-    if (lower == runtime) {
-      return "; " + lower + " is the cross compiler's runtime library: link it into the module (-static-libgcc "
-             "-static-libstdc++ -static) and the module needs no DLL beside it";
+std::string runtime_library_hint(const std::vector<std::string>& dlls) {
+  std::vector<std::string> found;
+  for (const std::string& dll : dlls) {
+    std::string lower(dll.substr(0, dll.find(' ')));
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    for (const char* runtime : {"libgcc_s_dw2-1.dll", "libgcc_s_sjlj-1.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll",
+                                "libwinpthread-1.dll"}) {
+      if (lower == runtime && std::find(found.begin(), found.end(), lower) == found.end()) found.push_back(lower);
     }
   }
-  return "";
+  if (found.empty()) return "";
+  std::string names;
+  for (size_t i = 0; i < found.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == found.size() ? " and " : ", ") + found[i];
+  }
+  return "; " + names +
+         (found.size() == 1 ? " is the cross compiler's runtime library: link it into the module"
+                            : " are the cross compiler's runtime libraries: link them into the module") +
+         " (-static-libgcc -static-libstdc++ -static) and the module needs no DLL beside it";
 }
 
 std::string import_table_problem(const PeFile& file) {

@@ -76,10 +76,10 @@ std::string full_path(const std::string& path);
 // What keeps the host from writing its service table into ImportTable, read
 // from the file: not exported, in code, in read-only data, too short for its
 // sixteen bytes. Empty when the record lies in writable data.
-// For a DLL named by a missing or non-system import (any case; "NAME (needed
-// by ...)" too) that is one of the cross compiler's runtime libraries, how to
-// do without it, after "; "; else nothing.
-std::string runtime_library_hint(std::string_view dll);
+// For the DLLs named by missing or non-system imports (any case; "NAME
+// (needed by ...)" too), how to do without those that are the cross
+// compiler's runtime libraries, once for them all, after "; "; else nothing.
+std::string runtime_library_hint(const std::vector<std::string>& dlls);
 
 std::string import_table_problem(const PeFile& file);
 

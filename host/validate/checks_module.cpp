@@ -42,19 +42,24 @@ Outcome imports(CheckContext& c, size_t) {
   Problems p;
   static const char* const system_dlls[] = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "ntdll.dll"};
   std::string names;
+  std::vector<std::string> foreign;  // the imports that are no system library's, and those found nowhere
   for (const std::string& dll : c.file().imports) {
     std::string lower = dll;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
     names += (names.empty() ? "" : ", ") + dll;
     if (std::none_of(std::begin(system_dlls), std::end(system_dlls), [&](const char* s) { return lower == s; })) {
       p.add("found an import of " + dll + ": a module imports system libraries only (an aircraft's folder holds the "
-            "module alone)" + runtime_library_hint(lower));
+            "module alone)");
+      foreign.push_back(lower);
     }
   }
   for (const std::string& missing : c.file().missing_imports) {
     p.add("found " + missing + " nowhere (beside the module, the system folders, PATH): every DLL a module imports is "
-          "found" + runtime_library_hint(missing));
+          "found");
+    foreign.push_back(missing);
   }
+  // How to do without the cross compiler's runtime libraries, once for them all.
+  if (const std::string hint = runtime_library_hint(foreign); !hint.empty()) p.add(hint.substr(2));
   return p.verdict(names.empty() ? std::string("no imports") : "system libraries only: " + names);
 }
 

@@ -91,6 +91,21 @@ TEST_F(PeFileTest, DependenciesAreLookedForBesideTheModuleFirst) {
   EXPECT_TRUE(beside.ok()) << beside.problem;
 }
 
+// The cross compiler's runtime libraries among a module's foreign or missing
+// imports are named once, with how to do without them; other DLLs are not.
+TEST(RuntimeLibraryHint, NamesTheCompilersRuntimeLibrariesOnceWithTheStaticLink) {
+  EXPECT_EQ(panel::runtime_library_hint({"fixture_helper.dll", "USER32.dll"}), "");
+  EXPECT_EQ(panel::runtime_library_hint({"LIBGCC_S_DW2-1.dll (needed by libstdc++-6.dll)"}),
+            "; libgcc_s_dw2-1.dll is the cross compiler's runtime library: link it into the module (-static-libgcc "
+            "-static-libstdc++ -static) and the module needs no DLL beside it");
+  EXPECT_EQ(panel::runtime_library_hint({"libstdc++-6.dll", "other.dll", "libgcc_s_dw2-1.dll", "libstdc++-6.dll",
+                                         "libwinpthread-1.dll"})
+                .rfind("; libstdc++-6.dll, libgcc_s_dw2-1.dll and libwinpthread-1.dll are the cross compiler's runtime "
+                       "libraries: link them into the module (-static-libgcc",
+                       0),
+            0u);
+}
+
 TEST_F(PeFileTest, ImportTableOutsideWritableDataIsNamed) {
   EXPECT_NE(panel::import_table_problem(panel::read_pe_file(fixture("fixture_import_table_read_only.dll")))
                 .find("read-only data (section .rdata)"),
