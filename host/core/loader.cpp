@@ -56,8 +56,13 @@ std::string copy_stem() {
 std::string private_copy(const std::string& path, bool kept_name) {
   const size_t slash = path.find_last_of("\\/");
   const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  const std::string stem = copy_stem();
-  if (kept_name && !CreateDirectoryA(stem.c_str(), nullptr)) return "";
+  std::string stem = copy_stem();
+  // A folder of that name left by an earlier process of the same id (a
+  // faulted module's copy is never freed) is passed over.
+  for (int tries = 0; kept_name && !CreateDirectoryA(stem.c_str(), nullptr); ++tries) {
+    if (GetLastError() != ERROR_ALREADY_EXISTS || tries == 100) return "";
+    stem = copy_stem();
+  }
   const std::string copy = kept_name ? stem + "\\" + name : stem + "-" + name;
   if (CopyFileA(path.c_str(), copy.c_str(), FALSE)) return copy;
   remove_copy(copy);

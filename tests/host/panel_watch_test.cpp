@@ -119,10 +119,13 @@ TEST_F(Watched, AModuleWrittenAnewRunsInPlaceAndABrokenOneLeavesTheLastGoodRunni
   struct Broken {
     std::string from;  // a fixture, or "" for a file that is no module
     std::string words;
+    std::string also = "";  // more words the message holds
   };
   for (const Broken& b : {Broken{"", "WATCHED.dll not reloaded: not a 32-bit Windows DLL"},
                           Broken{"fixture_header.dll", "WATCHED.dll not reloaded: it fails the contract check header"},
-                          Broken{"fixture_init_crash.dll", "WATCHED.dll not reloaded: the module's init routine"},
+                          // The fault names the file as the developer knows it, not its copy.
+                          Broken{"fixture_init_crash.dll", "WATCHED.dll not reloaded: the module's init routine crashed",
+                                 "(WATCHED.dll+0x"},
                           Broken{"MYGAUGE.dll", "the module WATCHED has no gauge \"Attitude\""}}) {
     if (b.from.empty()) {
       std::ofstream(module, std::ios::binary) << "not a module at all";
@@ -133,6 +136,7 @@ TEST_F(Watched, AModuleWrittenAnewRunsInPlaceAndABrokenOneLeavesTheLastGoodRunni
     EXPECT_TRUE(refused.refused) << b.from;
     EXPECT_FALSE(refused.laid_anew) << b.from;
     EXPECT_NE(refused.message.find(b.words), std::string::npos) << refused.message;
+    EXPECT_NE(refused.message.find(b.also), std::string::npos) << refused.message;
     EXPECT_NE(refused.message.find("; the last good one runs on"), std::string::npos) << refused.message;
     ASSERT_EQ(host.modules().size(), 1u) << b.from;
     EXPECT_EQ(file.windows[0].gauges[0].gauge, gauge) << b.from;
