@@ -147,7 +147,7 @@ void LoadedModule::unload() {
     const CallTimeLimit limit("the module's entry point (DllMain, on unloading)");
     FreeLibrary(module_);
     if (!copy_.empty()) {
-      remove_copy(copy_);
+      DeleteFileA(copy_.c_str());
       name_loaded_copy(module_, "");
     }
   }

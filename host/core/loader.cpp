@@ -39,34 +39,16 @@ bool same_path(HMODULE module, const std::string& path) {
   return n && n < MAX_PATH && lstrcmpiA(loaded, path.c_str()) == 0;
 }
 
-// The start of every copy's name (a file, or a folder holding one) in the
-// folder for temporary files: "panelhost-PID-N".
-std::string copy_stem() {
+// A copy of the file under a name no DLL of the process has, in the folder
+// for temporary files (faults name it as its file, probe/symbols.h).
+std::string private_copy(const std::string& path) {
   static unsigned counter = 0;
   char dir[MAX_PATH];
   const DWORD n = GetTempPathA(MAX_PATH, dir);
-  return std::string(dir, n < MAX_PATH ? n : 0) + "panelhost-" + std::to_string(GetCurrentProcessId()) + "-" +
-         std::to_string(counter++);
-}
-
-// A copy of the file in the folder for temporary files: under its own name
-// in a folder of its own (kept_name), so that faults and symbols name the
-// file as its developer knows it, else under a name no DLL of the process
-// has. "" where it cannot be made.
-std::string private_copy(const std::string& path, bool kept_name) {
   const size_t slash = path.find_last_of("\\/");
-  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  std::string stem = copy_stem();
-  // A folder of that name left by an earlier process of the same id (a
-  // faulted module's copy is never freed) is passed over.
-  for (int tries = 0; kept_name && !CreateDirectoryA(stem.c_str(), nullptr); ++tries) {
-    if (GetLastError() != ERROR_ALREADY_EXISTS || tries == 100) return "";
-    stem = copy_stem();
-  }
-  const std::string copy = kept_name ? stem + "\\" + name : stem + "-" + name;
-  if (CopyFileA(path.c_str(), copy.c_str(), FALSE)) return copy;
-  remove_copy(copy);
-  return "";
+  const std::string copy = std::string(dir, n < MAX_PATH ? n : 0) + "panelhost-" + std::to_string(GetCurrentProcessId()) +
+                           "-" + std::to_string(counter++) + "-" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+  return CopyFileA(path.c_str(), copy.c_str(), FALSE) ? copy : std::string();
 }
 
 }  // namespace
@@ -92,52 +74,30 @@ std::string load_module_file(const std::string& path, PeFile* file, HMODULE* mod
     // loaded already and still in use, or the file is to stay free: the
     // file is loaded as a copy under a name of its own, its folder still
     // searched first for the DLLs it needs.
-    // The copy keeps the file's name, in a folder of its own, unless the
-    // system hands over a DLL of that name again (a system DLL's name).
     if (*module) FreeLibrary(*module);
     *module = nullptr;
-    for (const bool kept_name : {true, false}) {
-      const std::string copied = private_copy(file->path, kept_name);
-      if (copied.empty()) {
-        if (kept_name) continue;
-        return from_copy ? "no copy of it could be made in the folder for temporary files"
-                         : "a DLL of its name is loaded already, and no copy of it could be made";
-      }
-      const size_t slash = file->path.find_last_of("\\/");
-      SetDllDirectoryA(file->path.substr(0, slash).c_str());
-      *module = LoadLibraryExA(copied.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-      const DWORD error = GetLastError();
-      SetDllDirectoryA(nullptr);
-      if (*module && !same_path(*module, copied)) {
-        FreeLibrary(*module);
-        *module = nullptr;
-        remove_copy(copied);
-        continue;
-      }
-      if (!*module) {
-        remove_copy(copied);
-        return load_error_words(error);
-      }
-      if (copy) *copy = copied;
-      name_loaded_copy(*module, file->path.substr(slash == std::string::npos ? 0 : slash + 1));
-      break;
+    const std::string copied = private_copy(file->path);
+    if (copied.empty()) {
+      return from_copy ? "no copy of it could be made in the folder for temporary files"
+                       : "a DLL of its name is loaded already, and no copy of it could be made";
     }
+    const size_t slash = file->path.find_last_of("\\/");
+    SetDllDirectoryA(file->path.substr(0, slash).c_str());
+    *module = LoadLibraryExA(copied.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const DWORD error = GetLastError();
+    SetDllDirectoryA(nullptr);
+    if (!*module) {
+      DeleteFileA(copied.c_str());
+      return load_error_words(error);
+    }
+    if (copy) *copy = copied;
+    name_loaded_copy(*module, file->path.substr(slash == std::string::npos ? 0 : slash + 1));
   }
   if (*module) {
     kind = LoadProblem::None;
     return "";
   }
   return load_error_words(GetLastError());
-}
-
-void remove_copy(const std::string& copy) {
-  DeleteFileA(copy.c_str());
-  // The copy's own folder ("panelhost-PID-N", made for it alone) goes with it.
-  const size_t slash = copy.find_last_of("\\/");
-  if (slash == std::string::npos) return;
-  const std::string folder = copy.substr(0, slash);
-  const size_t name = folder.find_last_of("\\/");
-  if (name != std::string::npos && folder.compare(name + 1, 10, "panelhost-") == 0) RemoveDirectoryA(folder.c_str());
 }
 
 std::string module_name(std::string_view path) {

@@ -35,10 +35,6 @@ std::string load_module_file(const std::string& path, PeFile* file, HMODULE* mod
                              std::string* copy = nullptr, const std::function<bool(HMODULE)>& in_use = nullptr,
                              bool from_copy = false);
 
-// Called once a module loaded from a copy is freed: the copy removed (and
-// the folder made for it alone).
-void remove_copy(const std::string& copy);
-
 // A module's name as a panel file's gauge lines give it: its file name
 // without folders and without .dll (in any case).
 std::string module_name(std::string_view path);
