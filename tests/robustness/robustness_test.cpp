@@ -582,10 +582,13 @@ TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
 
 // The checks run one after another in a child; after a check that crashed,
 // timed out or died with its process, a new child goes on with the next.
-// Shared out among several children, the report is the same, each row once.
+// Shared out among several children, the report is the same, each row once
+// (a routine that faulted in one child refused in the children after it,
+// the rows another found without knowing of it run again).
 TEST(Validate, AfterACheckThatKilledItsChildTheNextGoesOnInANewOne) {
   std::vector<Invocation> runs;
-  for (const char* f : {"fixture_callback_crash.dll", "fixture_stack_overflow.dll", "fixture_callback_loop.dll"}) {
+  for (const char* f : {"fixture_callback_crash.dll", "fixture_stack_overflow.dll", "fixture_callback_loop.dll",
+                        "fixture_routine_crash.dll"}) {
     runs.push_back({{"validate", fixture(f), "--timeout", "1"}, ""});
     runs.push_back({{"validate", fixture(f), "--timeout", "1", "--jobs", "4"}, ""});
   }
