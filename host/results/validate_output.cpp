@@ -150,12 +150,10 @@ std::string fuzz_replay(const FuzzReport& report, const std::string& module, std
   std::string out = format("panelhost validate %s --fuzz %llu --seed 0x%llX", command_word(module).c_str(),
                            static_cast<unsigned long long>(report.cases), static_cast<unsigned long long>(report.seed));
   if (report.time_limit != 10) out += format(" --timeout %g", report.time_limit);  // a hang is one at that limit
-  // A case is the run's, whichever shard ran it; a run of a shard is the shard's.
-  if (one_case) {
-    out += format(" --fuzz-case %llu", static_cast<unsigned long long>(*one_case));
-  } else if (!report.shard.whole()) {
-    out += " --shard " + report.shard.text();
-  }
+  if (one_case) out += format(" --fuzz-case %llu", static_cast<unsigned long long>(*one_case));
+  // A run of a shard is the shard's; a case keeps the run's number, and is
+  // replayed after the cases its shard's process ran before it.
+  if (!report.shard.whole()) out += " --shard " + report.shard.text();
   return out;
 }
 

@@ -562,18 +562,31 @@ TEST(FuzzShards, TwoShardsRunEachCaseOfTheRunOnce) {
   const std::string again = line_from(o[8].output, "  again: panelhost soak ");
   EXPECT_NE(failed.find("frame 3940 of 6000, seed 1: the module fixture_callback_crash faulted"), std::string::npos)
       << o[8].output;
-  std::vector<std::string> replay;
-  for (size_t at = again.find("soak"); at < again.size();) {
-    const size_t space = std::min(again.find(' ', at), again.size());
-    replay.push_back(again.substr(at, space - at));
-    at = space + 1;
-  }
+  // The words of a replay line after "panelhost", where it names it (none holds a space here).
+  auto words = [](const std::string& line) {
+    std::vector<std::string> out;
+    const size_t program = line.find("panelhost ");
+    for (size_t at = program == std::string::npos ? 0 : program + 10; at < line.size();) {
+      const size_t space = std::min(line.find(' ', at), line.size());
+      out.push_back(line.substr(at, space - at));
+      at = space + 1;
+    }
+    return out;
+  };
+  // A finding of the second fuzz shard, its replay naming the shard: the
+  // case replays after what that shard's process ran before it.
+  const FuzzFound shard_found = first_found(o[5].output);
+  EXPECT_NE(shard_found.replay.find(" --fuzz-case "), std::string::npos) << o[5].output;
+  EXPECT_TRUE(shard_found.replay.ends_with(" --shard 2/2")) << o[5].output;
   // A shard without the run's seed would draw cases of another run.
   const std::vector<panel::ChildOutcome> after =
       run_all({{{"validate", fixture("fixture_sound.dll"), "--fuzz", "600", "--shard", "1/2"}, ""},
                {{"validate", fixture("fixture_sound.dll"), "--fuzz", "600", "--seed", "1", "--shard", "3/2"}, ""},
-               {replay, ""}});
+               {words(again), ""},
+               {words(shard_found.replay), ""}});
   for (size_t i = 0; i < 2; ++i) EXPECT_EQ(after[i].exit_code, 2u) << after[i].output;
+  EXPECT_EQ(after[3].exit_code, 1u) << after[3].output;
+  EXPECT_EQ(first_found(after[3].output).found, shard_found.found) << after[3].output;
   EXPECT_EQ(after[2].exit_code, 1u) << again << "\n" << after[2].output;
   EXPECT_EQ(failure(after[2].output), failed) << after[2].output;
   EXPECT_NE(after[2].output.find("soak: flight 1 of 2 flown: 0 held; failed: flight 1"), std::string::npos)
