@@ -112,6 +112,11 @@ int run_fuzz(const ValidateCliOptions& o, const std::string& expect, Shard shard
     return refuse("--fuzz-case: a case is of a run of one seed: give its --seed too");
   }
   if (!shard.whole() && o.seed.empty()) return refuse("--shard: the shards of a run share its seed: give --seed too");
+  if (options.cases < shard.count) {
+    return refuse(format("--shard: %u shards of %s: give --fuzz %u or more, each shard a case at least", shard.count,
+                         counted(static_cast<long long>(options.cases), "case").c_str(), shard.count)
+                      .c_str());
+  }
   options.shard = shard;
   if (!o.fuzz_case.empty()) {
     uint64_t k = 0;

@@ -238,6 +238,12 @@ nlohmann::ordered_json fuzz_json(const FuzzReport& report, const std::string& mo
   out["cases"] = report.cases;
   out["case"] = report.only_case ? Json(*report.only_case) : Json(nullptr);
   out["replayed_from"] = report.replayed_from ? Json(*report.replayed_from) : Json(nullptr);
+  if (report.shard.whole()) {
+    out["shard"] = nullptr;
+  } else {
+    const auto [first, end] = shard_cases(report.cases, report.shard);
+    out["shard"] = {{"index", report.shard.index}, {"count", report.shard.count}, {"first", first}, {"last", end - 1}};
+  }
   out["passed"] = report.clean();
   out["error"] = report.error.empty() ? Json(nullptr) : Json(report.error);
   out["seconds"] = report.seconds;

@@ -1076,6 +1076,7 @@ TEST(CommandLine, BadInputIsToldInOneLineWithStatus2) {
       {{"validate", sound, "--fuzz", "10", "--fuzz-case", "3"}, "give its --seed too"},
       {{"validate", sound, "--fuzz", "10", "--seed", "1", "--fuzz-case", "10"}, "below its --fuzz count"},
       {{"validate", sound, "--fuzz", "10", "--check", "exports"}, "--fuzz runs the fuzz alone"},
+      {{"validate", sound, "--fuzz", "3", "--seed", "1", "--shard", "1/4"}, "4 shards of 3 cases: give --fuzz 4 or more"},
       {{"soak", "--frames", "10", "--shard", "1/2"}, "--shard: the shards of a soak share its seed: give --seed too"},
       {{"soak", "--seed", "1", "--flights", "2", "--shard", "1/4"}, "4 shards of 2 flights: give --flights 4 or more"},
       {{"validate", "no_such_module.dll", "--fuzz", "10"}, "file not found"},
