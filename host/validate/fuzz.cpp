@@ -468,6 +468,14 @@ int run_fuzz_child(const std::string& path, const std::string& task_text, const 
 
 std::pair<uint64_t, uint64_t> shard_cases(uint64_t cases, Shard shard) { return shard.share(cases, kFuzzBlock); }
 
+std::vector<std::pair<uint64_t, uint64_t>> fuzz_blocks(uint64_t first, uint64_t end) {
+  std::vector<std::pair<uint64_t, uint64_t>> out;
+  for (uint64_t b = first; b < end; b = (b / kFuzzBlock + 1) * kFuzzBlock) {
+    out.push_back({b, std::min(end, (b / kFuzzBlock + 1) * kFuzzBlock)});
+  }
+  return out;
+}
+
 namespace {
 
 class FuzzRun {
@@ -481,11 +489,7 @@ class FuzzRun {
   // The blocks, a child each at first, as many at once as the options say.
   void run() {
     const uint64_t first = first_, end = end_;
-    // The blocks of the whole run, those of a shard among them: a shard's
-    // share that starts or ends within one runs that part of it.
-    for (uint64_t b = first; b < end; b = (b / kFuzzBlock + 1) * kFuzzBlock) {
-      blocks_.push_back({b, std::min(end, (b / kFuzzBlock + 1) * kFuzzBlock)});
-    }
+    for (const auto& [from, to] : fuzz_blocks(first, end)) blocks_.push_back({from, to});
     total_ = end - first;
     const size_t at_once = options_.parallel ? options_.parallel : 8;
     while (next_block_ < blocks_.size() && children_.size() < at_once) start(next_block_++, {});

@@ -108,6 +108,11 @@ struct FuzzOptions {
 // does in the whole run, in a child from its start).
 std::pair<uint64_t, uint64_t> shard_cases(uint64_t cases, Shard shard);
 
+// The cases [first, end) of a run in its processes: the whole run's blocks
+// of kFuzzBlock, each [its first, its end), cut where first and end lie
+// within one (a shard's share, a case replayed).
+std::vector<std::pair<uint64_t, uint64_t>> fuzz_blocks(uint64_t first, uint64_t end);
+
 // Runs the fuzz in child processes of this program ("validate MODULE
 // --fuzz-child TASK ..."). progress, where given, hears the cases done so far.
 FuzzReport fuzz_module(const std::string& path, const FuzzOptions& options,

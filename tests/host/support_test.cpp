@@ -64,7 +64,9 @@ TEST(SupportChildOutput, LastWordsKeepWhatTheChildSaid) {
 
 // The N shares of a run follow one another from its first item to its
 // last, none empty where there are items enough; shares of at least one
-// grain break at multiples of it (the fuzz's blocks). Bad K/N text is refused with the reason.
+// grain break at multiples of it (the fuzz's blocks, which a shard's
+// processes run as the whole run does). Bad K/N text is refused with the
+// reason.
 TEST(SupportShard, TheSharesOfARunHoldEachItemOnce) {
   struct Case {
     uint64_t items;
@@ -92,6 +94,10 @@ TEST(SupportShard, TheSharesOfARunHoldEachItemOnce) {
   // The fuzz's shares of a million break between its blocks of 25,000.
   const panel::Shard second{.index = 2, .count = 3};
   EXPECT_EQ(panel::shard_cases(1000000, second), std::make_pair(uint64_t{325000}, uint64_t{675000}));
+  // Its processes run the whole run's blocks, a share cut where it starts or ends within one.
+  using Blocks = std::vector<std::pair<uint64_t, uint64_t>>;
+  EXPECT_EQ(panel::fuzz_blocks(325000, 675000).size(), 14u);
+  EXPECT_EQ(panel::fuzz_blocks(30000, 80000), (Blocks{{30000, 50000}, {50000, 75000}, {75000, 80000}}));
   panel::Shard shard;
   std::string why;
   ASSERT_TRUE(panel::read_shard("2/4", &shard, &why));
