@@ -150,7 +150,9 @@ DWORD WINAPI watchdog(void* started) {
     }
     const WatchedCall::State s = g_watched.read();
     const uint32_t wait = s.what && !overdue(now, s.deadline) ? std::min<uint32_t>(s.deadline - now, 50) : 50;
-    WaitForSingleObject(g_watchdog_wake, wait);
+    // Woken early by a new deadline; where the event is gone (a handle of
+    // ours closed by mistake elsewhere), a sleep keeps the look's pace.
+    if (WaitForSingleObject(g_watchdog_wake, wait) == WAIT_FAILED) Sleep(wait);
   }
 }
 

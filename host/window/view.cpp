@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -82,6 +83,10 @@ struct Surface {
   std::vector<uint64_t> signatures;             // and the gauge's state it was drawn from
   std::vector<int> drawn_frames;                // and the frame it was drawn at
   bool drawn = false;
+  // The status line's texts as last drawn, and whether the back buffer or
+  // the status line holds what the window does not show yet.
+  std::vector<std::pair<std::string, COLORREF>> status_texts;
+  bool unshown = true;
 };
 
 class LiveView {
@@ -107,9 +112,15 @@ class LiveView {
   void sync_popups();
   void frame();
   void present(double budget_seconds);
+  // The main window's surface, then each pop-up's.
+  std::vector<Surface*> all_surfaces() {
+    std::vector<Surface*> surfaces{&main_};
+    for (auto& [ident, s] : popups_) surfaces.push_back(s.get());
+    return surfaces;
+  }
   void draw_changed(double budget_seconds);
   void compose(Surface& surface, const std::vector<std::array<int, 4>>& boxes);
-  void draw_status(Surface& surface);
+  bool draw_status(Surface& surface);
   std::string status_text() const;
   int status_rows(int width) const;
   void show(Surface& surface);
@@ -151,6 +162,10 @@ class LiveView {
 
   // Frame rate and cost.
   double fps_ = 0.0, frame_ms_ = 0.0, world_ms_ = 0.0, draw_ms_ = 0.0;
+  // The slowest frame's costs of the second under way, and of the last one,
+  // which the status line shows (renewed once a second, so that a view with
+  // nothing moving draws nothing).
+  std::array<double, 3> slowest_ms_{}, shown_ms_{};
   size_t waiting_ = 0;  // gauges that changed and wait to be drawn
   int frames_counted_ = 0, pictures_counted_ = 0;
   double pictures_per_second_ = 0.0;
@@ -186,6 +201,8 @@ void LiveView::start_pictures(Surface& s, const PanelWindow& window) {
   s.signatures.assign(window.gauges.size(), 0);
   s.drawn_frames.assign(window.gauges.size(), -1);
   s.drawn = false;
+  s.status_texts.clear();
+  s.unshown = true;
 }
 
 bool LiveView::open_surface(Surface& s, const PanelWindow& window, int status_height) {
@@ -354,8 +371,7 @@ void LiveView::draw_changed(double budget_seconds) {
     uint64_t signature;
   };
   std::vector<Dirty> dirty;
-  std::vector<Surface*> surfaces{&main_};
-  for (auto& [ident, s] : popups_) surfaces.push_back(s.get());
+  const std::vector<Surface*> surfaces = all_surfaces();
   for (Surface* s : surfaces) {
     const PanelWindow& w = *s->window;
     for (size_t i = 0; i < w.gauges.size(); ++i) {
@@ -385,8 +401,9 @@ void LiveView::draw_changed(double budget_seconds) {
   for (Surface* s : surfaces) {
     if (!s->drawn) boxes[s].assign(1, {0, 0, s->window->width, s->window->height});
     s->drawn = true;
+    if (!boxes[s].empty()) s->unshown = true;
     compose(*s, boxes[s]);
-    if (s->status_height) draw_status(*s);
+    if (s->status_height && draw_status(*s)) s->unshown = true;
   }
 }
 
@@ -421,8 +438,8 @@ std::string LiveView::status_text() const {
   const std::string& message = live_.message();
   return format("%s  %.2f s  |  %.1f frames/s, %.1f pictures/s  |  frame %.1f ms (world and gauges %.1f, drawing %.1f, "
                 "%u waiting)  |  throttle %.2f  pitch command %.0f  rudder %.1f  |  %s",
-                paused_ ? "PAUSED" : "FLYING", host_.world().now(), fps_, pictures_per_second_, frame_ms_, world_ms_,
-                draw_ms_, static_cast<unsigned>(waiting_), c.throttle, c.pitch_command, c.rudder,
+                paused_ ? "PAUSED" : "FLYING", host_.world().now(), fps_, pictures_per_second_, shown_ms_[0], shown_ms_[1],
+                shown_ms_[2], static_cast<unsigned>(waiting_), c.throttle, c.pitch_command, c.rudder,
                 message.empty() || message.rfind("FAULT", 0) == 0 ? "H: the keys" : message.c_str()) +
          (live_.slow_call().empty() ? "" : "  |  " + live_.slow_call());
 }
@@ -479,8 +496,17 @@ int LiveView::status_rows(int width) const {
   return rows;
 }
 
-void LiveView::draw_status(Surface& s) {
-  if (!s.status) return;
+// Draws the status line where its texts changed since it was last drawn;
+// whether it drew.
+bool LiveView::draw_status(Surface& s) {
+  if (!s.status) return false;
+  // A fault stands in the second text, in place of what lies under the pointer.
+  const std::string& message = live_.message();
+  const bool fault = message.rfind("FAULT", 0) == 0;
+  std::vector<std::pair<std::string, COLORREF>> texts{{status_text(), RGB(220, 220, 220)}};
+  const std::string& second = fault ? message : pointer_text_;
+  if (!second.empty()) texts.push_back({second, fault ? RGB(255, 120, 100) : RGB(170, 200, 255)});
+  if (texts == s.status_texts) return false;
   HDC dc = s.status->dc();
   RECT r{0, 0, s.status->width(), s.status->height()};
   HBRUSH brush = CreateSolidBrush(RGB(20, 20, 22));
@@ -488,14 +514,10 @@ void LiveView::draw_status(Surface& s) {
   DeleteObject(brush);
   SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
-  // A fault stands in the second text, in place of what lies under the pointer.
-  const std::string& message = live_.message();
-  const bool fault = message.rfind("FAULT", 0) == 0;
-  std::vector<std::pair<std::string, COLORREF>> texts{{status_text(), RGB(220, 220, 220)}};
-  const std::string& second = fault ? message : pointer_text_;
-  if (!second.empty()) texts.push_back({second, fault ? RGB(255, 120, 100) : RGB(170, 200, 255)});
   flow_text(dc, s.status->width(), 0, texts, true);
   GdiFlush();
+  s.status_texts = std::move(texts);
+  return true;
 }
 
 // Puts the panel (scaled to the window where it is shown scaled) and the
@@ -523,6 +545,7 @@ void LiveView::show(Surface& s) {
   HDC dc = GetDC(s.hwnd);
   paint(s, dc);
   ReleaseDC(s.hwnd, dc);
+  s.unshown = false;
 }
 
 // Called from the timer every half second with --watch, between frames:
@@ -600,15 +623,25 @@ void LiveView::frame() {
 void LiveView::present(double budget_seconds) {
   const double t0 = now_seconds();
   draw_changed(budget_seconds);
-  show(main_);
-  for (auto& [ident, s] : popups_) show(*s);
+  // A window is shown again only where its picture or status line changed
+  // (a window the system asks to repaint is painted from its back buffer):
+  // paused, or with nothing moving, the view costs next to nothing.
+  bool shown = false;
+  for (Surface* s : all_surfaces()) {
+    if (!s->unshown) continue;
+    show(*s);
+    shown = true;
+  }
   const double t1 = now_seconds();
   draw_ms_ = (t1 - t0) * 1000;
   frame_ms_ = world_ms_ + draw_ms_;
-  ++pictures_counted_;
+  if (frame_ms_ >= slowest_ms_[0]) slowest_ms_ = {frame_ms_, world_ms_, draw_ms_};
+  if (shown) ++pictures_counted_;
   if (t1 - counted_since_ >= 1.0) {
     fps_ = frames_counted_ / (t1 - counted_since_);
     pictures_per_second_ = pictures_counted_ / (t1 - counted_since_);
+    shown_ms_ = slowest_ms_;
+    slowest_ms_ = {};
     frames_counted_ = pictures_counted_ = 0;
     counted_since_ = t1;
   }

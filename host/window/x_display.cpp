@@ -52,8 +52,11 @@ std::string inspect(const std::string& what, std::string* why) {
     *why = format("cannot run X's window inspector xwininfo (system error %lu)", GetLastError());
     return {};
   }
-  if (pi.hThread) CloseHandle(pi.hThread);
-  if (pi.hProcess) CloseHandle(pi.hProcess);
+  // A Unix program has no Windows process, and what Wine leaves in the
+  // record for one is not ours: values from its own stack (a thread "handle"
+  // 0x4A, a process id 80), which are handles of ours where they happen to
+  // match one. They are not closed: closing them closed the call watchdog's
+  // wake-up event, which left it waking without end, a processor's third.
   auto read = [](const std::string& path) {
     std::string text;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
