@@ -376,6 +376,7 @@ class ChildRun {
     size_t settled = 0;         // rows it finished
     size_t consumed = 0;        // bytes of its result file taken so far
     size_t known = 0;           // the first hung routines it was told of
+    std::vector<size_t> told_rows;  // and the row each was told with
   };
 
   void start(ChildTask task) {
@@ -390,7 +391,9 @@ class ChildRun {
       args.push_back(format("%X\t%u\t", h.offset, unsigned(h.row)) + h.what);
     }
     const size_t id = pool_.add({std::move(args), limit});
-    children_[id] = Child{.task = std::move(task), .known = hung_.size()};
+    std::vector<size_t> told_rows;
+    for (const Hung& h : hung_) told_rows.push_back(h.row);
+    children_[id] = Child{.task = std::move(task), .known = hung_.size(), .told_rows = std::move(told_rows)};
   }
 
   void take(size_t id, std::string_view lines) {
@@ -434,16 +437,28 @@ class ChildRun {
           const size_t at = *child.running;
           const std::string where = out_.result(rows_[at].row, {}, 0).name();
           const auto offset = static_cast<uint32_t>(r.fault.address);
-          const bool known = std::any_of(hung_.begin(), hung_.end(), [&](const Hung& h) { return h.offset == offset; });
-          if (known) break;
-          hung_.push_back({offset, at,
-                           r.kind == ChildRecord::Kind::Hung
-                               ? "it calls a routine that did not return before: " + r.detail +
-                                     format(" did not return within %g s in %s", options_.time_limit, where.c_str())
-                               : needs_faulted(r.detail, where)});
-          for (size_t i = at + 1; i < rows_.size(); ++i) {
-            if (rows_[i].result && rows_[i].known < hung_.size() && rows_[i].row.check->reads != CheckReads::FileOnly) {
-              rows_[i].result.reset();
+          const std::string what = r.kind == ChildRecord::Kind::Hung
+                                       ? "it calls a routine that did not return before: " + r.detail +
+                                             format(" did not return within %g s in %s", options_.time_limit, where.c_str())
+                                       : needs_faulted(r.detail, where);
+          const auto known = std::find_if(hung_.begin(), hung_.end(), [&](const Hung& h) { return h.offset == offset; });
+          if (known == hung_.end()) {
+            hung_.push_back({offset, at, what});
+            for (size_t i = at + 1; i < rows_.size(); ++i) {
+              if (rows_[i].result && rows_[i].known < hung_.size() && rows_[i].row.check->reads != CheckReads::FileOnly) {
+                rows_[i].result.reset();
+              }
+            }
+          } else if (at < known->row) {
+            // Children side by side: the routine failed in an earlier row
+            // too, told after the later one. It is the earlier row's, as a
+            // run in one child has it, and every row after that one is
+            // found again knowing it so (those that were run without the
+            // routine name the later row).
+            known->row = at;
+            known->what = what;
+            for (size_t i = at + 1; i < rows_.size(); ++i) {
+              if (rows_[i].row.check->reads != CheckReads::FileOnly) rows_[i].result.reset();
             }
           }
         }
@@ -464,9 +479,12 @@ class ChildRun {
   }
 
   // Whether a child knew of every routine that hung in a row before this one.
+  // (one it was told of with a later row than it now has, told again
+  // earlier, it knew of only from that later row on).
   bool knows_all_before(const Child& child, size_t row) const {
-    for (size_t k = child.known; k < hung_.size(); ++k) {
-      if (hung_[k].row < row) return false;
+    for (size_t k = 0; k < hung_.size(); ++k) {
+      const bool told = k < child.known && child.told_rows[k] == hung_[k].row;
+      if (!told && hung_[k].row < row) return false;
     }
     return true;
   }

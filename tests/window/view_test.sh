@@ -140,6 +140,12 @@ wait_for 'stepped to frame 2' 20
 eventually 10 shows "$work/shot_knob.png" "$work/altimeter_shown.png" "$work/altimeter_29.97.png" 307 311 \
   $((X + 653)) $((Y + 150)) 20 ||
   fail "after the knob's clicks the altimeter differs from one at 29.97 in $(differ "$work/altimeter_shown.png" "$work/altimeter_29.97.png") pixels"
+# The status line under the panel tells the step: its flight's time moved
+# on from the first frame's.
+crop "$work/shot_start.png" "$work/status_start.png" "$W" 20 "$X" "$((Y + H))"
+crop "$work/shot_knob.png" "$work/status_knob.png" "$W" 20 "$X" "$((Y + H))"
+[ "$(differ "$work/status_start.png" "$work/status_knob.png")" -gt 10 ] ||
+  fail "the status line did not change when the view stepped a frame"
 
 # The VSI (design (150, 100), drawn at (651, 465)) opens window 1007; a
 # second click, below the pop-up, closes it.
