@@ -51,7 +51,12 @@ fail() {
 wait_for() {
   for _ in $(seq 1 $(($2 * 10))); do
     grep -q "$1" "$work/view.out" 2>/dev/null && return 0
-    [ -z "$view_pid" ] || kill -0 "$view_pid" 2>/dev/null || fail "the view ended before saying \"$1\""
+    if [ -n "$view_pid" ] && ! kill -0 "$view_pid" 2>/dev/null; then
+      local status=0
+      wait "$view_pid" || status=$?
+      view_pid=
+      fail "the view ended with status $status before saying \"$1\""
+    fi
     sleep 0.1
   done
   fail "the view did not say \"$1\" within $2 s"
