@@ -375,8 +375,7 @@ class ChildRun {
     double running_since = 0;
     size_t settled = 0;         // rows it finished
     size_t consumed = 0;        // bytes of its result file taken so far
-    size_t known = 0;           // the first hung routines it was told of
-    std::vector<size_t> told_rows;  // and the row each was told with
+    std::vector<size_t> told_rows;  // the row of each hung routine it was told of, the first ones
   };
 
   void start(ChildTask task) {
@@ -393,7 +392,7 @@ class ChildRun {
     const size_t id = pool_.add({std::move(args), limit});
     std::vector<size_t> told_rows;
     for (const Hung& h : hung_) told_rows.push_back(h.row);
-    children_[id] = Child{.task = std::move(task), .known = hung_.size(), .told_rows = std::move(told_rows)};
+    children_[id] = Child{.task = std::move(task), .told_rows = std::move(told_rows)};
   }
 
   void take(size_t id, std::string_view lines) {
@@ -478,12 +477,12 @@ class ChildRun {
     }
   }
 
-  // Whether a child knew of every routine that hung in a row before this one.
+  // Whether a child knew of every routine that hung in a row before this one
   // (one it was told of with a later row than it now has, told again
   // earlier, it knew of only from that later row on).
   bool knows_all_before(const Child& child, size_t row) const {
     for (size_t k = 0; k < hung_.size(); ++k) {
-      const bool told = k < child.known && child.told_rows[k] == hung_[k].row;
+      const bool told = k < child.told_rows.size() && child.told_rows[k] == hung_[k].row;
       if (!told && hung_[k].row < row) return false;
     }
     return true;

@@ -112,12 +112,6 @@ class LiveView {
   void sync_popups();
   void frame();
   void present(double budget_seconds);
-  // The main window's surface, then each pop-up's.
-  std::vector<Surface*> all_surfaces() {
-    std::vector<Surface*> surfaces{&main_};
-    for (auto& [ident, s] : popups_) surfaces.push_back(s.get());
-    return surfaces;
-  }
   void draw_changed(double budget_seconds);
   void compose(Surface& surface, const std::vector<std::array<int, 4>>& boxes);
   bool draw_status(Surface& surface);
@@ -371,7 +365,8 @@ void LiveView::draw_changed(double budget_seconds) {
     uint64_t signature;
   };
   std::vector<Dirty> dirty;
-  const std::vector<Surface*> surfaces = all_surfaces();
+  std::vector<Surface*> surfaces{&main_};
+  for (auto& [ident, s] : popups_) surfaces.push_back(s.get());
   for (Surface* s : surfaces) {
     const PanelWindow& w = *s->window;
     for (size_t i = 0; i < w.gauges.size(); ++i) {
@@ -579,9 +574,9 @@ void LiveView::lay_out_anew() {
   // no longer has closed, each other surface on its window as it now stands.
   std::vector<std::pair<Surface*, const PanelWindow*>> resized;
   auto repoint = [&](Surface& s, const PanelWindow& w) {
-    if (s.back->width() == w.width && s.back->height() == w.height) return start_pictures(s, w);
-    start_pictures(s, w);  // pointing at it until it opens anew at its size
-    resized.emplace_back(&s, &w);
+    const bool same_size = s.back->width() == w.width && s.back->height() == w.height;
+    start_pictures(s, w);  // a window of another size points at it until it opens anew at that size
+    if (!same_size) resized.emplace_back(&s, &w);
   };
   for (auto it = popups_.begin(); it != popups_.end();) {
     const PanelWindow* w = panel_.by_ident(it->first);
@@ -627,11 +622,13 @@ void LiveView::present(double budget_seconds) {
   // (a window the system asks to repaint is painted from its back buffer):
   // paused, or with nothing moving, the view costs next to nothing.
   bool shown = false;
-  for (Surface* s : all_surfaces()) {
-    if (!s->unshown) continue;
-    show(*s);
+  auto show_unshown = [&](Surface& s) {
+    if (!s.unshown) return;
+    show(s);
     shown = true;
-  }
+  };
+  show_unshown(main_);
+  for (auto& [ident, s] : popups_) show_unshown(*s);
   const double t1 = now_seconds();
   draw_ms_ = (t1 - t0) * 1000;
   frame_ms_ = world_ms_ + draw_ms_;
