@@ -157,6 +157,12 @@ crop "$work/shot_knob.png" "$work/status_knob.png" "$W" 20 "$X" "$((Y + H))"
 xdotool mousemove $((X + 651 + 150)) $((Y + 465 + 100)) click 1
 wait_for 'window 1007 .* open' 20
 timeout 10 xdotool search --name '^Vertical speed$' >/dev/null || fail "no window \"Vertical speed\" on the screen"
+# It shows what render --panel draws of it, and goes on showing it.
+read -r PX PY PW PH < <(sed -n 's/.*window 1007 .*open, its panel at (\([0-9]*\), \([0-9]*\)) on the screen, \([0-9]*\) x \([0-9]*\).*/\1 \2 \3 \4/p' "$work/view.out")
+render "$work/popup.png" --window 1007 --var 76=29.97 --frames 2 --step $step
+eventually 10 shows "$work/shot_popup.png" "$work/popup_shown.png" "$work/popup.png" "$PW" "$PH" "$PX" "$PY" \
+  $((PW * PH / 1000)) ||
+  fail "window 1007 differs from render --panel --window 1007 in $(differ "$work/popup_shown.png" "$work/popup.png") of $((PW * PH)) pixels"
 xdotool mousemove $((X + 651 + 150)) $((Y + 465 + 200)) click 1
 wait_for 'window 1007 .* closed' 20
 # Opened again, and closed with its close box (Alt+F4 on it, the pointer
